@@ -1,0 +1,52 @@
+// The text console and keyboard: an 80x25 PC text screen with colours, a cursor whose shape is
+// given in scan lines, rows 1 to 24 that scroll, and a keyboard that reports PC key codes.
+// Every program of the system reaches the screen and the keyboard only through these operations.
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// A failure of any operation: the numbered error that the program's one error trap reports.
+class BasicError : public std::exception {
+ public:
+  explicit BasicError(int code) : code_(code) {}
+  int code() const { return code_; }
+  const char* what() const noexcept override { return "numbered error"; }
+
+ private:
+  int code_;
+};
+
+inline constexpr int kIllegalFunctionCall = 5;
+
+using Opt = std::optional<int>;
+
+// fg 0-31 (16-31 blink), bg 0-15 (8-15 show as bg - 8).
+void SetColors(int fg, int bg);
+// All 25 rows blank in the current colours; the position goes to row 1, column 1.
+void ClearScreen();
+// Every item may be left out and then stays as it is; a first scan line without a last sets both.
+void PlaceCursor(Opt row, Opt column = {}, Opt visible = {}, Opt first = {}, Opt last = {});
+void WriteText(std::string_view text);
+void WriteLine(std::string_view text);
+void TabTo(int n);
+// 1-80; after a character in column 80 it is 1.
+int CursorColumn();
+// At once: "" when no key waits, else one character, or the character 0 and a scan code.
+std::string PollKey();
+// Waits, without using the processor, until PollKey may have something to deliver.
+void WaitForKey();
+void Bell();
+std::string Blanks(int n);
+
+// What must be closed when the program ends (the open files); it may raise a numbered error.
+using CloseHook = void (*)();
+void SetCloseHook(CloseHook hook);
+
+// Closes every open file, shows the cursor in its start shape, leaves the screen and the position
+// as they are, and exits with the given status. When closing the files fails, the numbered error
+// is raised instead and the program goes on to its trap; the files count as closed by then.
+[[noreturn]] void EndProgram(int status = 0);

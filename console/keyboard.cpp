@@ -1,0 +1,100 @@
+#include "keyboard.h"
+
+#include <langinfo.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <clocale>
+#include <cstring>
+#include <string>
+
+#include "console.h"
+#include "tty.h"
+
+namespace console {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr auto kEscTimeout = std::chrono::milliseconds(50);
+constexpr int kInputPastEnd = 62;
+
+unsigned char EraseOf(int fd) {
+  termios t;
+  if (isatty(fd) && tcgetattr(fd, &t) == 0 && t.c_cc[VERASE] != _POSIX_VDISABLE) return t.c_cc[VERASE];
+  return 127;
+}
+
+}  // namespace
+
+bool LocaleIsUtf8() {
+  static const bool utf8 = [] {
+    const char* old = std::setlocale(LC_CTYPE, nullptr);
+    std::string saved = old ? old : "C";
+    std::setlocale(LC_CTYPE, "");
+    const bool yes = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+    std::setlocale(LC_CTYPE, saved.c_str());
+    return yes;
+  }();
+  return utf8;
+}
+
+Keyboard::Keyboard(int fd)
+    : fd_(fd), isTty_(isatty(fd) == 1), decoder_(LocaleIsUtf8(), EraseOf(fd)) {}
+
+void Keyboard::Read(int timeoutMs) {
+  if (ended_) return;
+  pollfd p{fd_, POLLIN, 0};
+  const int ready = poll(&p, 1, timeoutMs);
+  if (ready == 0 || (ready < 0 && errno == EINTR)) return;
+  if (ready < 0 || (p.revents & POLLNVAL)) {
+    ended_ = true;
+    return;
+  }
+  char buf[4096];
+  const ssize_t n = read(fd_, buf, sizeof buf);
+  if (n > 0) {
+    decoder_.Feed(std::string_view(buf, static_cast<std::size_t>(n)));
+    lastByte_ = Clock::now();
+  } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+    ended_ = true;  // a pipe that ran dry, or a terminal that went away
+  }
+}
+
+bool Keyboard::Expired() const { return ended_ || Clock::now() - lastByte_ >= kEscTimeout; }
+
+std::string Keyboard::Poll() {
+  if (isTty_) tty::Enter(fd_);  // keys one by one, without echo
+  if (!decoder_.Ready()) {
+    Read(0);
+    decoder_.Decode(decoder_.Incomplete() && Expired());
+  }
+  if (decoder_.Ready()) return decoder_.Take();
+  if (ended_ && !decoder_.Incomplete()) throw BasicError(kInputPastEnd);
+  return {};
+}
+
+void Keyboard::Wait() {
+  if (decoder_.Ready() || ended_) return;
+  int timeoutMs = -1;
+  if (decoder_.Incomplete()) {
+    const auto left = kEscTimeout - (Clock::now() - lastByte_);
+    timeoutMs = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
+    if (timeoutMs < 0) timeoutMs = 0;
+  }
+  Read(timeoutMs);
+}
+
+std::optional<std::pair<int, int>> Keyboard::AwaitPositionReport(std::chrono::milliseconds timeout) {
+  const auto deadline = Clock::now() + timeout;
+  for (;;) {
+    if (auto pos = decoder_.TakePositionReport()) return pos;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0 || ended_) return std::nullopt;
+    Read(static_cast<int>(left));
+  }
+}
+
+}  // namespace console

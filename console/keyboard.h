@@ -1,0 +1,39 @@
+// Reads the keyboard's bytes from a descriptor and hands out decoded keys.
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "keys.h"
+
+namespace console {
+
+class Keyboard {
+ public:
+  explicit Keyboard(int fd);
+  // At once: the next key, or "" when none is complete. Raises error 62 once the input has
+  // ended and every key before the end has been delivered.
+  std::string Poll();
+  // Blocks in the operating system until Poll may have a key (or a lone Esc has timed out).
+  void Wait();
+  // During start-up only: waits at most timeout for a cursor-position reply, keeping every other
+  // byte that arrives meanwhile as keys.
+  std::optional<std::pair<int, int>> AwaitPositionReport(std::chrono::milliseconds timeout);
+
+ private:
+  void Read(int timeoutMs);
+  bool Expired() const;
+
+  int fd_;
+  bool isTty_;
+  KeyDecoder decoder_;
+  bool ended_ = false;
+  std::chrono::steady_clock::time_point lastByte_{};
+};
+
+// Whether this process's locale uses UTF-8.
+bool LocaleIsUtf8();
+
+}  // namespace console

@@ -1,0 +1,111 @@
+#include "screen.h"
+
+namespace console {
+
+namespace {
+
+void Check(bool ok) {
+  if (!ok) throw BasicError(kIllegalFunctionCall);
+}
+
+bool InRange(const Opt& v, int lo, int hi) { return !v || (*v >= lo && *v <= hi); }
+
+}  // namespace
+
+Attr MakeAttr(int fg, int bg) {
+  const int blink = fg >= 16 ? 0x80 : 0;
+  return static_cast<Attr>(blink | ((bg & 7) << 4) | (fg & 15));
+}
+
+Screen::Screen() {
+  for (auto& row : cells_) row.fill(Cell{});
+}
+
+void Screen::SetStart(int row, int col) {
+  cursor_.row = row < 1 ? 1 : row > kRows ? kRows : row;
+  cursor_.col = col < 1 ? 1 : col > kCols ? kCols : col;
+  scrollPending_ = cursor_.row == kRows;
+}
+
+void Screen::BeforeScreenOperation() {
+  if (!scrollPending_) return;
+  scrollPending_ = false;
+  Scroll();
+  cursor_.row = kScrollRows;
+}
+
+void Screen::SetColors(int fg, int bg) {
+  Check(fg >= 0 && fg <= 31 && bg >= 0 && bg <= 15);
+  fg_ = fg;
+  bg_ = bg;
+  attr_ = MakeAttr(fg, bg);
+}
+
+void Screen::Clear() {
+  scrollPending_ = false;  // the whole screen goes blank: a scroll first would show nothing
+  for (auto& row : cells_) row.fill(Cell{' ', attr_});
+  cursor_.row = 1;
+  cursor_.col = 1;
+  if (sink_) sink_->Clear(attr_);
+}
+
+void Screen::Place(Opt row, Opt col, Opt visible, Opt first, Opt last) {
+  Check(InRange(row, 1, kRows) && InRange(col, 1, kCols) && InRange(visible, 0, 1) &&
+        InRange(first, 0, 31) && InRange(last, 0, 31) && (first || !last));
+  BeforeScreenOperation();
+  if (row) cursor_.row = *row;
+  if (col) cursor_.col = *col;
+  if (visible) cursor_.visible = *visible != 0;
+  if (first) {
+    cursor_.first = *first;
+    cursor_.last = last ? *last : *first;
+  }
+}
+
+void Screen::Scroll() {
+  for (int r = 0; r < kScrollRows - 1; ++r) cells_[r] = cells_[r + 1];
+  cells_[kScrollRows - 1].fill(Cell{' ', attr_});
+  if (sink_) sink_->ScrollUp(attr_);
+}
+
+void Screen::LineEnd() {
+  BeforeScreenOperation();
+  cursor_.col = 1;
+  if (cursor_.row >= kScrollRows) {
+    Scroll();
+    cursor_.row = kScrollRows;
+  } else {
+    ++cursor_.row;
+  }
+}
+
+void Screen::Put(std::uint8_t ch) {
+  if (cursor_.col > kCols) LineEnd();
+  Cell& cell = cells_[cursor_.row - 1][cursor_.col - 1];
+  cell = Cell{ch, attr_};
+  if (sink_) sink_->PutCell(cursor_.row, cursor_.col, cell);
+  ++cursor_.col;
+}
+
+void Screen::Write(std::string_view text) {
+  if (text.empty()) return;
+  BeforeScreenOperation();
+  const int left = kCols - cursor_.col + 1;  // 0 in the column-81 state
+  if (static_cast<int>(text.size()) > left && cursor_.col != 1) LineEnd();
+  for (char ch : text) Put(static_cast<std::uint8_t>(ch));
+}
+
+void Screen::TabTo(int n) {
+  BeforeScreenOperation();
+  const int target = n < 1 ? 1 : (n - 1) % kCols + 1;
+  if (cursor_.col > target) LineEnd();
+  while (cursor_.col < target) Put(' ');
+}
+
+void Screen::ShowCursorAtEnd(int first, int last) {
+  cursor_.visible = true;
+  cursor_.first = first;
+  cursor_.last = last;
+}
+
+}  // namespace console

@@ -1,0 +1,83 @@
+// The screen model: 80x25 cells of (character, attribute), the position with its column-81 state,
+// the colours and the cursor. It holds every rule of the console; a sink mirrors its changes.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "console.h"
+
+namespace console {
+
+inline constexpr int kRows = 25;
+inline constexpr int kCols = 80;
+inline constexpr int kScrollRows = 24;
+
+// A PC text attribute: bit 7 blink, bits 6-4 background 0-7, bits 3-0 foreground 0-15.
+using Attr = std::uint8_t;
+Attr MakeAttr(int fg, int bg);
+
+struct Cell {
+  std::uint8_t ch = ' ';
+  Attr attr = 0x07;
+  bool operator==(const Cell&) const = default;
+};
+
+// Receives every change of the model as it happens.
+class ScreenSink {
+ public:
+  virtual ~ScreenSink() = default;
+  virtual void PutCell(int row, int col, Cell cell) = 0;
+  // Rows 1-24 moved up one row; row 24 is blank in attr.
+  virtual void ScrollUp(Attr attr) = 0;
+  // All 25 rows blank in attr.
+  virtual void Clear(Attr attr) = 0;
+};
+
+struct CursorState {
+  int row = 1;
+  int col = 1;  // 1-81: 81 after a character in column 80
+  bool visible = false;
+  int first = 7;
+  int last = 7;
+};
+
+class Screen {
+ public:
+  Screen();
+  void SetSink(ScreenSink* sink) { sink_ = sink; }
+
+  // Where the operating system left the cursor; row 25 makes the first screen operation scroll.
+  void SetStart(int row, int col);
+
+  void SetColors(int fg, int bg);
+  void Clear();
+  void Place(Opt row, Opt col, Opt visible, Opt first, Opt last);
+  void Write(std::string_view text);
+  void LineEnd();
+  void TabTo(int n);
+  int Column() const { return cursor_.col > kCols ? 1 : cursor_.col; }
+  void ShowCursorAtEnd(int first, int last);
+
+  const Cell& At(int row, int col) const { return cells_[row - 1][col - 1]; }
+  const CursorState& Cursor() const { return cursor_; }
+  Attr CurrentAttr() const { return attr_; }
+  int Foreground() const { return fg_; }
+  int Background() const { return bg_; }
+
+ private:
+  void BeforeScreenOperation();
+  void Put(std::uint8_t ch);
+  void Scroll();
+
+  std::array<std::array<Cell, kCols>, kRows> cells_;
+  CursorState cursor_;
+  int fg_ = 7;
+  int bg_ = 0;
+  Attr attr_ = 0x07;
+  bool scrollPending_ = false;
+  ScreenSink* sink_ = nullptr;
+};
+
+}  // namespace console

@@ -1,0 +1,169 @@
+#include "qoredit.h"
+
+#include "console.h"
+
+namespace qoredit {
+
+namespace {
+
+// Module state: one edit at a time.
+int LeftMargin = 0;
+int ExitKeysOn = 0;
+int EditDone = 0;
+int InsertMode = 0;
+int BeepPending = 0;
+std::string WorkText;
+std::string KeyText;
+std::string TailText;
+int SavedCol = 0;
+
+constexpr int kTrue = -1;
+constexpr int kFalse = 0;
+
+int Len(const std::string& s) { return static_cast<int>(s.size()); }
+// Characters from position from (1-based) to the end.
+std::string From(const std::string& s, int from) {
+  return from > Len(s) ? std::string() : s.substr(static_cast<std::size_t>(from - 1));
+}
+std::string Left(const std::string& s, int n) { return s.substr(0, static_cast<std::size_t>(n)); }
+
+void Reject() { BeepPending = kTrue; }
+
+void EndWith(int& ExitKey, int key) {
+  ExitKey = key;
+  EditDone = kTrue;
+}
+
+void DeleteAtCursor(int c, int p) {
+  TailText = From(WorkText, p + 1);
+  WorkText = Left(WorkText, p - 1) + TailText;
+  SavedCol = c;
+  PlaceCursor({}, {}, 0);
+  WriteText(From(WorkText, p));
+  WriteText(" ");
+  PlaceCursor({}, SavedCol, 1);
+}
+
+void Backspace(int c, int p) {
+  const int L = Len(WorkText);
+  if (L < p) {
+    WorkText = Left(WorkText, L - 1);
+    SavedCol = c;
+    PlaceCursor({}, c - 1, 0);
+    WriteText(" ");
+  } else {
+    TailText = From(WorkText, p);
+    WorkText = Left(WorkText, p - 2) + TailText;
+    SavedCol = c;
+    PlaceCursor({}, c - 1, 0);
+    WriteText(From(WorkText, p - 1));
+    WriteText(" ");
+  }
+  PlaceCursor({}, SavedCol - 1, 1);
+}
+
+void Type(int c, int p, int width, int numeric) {
+  if (numeric && !IsNumChar(KeyText) && !(KeyText == "-" && c == LeftMargin + 1)) return Reject();
+  if (c > width + LeftMargin) return Reject();
+  const int L = Len(WorkText);
+  if (L >= p) {
+    if (!InsertMode) {
+      WorkText[static_cast<std::size_t>(p - 1)] = KeyText[0];
+      WriteText(KeyText);
+    } else if (L < width) {
+      TailText = From(WorkText, p);
+      WorkText = Left(WorkText, p - 1) + KeyText + TailText;
+      SavedCol = c;
+      PlaceCursor({}, {}, 0);
+      WriteText(From(WorkText, p));
+      PlaceCursor({}, SavedCol + 1, 1);
+    } else {
+      Reject();  // a full text takes no insertion
+    }
+  } else {
+    WorkText += KeyText;
+    WriteText(KeyText);
+  }
+}
+
+void ExtendedKey(int k, int& ExitKey) {
+  const int c = CursorColumn(), p = c - LeftMargin, L = Len(WorkText);
+  switch (k) {
+    case 77:  // Right
+      if (c < L + LeftMargin + 1) return PlaceCursor({}, c + 1);
+      return Reject();
+    case 75:  // Left
+      if (c > LeftMargin + 1) return PlaceCursor({}, c - 1);
+      return Reject();
+    case 83:  // Del
+      if (L >= p) return DeleteAtCursor(c, p);
+      return Reject();
+    case 82:  // Ins
+      InsertMode = InsertMode ? kFalse : kTrue;
+      return InsertMode ? PlaceCursor({}, {}, {}, 0, 7) : PlaceCursor({}, {}, {}, 7, 7);
+    case 59: case 60: case 61: case 62: case 63: case 64: case 65: case 66: case 67: case 68:
+    case 71: case 72: case 73:  // Home, Up, PgUp
+    case 79: case 80: case 81:  // End, Down, PgDn
+      if (ExitKeysOn) return EndWith(ExitKey, k);
+      return Reject();
+    default:
+      return Reject();
+  }
+}
+
+void CharacterKey(int k, int width, int numeric, int& ExitKey) {
+  const int c = CursorColumn(), p = c - LeftMargin;
+  if (k == 8) {
+    if (p > 1) return Backspace(c, p);
+    return Reject();
+  }
+  if (k == 9) {
+    if (ExitKeysOn) return EndWith(ExitKey, 9);
+    return Reject();
+  }
+  if (k == 13 || k == 27) return EndWith(ExitKey, k);
+  if (k >= 32 && k <= 125) return Type(c, p, width, numeric);
+  Reject();
+}
+
+}  // namespace
+
+int IsNumChar(const std::string& ch) {
+  return std::string_view("0123456789.").find(ch) != std::string_view::npos && !ch.empty() ? kTrue
+                                                                                            : kFalse;
+}
+
+void EditField(const int& row, const int& column, const int& width, const int& foreground,
+               const int& background, const int& numeric, int& ExitKey, std::string& text) {
+  LeftMargin = column - 1;
+  SetColors(foreground, background);
+  PlaceCursor(row, column, 0);
+  WriteText(text);
+  WriteText(Blanks(width - Len(text)));
+  PlaceCursor(row, column, 1);
+  ExitKeysOn = ExitKey != 0 ? kTrue : kFalse;
+  ExitKey = 0;
+  EditDone = kFalse;
+  InsertMode = kFalse;
+  WorkText = text;
+
+  for (;;) {
+    if (EditDone) break;
+    if (BeepPending) {
+      Bell();
+      BeepPending = kFalse;
+    }
+    KeyText.clear();
+    while ((KeyText = PollKey()).empty()) WaitForKey();
+    if (KeyText.size() == 2) {
+      KeyText = KeyText.substr(1);
+      ExtendedKey(static_cast<unsigned char>(KeyText[0]), ExitKey);
+    } else {
+      CharacterKey(static_cast<unsigned char>(KeyText[0]), width, numeric, ExitKey);
+    }
+  }
+  PlaceCursor({}, {}, 0, 7, 7);
+  text = WorkText;
+}
+
+}  // namespace qoredit
