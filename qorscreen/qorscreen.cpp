@@ -78,7 +78,8 @@ void SplitArgs(int& count, std::array<std::string, 3>& words, const int& max, st
   const int last = static_cast<int>(CmdTail.size());
   for (CharPos = 1; CharPos <= last; ++CharPos) {
     CurChar = CmdTail.substr(static_cast<std::size_t>(CharPos - 1), 1);
-    if (CurChar == "/" || CurChar == " ") {
+    // Only the blank separates: "/" belongs to the path, as it does in this file system.
+    if (CurChar == " ") {
       InWord = 0;
       continue;
     }

@@ -22,7 +22,7 @@ extern std::array<std::string, 77> ErrorText;  // by error code 0-76
 // the first carriage return. Names keep their case.
 std::string CommandTail(int argc, char** argv);
 
-// Splits the command tail into words separated by runs of blanks and slashes, appending word k
+// Splits the command tail into words separated by runs of blanks, appending word k
 // to words[k] for k up to max; returns at once when a word beyond max begins.
 void SplitArgs(int& count, std::array<std::string, 3>& words, const int& max, std::string_view tail);
 

@@ -1,0 +1,131 @@
+// The generator run as a user runs it from a script: no terminal, names on the command line.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "run_program.h"
+#include "temp_dir.h"
+
+namespace {
+
+const std::string kQorscreen = QORSCREEN_BIN;
+
+class Generator : public ::testing::Test {
+ protected:
+  RunResult Run(const std::vector<std::string>& args, const std::string& input = "") {
+    std::vector<std::string> argv{kQorscreen};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return RunProgram(argv, dir.path().string(), input);
+  }
+  TempDir dir;
+};
+
+TEST_F(Generator, WorkedExample) {
+  dir.Write("image.txt", "Add customers\r\n\r\n    2. Name\r\n   \r\n  4. City   \r\n");
+  ASSERT_EQ(dir.Read("image.txt").size(), 49u);
+  const RunResult r = Run({"image.txt", "out.bas"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "");  // the cleared screen holds nothing
+  const std::string expected =
+      "LOCATE  1,1\r\nPRINT \"Add customers\";\r\nLOCATE  3,1\r\nPRINT TAB( 5);\"2. Name\";\r\n"
+      "LOCATE  5,1\r\nPRINT TAB( 3);\"4. City\";\r\n";
+  EXPECT_EQ(expected.size(), 115u);
+  EXPECT_EQ(dir.Read("out.bas"), expected);
+}
+
+TEST_F(Generator, OnlyTheFirst25LinesAndRowsKeepTheirNumbers) {
+  std::string rows;
+  for (int i = 1; i <= 30; ++i) rows += "row" + std::to_string(i) + "\r";
+  dir.Write("cr.txt", rows);
+  EXPECT_EQ(Run({"cr.txt", "cr.bas"}).status, 0);
+  const std::string out = dir.Read("cr.bas");
+  EXPECT_NE(out.find("LOCATE  25,1\r\nPRINT \"row25\";\r\n"), std::string::npos);
+  EXPECT_EQ(out.find("row26"), std::string::npos);
+  EXPECT_EQ(out.substr(out.size() - 16), "PRINT \"row25\";\r\n");
+}
+
+TEST_F(Generator, EmptyImageEmptiesAnExistingOutput) {
+  dir.Write("empty.txt", "\x1A" "LOCATE");
+  dir.Write("out.bas", "old contents");
+  EXPECT_EQ(Run({"empty.txt", "out.bas"}).status, 0);
+  EXPECT_TRUE(dir.Exists("out.bas"));
+  EXPECT_EQ(dir.Read("out.bas"), "");
+}
+
+TEST_F(Generator, NamesKeepTheirCaseAndSlashesSeparateDirectories) {
+  std::filesystem::create_directories(dir.path() / "forms");
+  std::filesystem::create_directories(dir.path() / "out");
+  dir.Write("forms/Form.txt", "Hi\r\n");
+  EXPECT_EQ(Run({"forms/Form.txt", "out/Form.bas"}).status, 0);
+  EXPECT_EQ(dir.Read("out/Form.bas"), "LOCATE  1,1\r\nPRINT \"Hi\";\r\n");
+}
+
+TEST_F(Generator, QuotesAreWrittenAsChrItems) {
+  dir.Write("q.txt", "Say \"hi\"\r\n");
+  EXPECT_EQ(Run({"q.txt", "q.bas"}).status, 0);
+  EXPECT_EQ(dir.Read("q.bas"), "LOCATE  1,1\r\nPRINT \"Say \";CHR$(34);\"hi\";CHR$(34);\r\n");
+}
+
+struct Fault {
+  const char* name;
+  std::vector<std::string> args;
+  int status;
+  const char* message;
+};
+
+void PrintTo(const Fault& f, std::ostream* os) { *os << f.name; }
+
+class GeneratorFaults : public Generator, public ::testing::WithParamInterface<Fault> {};
+
+TEST_P(GeneratorFaults, ExitStatusMessageAndTheImageKept) {
+  dir.Write("image.txt", "keep me\r\n");
+  std::filesystem::create_directory(dir.path() / "sub");
+  ASSERT_EQ(symlink("image.txt", (dir / "link.txt").c_str()), 0);
+  const Fault& f = GetParam();
+  const RunResult r = Run(f.args);
+  EXPECT_EQ(r.status, f.status);
+  EXPECT_EQ(r.out, std::string(f.message) + "\n");
+  EXPECT_EQ(dir.Read("image.txt"), "keep me\r\n");
+  EXPECT_FALSE(dir.Exists("out.bas"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, GeneratorFaults,
+    ::testing::Values(Fault{"MissingImage", {"missing.txt", "out.bas"}, 53, "File not found"},
+                      Fault{"MissingDirectory", {"nodir/a.txt", "out.bas"}, 76, "Path not found"},
+                      Fault{"MissingOutputDirectory", {"image.txt", "nodir/out.bas"}, 76,
+                            "Path not found"},
+                      Fault{"DirectoryAsImage", {"sub", "out.bas"}, 75, "Path/File access error"},
+                      Fault{"DirectoryAsOutput", {"image.txt", "sub"}, 75, "Path/File access error"},
+                      Fault{"SameFile", {"image.txt", "image.txt"}, 55, "File already open"},
+                      Fault{"SameFileThroughLink", {"image.txt", "link.txt"}, 55,
+                            "File already open"},
+                      Fault{"FullDisk", {"image.txt", "/dev/full"}, 61, "Disk full"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Generator, ReadOnlyOutputIsRefused) {
+  if (geteuid() == 0) GTEST_SKIP() << "root may write to any file";
+  dir.Write("image.txt", "x\r\n");
+  dir.Write("ro.bas", "old");
+  std::filesystem::permissions(dir.path() / "ro.bas", std::filesystem::perms::owner_read);
+  const RunResult r = Run({"image.txt", "ro.bas"});
+  EXPECT_EQ(r.status, 75);
+  EXPECT_EQ(dir.Read("ro.bas"), "old");
+}
+
+TEST_F(Generator, MissingNameWithNoKeyboardEndsWithError62) {
+  const RunResult r = Run({});
+  EXPECT_EQ(r.status, 62);
+  EXPECT_NE(r.out.find("Input past end of file"), std::string::npos);
+}
+
+TEST_F(Generator, HelpAndVersionTouchNothing) {
+  const RunResult help = Run({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("Usage: qorscreen [IMAGE [OUTPUT]]"), std::string::npos);
+  const RunResult version = Run({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, std::string("qorscreen ") + QORSCREEN_VERSION + "\n");
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+}  // namespace

@@ -1,0 +1,93 @@
+// Runs a program in a pseudo-terminal of 80x25 (TERM=xterm-256color, LANG=C.UTF-8) and renders
+// what it writes with libvterm, a real terminal emulator, so tests see what a user would see.
+#pragma once
+
+#include <termios.h>
+#include <vterm.h>
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace testing_pty {
+
+using namespace std::chrono_literals;
+
+struct Colors {
+  int fg;  // PC colour 0-15, -1 for the terminal's default, -2 for any other
+  int bg;
+  bool blink = false;
+  bool operator==(const Colors&) const = default;
+};
+
+struct Cursor {
+  int row;
+  int col;
+  bool visible;
+  bool operator==(const Cursor&) const = default;
+};
+
+class PtyTerm {
+ public:
+  explicit PtyTerm(int rows = 25, int cols = 80);
+  ~PtyTerm();
+  PtyTerm(const PtyTerm&) = delete;
+  PtyTerm& operator=(const PtyTerm&) = delete;
+
+  // Puts bytes on the emulated screen as if earlier programs had written them.
+  void Paint(std::string_view bytes);
+  void Start(const std::vector<std::string>& argv, const std::string& cwd = ".",
+             const std::map<std::string, std::string>& env = {});
+  void Send(std::string_view keys);
+  // Pumps the program's output until pred holds or the time is up; returns pred's last value.
+  bool WaitFor(const std::function<bool()>& pred, std::chrono::milliseconds timeout = 5s);
+  // Pumps output until the program ends; its exit status, 128 + signal, or -1 on time-out.
+  int Wait(std::chrono::milliseconds timeout = 10s);
+  void Kill(int sig);
+
+  char32_t Char(int row, int col) const;
+  Colors ColorsAt(int row, int col) const;
+  std::string RowText(int row) const;  // UTF-8, trailing blanks removed
+  Cursor CursorNow() const;
+  int CursorShape() const { return cursorShape_; }
+  int Bells() const { return bells_; }
+  const std::string& Output() const { return output_; }
+  termios ModesBefore() const { return before_; }
+  termios ModesNow() const;
+
+ private:
+  bool Pump(std::chrono::milliseconds timeout);
+  static void OnOutput(const char* s, size_t len, void* user);
+  static int OnProp(VTermProp prop, VTermValue* val, void* user);
+  static int OnBell(void* user);
+
+  int rows_, cols_;
+  VTerm* vt_;
+  VTermScreen* screen_;
+  VTermScreenCallbacks callbacks_{};
+  int master_ = -1, slave_ = -1;
+  int pid_ = -1;
+  int status_ = -1;
+  bool visible_ = true;
+  int cursorShape_ = 0;
+  int bells_ = 0;
+  std::string output_;
+  termios before_{};
+};
+
+// An expected screen written as text: 25 rows, each between two bars and exactly 80 cells wide.
+// A cell's colours come from the legend: "{k:text}" draws text in legend entry k, and text outside
+// braces uses entry '0'. Rows shorter than 80 cells are an error in the expectation.
+using Legend = std::map<char, Colors>;
+std::string RenderScreen(const PtyTerm& term, const Legend& legend);
+// The same picture in normal form (runs of one colour merged), for comparing with RenderScreen.
+std::string NormalForm(std::string_view expected, const Legend& legend);
+// Expectation rows from 25 row texts without bars; each is padded with blanks to 80 cells.
+std::string Rows(const std::vector<std::string>& rows);
+
+bool SameModes(const termios& a, const termios& b);
+
+}  // namespace testing_pty

@@ -1,0 +1,166 @@
+#include "seqfile.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "console.h"
+#include "temp_dir.h"
+
+namespace seqfile {
+namespace {
+
+int CodeOf(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const BasicError& e) {
+    return e.code();
+  }
+  return 0;
+}
+
+class SeqFile : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    try {
+      CloseAll();
+    } catch (const BasicError&) {
+    }
+  }
+  std::vector<std::string> ReadAll(const std::string& bytes) {
+    dir.Write("in.txt", bytes);
+    OpenInput(dir / "in.txt", 1);
+    std::vector<std::string> lines;
+    while (!EndOfData(1)) lines.push_back(ReadLine(1));
+    return lines;
+  }
+  TempDir dir;
+};
+
+TEST_F(SeqFile, LineRules) {
+  using Lines = std::vector<std::string>;
+  const std::pair<std::string, Lines> cases[] = {
+      {"", {}},
+      {"a\r\nb\r\n", {"a", "b"}},
+      {"a\rb\rc", {"a", "b", "c"}},                 // CR alone ends a line; no final line end
+      {"a\nb\r\n", {"a\nb"}},                       // a lone LF stays in the text
+      {"a\n\rb\r\n", {"a\n\rb"}},                   // LF then CR: both stay
+      {"a\r\r\n", {"a", ""}},                       // an empty line between
+      {"\r\n\r\nx", {"", "", "x"}},
+      {std::string("a\0b\0\r\n", 6), {"ab"}},       // NUL bytes are dropped
+      {"ab\x1A" "cd\r\nef\r\n", {"ab"}},            // data ends at the first 0x1A
+      {"\x1A" "abc", {}},
+      {"a\r\n\x1A\r\n", {"a"}},
+      {"\t\"q\"\x80\xFF\r\n", {"\t\"q\"\x80\xFF"}},  // every other byte unchanged
+      {"a\r\nb\r", {"a", "b"}},
+  };
+  for (const auto& [bytes, lines] : cases) {
+    EXPECT_EQ(ReadAll(bytes), lines) << ::testing::PrintToString(bytes);
+    CloseAll();
+  }
+}
+
+TEST_F(SeqFile, LineEndSplitAcrossBuffers) {
+  // CR as the last byte of one 64 KiB read, LF as the first byte of the next.
+  std::string bytes;
+  for (int i = 0; i < 65; ++i) bytes += std::string(998, 'x') + "\r\n";
+  bytes += std::string(535, 'y');
+  ASSERT_EQ(bytes.size(), 65535u);
+  bytes += "\r\nz";
+  const auto lines = ReadAll(bytes);
+  ASSERT_EQ(lines.size(), 67u);
+  EXPECT_EQ(lines[65], std::string(535, 'y'));
+  EXPECT_EQ(lines[66], "z");
+}
+
+TEST_F(SeqFile, LongestLineAndOneByteMore) {
+  EXPECT_EQ(ReadAll(std::string(32767, 'a') + "\r\n")[0].size(), 32767u);
+  CloseAll();
+  dir.Write("long.txt", std::string(32768, 'a'));
+  OpenInput(dir / "long.txt", 1);
+  EXPECT_EQ(CodeOf([] { ReadLine(1); }), 14);
+}
+
+TEST_F(SeqFile, ReadingPastTheEndIsError62) {
+  dir.Write("e.txt", "");
+  OpenInput(dir / "e.txt", 1);
+  EXPECT_TRUE(EndOfData(1));
+  EXPECT_EQ(CodeOf([] { ReadLine(1); }), 62);
+}
+
+TEST_F(SeqFile, WriteLineAddsCrLfAndCloseAllWritesOut) {
+  OpenOutput(dir / "out.bas", 2);
+  WriteLine(2, "LOCATE  1,1");
+  WriteLine(2, std::string("a\0b\"", 4));
+  EXPECT_EQ(dir.Read("out.bas"), "");  // still buffered
+  CloseAll();
+  EXPECT_EQ(dir.Read("out.bas"), std::string("LOCATE  1,1\r\na\0b\"\r\n", 19));
+}
+
+TEST_F(SeqFile, FreeFileNumbers) {
+  EXPECT_EQ(FreeFile(), 1);
+  EXPECT_EQ(FreeFile(), 1);
+  dir.Write("in.txt", "x");
+  OpenInput(dir / "in.txt", 1);
+  EXPECT_EQ(FreeFile(), 2);
+  EXPECT_EQ(CodeOf([&] { OpenInput(dir / "in.txt", 1); }), 55);
+  EXPECT_EQ(CodeOf([] { ReadLine(3); }), 52);
+}
+
+TEST_F(SeqFile, OpenFailures) {
+  dir.Write("image.txt", "keep\r\n");
+  std::filesystem::create_directory(dir.path() / "sub");
+  EXPECT_EQ(CodeOf([&] { OpenInput(dir / "missing.txt", 1); }), 53);
+  EXPECT_EQ(CodeOf([&] { OpenInput(dir / "nodir/in.txt", 1); }), 76);
+  EXPECT_EQ(CodeOf([&] { OpenInput(dir / "image.txt/in.txt", 1); }), 76);
+  EXPECT_EQ(CodeOf([&] { OpenInput(dir / "sub", 1); }), 75);
+  EXPECT_EQ(CodeOf([&] { OpenOutput(dir / "sub", 2); }), 75);
+  EXPECT_EQ(CodeOf([&] { OpenOutput(dir / "nodir/out.bas", 2); }), 76);
+  EXPECT_EQ(CodeOf([&] { OpenInput(dir / std::string(300, 'n'), 1); }), 64);
+  EXPECT_EQ(dir.Read("image.txt"), "keep\r\n");
+}
+
+TEST_F(SeqFile, SameFileAsTheImageIsRefusedBeforeTruncating) {
+  dir.Write("image.txt", "keep\r\n");
+  ASSERT_EQ(link((dir / "image.txt").c_str(), (dir / "hard.txt").c_str()), 0);
+  ASSERT_EQ(symlink("image.txt", (dir / "soft.txt").c_str()), 0);
+  OpenInput(dir / "image.txt", 1);
+  for (const char* name : {"image.txt", "hard.txt", "soft.txt"})
+    EXPECT_EQ(CodeOf([&] { OpenOutput(dir / name, 2); }), 55) << name;
+  EXPECT_EQ(dir.Read("image.txt"), "keep\r\n");
+}
+
+TEST_F(SeqFile, DiskFullWhenTheBufferGoesOut) {
+  OpenOutput("/dev/full", 2);
+  WriteLine(2, "x");
+  EXPECT_EQ(CodeOf([] { CloseAll(); }), 61);
+  EXPECT_EQ(FreeFile(), 1);  // closed all the same
+}
+
+TEST(ErrnoMapping, Table) {
+  struct Case {
+    int err;
+    Op op;
+    int code;
+  };
+  const Case cases[] = {
+      {ENOTDIR, Op::kOpenInput, 76}, {ENOENT, Op::kOpenOutput, 76},
+      {EACCES, Op::kOpenInput, 75},  {EPERM, Op::kOpenOutput, 75},
+      {EROFS, Op::kOpenOutput, 75},  {EISDIR, Op::kOpenOutput, 75},
+      {ETXTBSY, Op::kOpenOutput, 70}, {EBUSY, Op::kOpenInput, 70},
+      {EMFILE, Op::kOpenInput, 67},  {ENFILE, Op::kOpenOutput, 67},
+      {ENOSPC, Op::kWrite, 61},      {EDQUOT, Op::kWrite, 61},
+      {ENOSPC, Op::kOpenOutput, 67}, {ENAMETOOLONG, Op::kOpenInput, 64},
+      {EIO, Op::kRead, 75},          {EIO, Op::kWrite, 75},
+      {ELOOP, Op::kOpenInput, 53},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ErrorFor(c.err, c.op, "x"), c.code) << std::strerror(c.err);
+  EXPECT_EQ(ErrorFor(ENOENT, Op::kOpenInput, "missing.txt"), 53);
+  EXPECT_EQ(ErrorFor(ENOENT, Op::kOpenInput, "/no/such/dir/missing.txt"), 76);
+}
+
+}  // namespace
+}  // namespace seqfile
