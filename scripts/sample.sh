@@ -11,7 +11,7 @@ if [ ${#need[@]} -gt 0 ]; then
   $sudo apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${need[@]}"
 fi
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DQORSCREEN_TESTS=OFF >/dev/null
-cmake --build build -j "$(nproc)" >/dev/null
-./build/qorscreen/qorscreen demo/customer.txt build/CUSTOMER.BAS
-cat build/CUSTOMER.BAS
+cmake -S . -B build-sample -DCMAKE_BUILD_TYPE=Release -DQORSCREEN_TESTS=OFF >/dev/null
+cmake --build build-sample -j "$(nproc)" >/dev/null
+./build-sample/qorscreen/qorscreen demo/customer.txt build-sample/CUSTOMER.BAS
+cat build-sample/CUSTOMER.BAS

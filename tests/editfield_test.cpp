@@ -1,0 +1,192 @@
+// EditField key by key against the console model.
+#include <gtest/gtest.h>
+
+#include "console.h"
+#include "qoredit.h"
+#include "script_face.h"
+
+namespace {
+
+const std::string kLeft = Ext(75), kRight = Ext(77), kIns = Ext(82), kDel = Ext(83),
+                  kHome = Ext(71), kEnd = Ext(79), kUp = Ext(72), kDown = Ext(80),
+                  kPgUp = Ext(73), kPgDn = Ext(81), kF1 = Ext(59), kF10 = Ext(68);
+const std::string kEnter = "\r", kEsc = "\x1b", kTab = "\t", kBs = "\b";
+constexpr int kRow = 3, kColumn = 20;
+
+struct EditCase {
+  const char* name;
+  std::string text;
+  int width;
+  int numeric;
+  int exitKeyIn;
+  std::vector<std::string> keys;
+  std::string textOut;
+  int exitKeyOut;
+  int cursorCol;
+  int bells;
+};
+
+void PrintTo(const EditCase& c, std::ostream* os) { *os << c.name; }
+
+std::string FieldCells(int width) {
+  std::string cells;
+  for (int c = kColumn; c < kColumn + width; ++c)
+    cells += static_cast<char>(console::Model().At(kRow, c).ch);
+  return cells;
+}
+
+class EditFieldCases : public ::testing::TestWithParam<EditCase> {};
+
+TEST_P(EditFieldCases, TextKeyCursorCellsAndBells) {
+  const EditCase& c = GetParam();
+  ScriptFace& face = ScriptFace::Use(c.keys);
+  std::string text = c.text;
+  int exitKey = c.exitKeyIn;
+  qoredit::EditField(kRow, kColumn, c.width, 3, 4, c.numeric, exitKey, text);
+
+  EXPECT_EQ(text, c.textOut);
+  EXPECT_EQ(exitKey, c.exitKeyOut);
+  const console::CursorState& cur = console::Model().Cursor();
+  EXPECT_EQ(cur.row, kRow);
+  EXPECT_EQ(cur.col, c.cursorCol);
+  EXPECT_FALSE(cur.visible);
+  EXPECT_EQ(cur.first, 7);
+  EXPECT_EQ(cur.last, 7);
+  EXPECT_EQ(console::Model().Foreground(), 3);
+  EXPECT_EQ(console::Model().Background(), 4);
+  // The field shows the text and then blanks, in its colours; nothing was written elsewhere.
+  std::string cells = c.textOut;
+  cells.resize(static_cast<std::size_t>(c.width), ' ');
+  EXPECT_EQ(FieldCells(c.width), cells);
+  for (int col = kColumn; col < kColumn + c.width; ++col)
+    EXPECT_EQ(console::Model().At(kRow, col).attr, 0x43) << col;
+  for (const auto& [row, col] : face.written) {
+    EXPECT_EQ(row, kRow);
+    EXPECT_GE(col, kColumn);
+    EXPECT_LT(col, kColumn + c.width);
+  }
+  EXPECT_EQ(static_cast<int>(face.bellsAfterKey.size()), c.bells);
+}
+
+const std::string kFull = "abcdefghij";
+const std::vector<std::string> k3Right = {kRight, kRight, kRight};
+
+std::vector<std::string> Keys(std::initializer_list<std::vector<std::string>> parts) {
+  std::vector<std::string> keys;
+  for (const auto& p : parts) keys.insert(keys.end(), p.begin(), p.end());
+  return keys;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, EditFieldCases,
+    ::testing::Values(
+        EditCase{"EmptyEnter", "", 10, 0, 0, {kEnter}, "", 13, 20, 0},
+        EditCase{"EmptyRejectsMovesAndDeletes", "", 10, 0, 0, {kLeft, kRight, kDel, kBs, kEnter}, "",
+                 13, 20, 4},
+        EditCase{"EmptyAppends", "", 10, 0, 0, {"a", "b", kEnter}, "ab", 13, 22, 0},
+        EditCase{"Overtype", "hello", 10, 0, 0, {kRight, "J", kEnter}, "hJllo", 13, 22, 0},
+        EditCase{"Insert", "hello", 10, 0, 0, {kRight, kIns, "J", kEnter}, "hJello", 13, 22, 0},
+        EditCase{"InsertWhenFullIsRejected", kFull, 10, 0, 0, {kIns, "x", kEnter}, kFull, 13, 20, 1},
+        EditCase{"OvertypeLastCellThenOnlyLeft", kFull, 10, 0, 0,
+                 Keys({std::vector<std::string>(9, kRight), {"Z", "Q", kLeft, kEnter}}),
+                 "abcdefghiZ", 13, 29, 1},
+        EditCase{"RightFromLastCharacterOfFullText", kFull, 10, 0, 0,
+                 Keys({std::vector<std::string>(10, kRight), {kRight, kEnter}}), kFull, 13, 30, 1},
+        EditCase{"AfterShortTextAppendsInEitherMode", "abc", 10, 0, 0,
+                 Keys({k3Right, {kRight, kDel, kIns, "d", kEnter}}), "abcd", 13, 24, 2},
+        EditCase{"BackspaceAtTheEnd", "abc", 10, 0, 0, Keys({k3Right, {kBs, kEnter}}), "ab", 13, 22, 0},
+        EditCase{"BackspaceInTheMiddle", "abcd", 10, 0, 0, {kRight, kRight, kBs, kEnter}, "acd", 13,
+                 21, 0},
+        EditCase{"BackspaceOnFirstCellIsRejected", "abc", 10, 0, 0, {kBs, kEnter}, "abc", 13, 20, 1},
+        EditCase{"DelOnLastCharacter", "abc", 10, 0, 0, {kRight, kRight, kDel, kEnter}, "ab", 13, 22, 0},
+        EditCase{"DelInTheMiddle", "abcd", 10, 0, 0, {kRight, kDel, kEnter}, "acd", 13, 21, 0},
+        EditCase{"RejectedCodes", "abc", 10, 0, 0,
+                 {"~", "\x7f", "\x80", "\xff", "\x01", "\n", "\x1a", Ext(84), kEnter}, "abc", 13, 20, 8},
+        EditCase{"ExitKeysOffAreRejected", "abc", 10, 0, 0,
+                 {kF1, kF10, kHome, kEnd, kUp, kDown, kPgUp, kPgDn, kTab, kEnter}, "abc", 13, 20, 9},
+        EditCase{"MovesNeverEndTheEdit", "abc", 10, 0, -1, {kIns, kIns, kRight, kLeft, kDel, kEnter},
+                 "bc", 13, 20, 0},
+        EditCase{"EscReturnsTheEditedText", "abc", 10, 0, 0, {"x", kEsc}, "xbc", 27, 21, 0},
+        EditCase{"NumericTakesDigitsAndPoints", "", 10, 1, 0, {"1", ".", "a", " ", "-", "9", kEnter},
+                 "1.9", 13, 23, 3},
+        EditCase{"NumericMinusOvertypesFirstCell", "12", 10, 1, 0, {"-", kEnter}, "-2", 13, 21, 0},
+        EditCase{"NumericMinusInsertsInFirstCell", "12", 10, 1, 0, {kIns, "-", kEnter}, "-12", 13, 21,
+                 0},
+        EditCase{"WideFieldOfThePrompts", "SCREEN.TXT", 45, 0, 0, {"a", kEnter}, "aCREEN.TXT", 13, 21,
+                 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(EditField, ExitKeysOnEndTheEditWithTheirCodes) {
+  const std::pair<std::string, int> keys[] = {
+      {kTab, 9},       {kF1, 59},  {Ext(60), 60}, {Ext(64), 64}, {kF10, 68},
+      {kHome, 71},     {kUp, 72},  {kPgUp, 73},   {kEnd, 79},    {kDown, 80},
+      {kPgDn, 81},     {kEnter, 13}, {kEsc, 27}};
+  for (const auto& [key, code] : keys) {
+    ScriptFace& face = ScriptFace::Use({"z", key});
+    std::string text = "abc";
+    int exitKey = 13;
+    qoredit::EditField(kRow, kColumn, 10, 3, 4, 0, exitKey, text);
+    EXPECT_EQ(exitKey, code);
+    EXPECT_EQ(text, "zbc");
+    EXPECT_TRUE(face.bellsAfterKey.empty());
+  }
+}
+
+TEST(EditField, EachRejectedKeyGetsOneBellRightAfterIt) {
+  ScriptFace& face = ScriptFace::Use({"a", kUp, "~", "b", kBs, kBs, kBs, kBs, kEnter});
+  std::string text;
+  int exitKey = 0;
+  qoredit::EditField(kRow, kColumn, 10, 3, 4, 0, exitKey, text);
+  EXPECT_EQ(face.bellsAfterKey, (std::vector<std::size_t>{2, 3, 7, 8}));
+}
+
+TEST(EditField, InsertModeAndItsShapeDoNotSurviveTheCall) {
+  ScriptFace::Use({kIns, kEnter, "x", kEnter});
+  std::string text = "ab";
+  int exitKey = 0;
+  qoredit::EditField(kRow, kColumn, 10, 3, 4, 0, exitKey, text);
+  EXPECT_EQ(console::Model().Cursor().first, 7);
+  qoredit::EditField(kRow, kColumn, 10, 3, 4, 0, exitKey, text);
+  EXPECT_EQ(text, "xb");  // overtype again
+}
+
+TEST(EditField, InsertShapeWhileEditing) {
+  // The cursor is shown on the field with scan lines 0-7 in insert mode.
+  struct ShapeFace : ScriptFace {
+    using ScriptFace::ScriptFace;
+    std::string PollKey(const console::Screen& s) override {
+      shapes.push_back(s.Cursor().first);
+      visible.push_back(s.Cursor().visible);
+      return ScriptFace::PollKey(s);
+    }
+    std::vector<int> shapes;
+    std::vector<bool> visible;
+  };
+  auto owned = std::make_unique<ShapeFace>(std::vector<std::string>{kIns, kIns, kEnter});
+  ShapeFace& face = *owned;
+  console::UseFace(std::move(owned));
+  std::string text = "ab";
+  int exitKey = 0;
+  qoredit::EditField(kRow, kColumn, 10, 3, 4, 0, exitKey, text);
+  EXPECT_EQ(face.shapes, (std::vector<int>{7, 0, 7}));
+  EXPECT_EQ(face.visible, (std::vector<bool>{true, true, true}));
+}
+
+TEST(EditField, TextLongerThanTheFieldIsError5) {
+  ScriptFace::Use({kEnter});
+  std::string text = "too long for it";
+  int exitKey = 0;
+  try {
+    qoredit::EditField(kRow, kColumn, 5, 3, 4, 0, exitKey, text);
+    FAIL() << "no error";
+  } catch (const BasicError& e) {
+    EXPECT_EQ(e.code(), 5);
+  }
+}
+
+TEST(EditField, IsNumChar) {
+  for (const char* yes : {"0", "5", "9", "."}) EXPECT_EQ(qoredit::IsNumChar(yes), -1) << yes;
+  for (const char* no : {"-", "a", " ", "+", ","}) EXPECT_EQ(qoredit::IsNumChar(no), 0) << no;
+}
+
+}  // namespace
