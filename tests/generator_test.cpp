@@ -118,6 +118,21 @@ TEST_F(Generator, MissingNameWithNoKeyboardEndsWithError62) {
   EXPECT_NE(r.out.find("Input past end of file"), std::string::npos);
 }
 
+TEST_F(Generator, KeysFromAPipeAcceptBothDefaults) {
+  dir.Write("SCREEN.TXT", "  Hi\r\n");
+  const RunResult r = Run({}, "\r\r");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(dir.Read("SCREEN.BAS"), "LOCATE  1,1\r\nPRINT TAB( 3);\"Hi\";\r\n");
+  // The screen's text at the end: both prompts with the accepted names.
+  EXPECT_EQ(r.out, "\n\nImage file name:   SCREEN.TXT\n\nOutput file name:  SCREEN.BAS\n");
+}
+
+TEST_F(Generator, EscapeFromAPipeCreatesNothing) {
+  const RunResult r = Run({}, "\r\x1b");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_FALSE(dir.Exists("SCREEN.BAS"));
+}
+
 TEST_F(Generator, HelpAndVersionTouchNothing) {
   const RunResult help = Run({"--help"});
   EXPECT_EQ(help.status, 0);

@@ -45,3 +45,134 @@ TEST(Terminal, GoodConversionLeavesTheClearedScreen) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace testing_pty;
+
+// The prompts' colours: cyan on black, the field's cyan on red, an accepted name white on black.
+const Legend kPrompt = {{'0', {3, 0}}, {'r', {3, 4}}, {'w', {7, 0}}};
+const std::string k35(35, ' ');
+
+class Prompts : public ::testing::Test {
+ protected:
+  void SetUp() override { dir.Write("SCREEN.TXT", "Hello\r\n   World\r\n"); }
+  void StartQorscreen(const std::vector<std::string>& args = {}) {
+    std::vector<std::string> argv{kQorscreen};
+    argv.insert(argv.end(), args.begin(), args.end());
+    t.Start(argv, dir.path().string());
+  }
+  bool FieldShown(int row) {
+    return t.WaitFor([&] {
+      return t.ColorsAt(row, 20) == Colors{3, 4} && t.CursorNow() == Cursor{row, 20, true};
+    });
+  }
+  void ExpectModesRestored() { EXPECT_TRUE(SameModes(t.ModesBefore(), t.ModesNow())); }
+
+  TempDir dir;
+  PtyTerm t;
+};
+
+TEST_F(Prompts, FirstPromptScreen) {
+  StartQorscreen();
+  ASSERT_TRUE(FieldShown(3));
+  EXPECT_EQ(RenderScreen(t, kPrompt),
+            NormalForm(Rows({"", "", "Image file name:   {r:SCREEN.TXT" + k35 + "}"}), kPrompt));
+  EXPECT_EQ(t.CursorShape(), VTERM_PROP_CURSORSHAPE_UNDERLINE);
+  t.Send("\x1b");
+  EXPECT_EQ(t.Wait(), 0);
+  ExpectModesRestored();
+}
+
+TEST_F(Prompts, EnterEnterConvertsTheDefaults) {
+  StartQorscreen();
+  ASSERT_TRUE(FieldShown(3));
+  t.Send("\r");
+  ASSERT_TRUE(FieldShown(5));
+  t.Send("\r");
+  EXPECT_EQ(t.Wait(), 0);
+  EXPECT_EQ(RenderScreen(t, kPrompt),
+            NormalForm(Rows({"", "", "Image file name:   {w:SCREEN.TXT" + k35 + "}", "",
+                             "Output file name:  {w:SCREEN.BAS" + k35 + "}"}),
+                       kPrompt));
+  EXPECT_EQ(t.CursorNow(), (Cursor{5, 30, true}));
+  EXPECT_EQ(dir.Read("SCREEN.BAS"),
+            "LOCATE  1,1\r\nPRINT \"Hello\";\r\nLOCATE  2,1\r\nPRINT TAB( 4);\"World\";\r\n");
+  ExpectModesRestored();
+}
+
+TEST_F(Prompts, EmptyNameIsAskedAgainAndTabAcceptsThen) {
+  StartQorscreen({"SCREEN.TXT"});
+  ASSERT_TRUE(FieldShown(5));
+  t.Send("\t");  // the first edit refuses Tab
+  ASSERT_TRUE(t.WaitFor([&] { return t.Bells() == 1; }));
+  for (int i = 0; i < 10; ++i) t.Send("\x1b[3~");  // Del
+  t.Send("\r");
+  ASSERT_TRUE(t.WaitFor([&] { return t.RowText(5) == "Output file name:"; }));
+  ASSERT_TRUE(FieldShown(5));
+  EXPECT_EQ(RenderScreen(t, kPrompt),
+            NormalForm(Rows({"", "", "", "", "Output file name:  {r:" + std::string(45, ' ') + "}"}),
+                       kPrompt));
+  t.Send("out.bas\t");
+  EXPECT_EQ(t.Wait(), 0);
+  EXPECT_EQ(t.RowText(5), "Output file name:  out.bas");
+  EXPECT_TRUE(dir.Exists("out.bas"));
+  EXPECT_FALSE(dir.Exists("SCREEN.BAS"));
+  ExpectModesRestored();
+}
+
+TEST_F(Prompts, ImageNameShownInCapitalsButUsedAsTyped) {
+  dir.Write("form.txt", "x\r\n");
+  StartQorscreen();
+  ASSERT_TRUE(FieldShown(3));
+  t.Send("\x1b[2~form.txt");  // Ins, then the name before the default
+  for (int i = 0; i < 10; ++i) t.Send("\x1b[3~");
+  t.Send("\r");
+  ASSERT_TRUE(FieldShown(5));
+  EXPECT_EQ(t.RowText(3), "Image file name:   FORM.TXT");
+  t.Send("\r");
+  EXPECT_EQ(t.Wait(), 0);
+  EXPECT_EQ(dir.Read("SCREEN.BAS"), "LOCATE  1,1\r\nPRINT \"x\";\r\n");
+}
+
+TEST_F(Prompts, EscapeEndsWithNoFileOpened) {
+  StartQorscreen();
+  ASSERT_TRUE(FieldShown(3));
+  t.Send("\r");
+  ASSERT_TRUE(FieldShown(5));
+  t.Send("x\x1b");
+  EXPECT_EQ(t.Wait(), 0);
+  EXPECT_EQ(t.RowText(5), "Output file name:  xCREEN.BAS");
+  EXPECT_EQ(t.ColorsAt(5, 20), (Colors{7, 0}));
+  EXPECT_FALSE(dir.Exists("SCREEN.BAS"));
+  EXPECT_FALSE(dir.Exists("xCREEN.BAS"));
+  ExpectModesRestored();
+}
+
+TEST_F(Prompts, MissingImageReportedRightAfterTheOutputName) {
+  StartQorscreen({"missing.txt"});
+  ASSERT_TRUE(FieldShown(5));
+  t.Send("\r");
+  EXPECT_EQ(t.Wait(), 53);
+  EXPECT_EQ(RenderScreen(t, kPrompt),
+            NormalForm(Rows({"", "", "", "", "Output file name:  {w:SCREEN.BAS}File not found{w:" +
+                                                 std::string(21, ' ') + "}"}),
+                       kPrompt));
+  EXPECT_EQ(t.CursorNow(), (Cursor{6, 1, true}));
+  EXPECT_EQ(t.Bells(), 1);
+  EXPECT_FALSE(dir.Exists("SCREEN.BAS"));
+  ExpectModesRestored();
+}
+
+TEST_F(Prompts, SignalInAPromptRestoresTheTerminal) {
+  StartQorscreen();
+  ASSERT_TRUE(FieldShown(3));
+  EXPECT_FALSE(SameModes(t.ModesBefore(), t.ModesNow()));  // raw while it runs
+  t.Kill(SIGTERM);
+  EXPECT_EQ(t.Wait(), 128 + SIGTERM);
+  ExpectModesRestored();
+  EXPECT_TRUE(t.CursorNow().visible);
+  EXPECT_FALSE(dir.Exists("SCREEN.BAS"));
+}
+
+}  // namespace
