@@ -32,7 +32,9 @@ Console& Started() {
   return c;
 }
 
-Screen& Scr() { return Started().screen; }
+Screen& Scr() {
+  return Started().screen;
+}
 
 constexpr int kMaxString = 32767;
 
@@ -51,26 +53,38 @@ void UseFace(std::unique_ptr<Face> face) {
   c.screen.SetSink(c.face->Sink());
 }
 
-const Screen& Model() { return Started().screen; }
+const Screen& Model() {
+  return Started().screen;
+}
 
 }  // namespace console
 
 using console::Scr;
 using console::Started;
 
-void SetColors(int fg, int bg) { Scr().SetColors(fg, bg); }
-void ClearScreen() { Scr().Clear(); }
+void SetColors(int fg, int bg) {
+  Scr().SetColors(fg, bg);
+}
+void ClearScreen() {
+  Scr().Clear();
+}
 void PlaceCursor(Opt row, Opt column, Opt visible, Opt first, Opt last) {
   Scr().Place(row, column, visible, first, last);
 }
-void WriteText(std::string_view text) { Scr().Write(text); }
+void WriteText(std::string_view text) {
+  Scr().Write(text);
+}
 void WriteLine(std::string_view text) {
   console::Screen& s = Scr();
   s.Write(text);
   s.LineEnd();
 }
-void TabTo(int n) { Scr().TabTo(n); }
-int CursorColumn() { return Scr().Column(); }
+void TabTo(int n) {
+  Scr().TabTo(n);
+}
+int CursorColumn() {
+  return Scr().Column();
+}
 
 std::string PollKey() {
   auto& c = Started();
@@ -92,7 +106,9 @@ std::string Blanks(int n) {
   return std::string(static_cast<std::size_t>(n), ' ');
 }
 
-void SetCloseHook(CloseHook hook) { console::State().closeHook = hook; }
+void SetCloseHook(CloseHook hook) {
+  console::State().closeHook = hook;
+}
 
 void EndProgram(int status) {
   auto& c = console::State();

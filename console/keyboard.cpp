@@ -23,7 +23,8 @@ constexpr int kInputPastEnd = 62;
 
 unsigned char EraseOf(int fd) {
   termios t;
-  if (isatty(fd) && tcgetattr(fd, &t) == 0 && t.c_cc[VERASE] != _POSIX_VDISABLE) return t.c_cc[VERASE];
+  if (isatty(fd) && tcgetattr(fd, &t) == 0 && t.c_cc[VERASE] != _POSIX_VDISABLE)
+    return t.c_cc[VERASE];
   return 127;
 }
 
@@ -63,7 +64,9 @@ void Keyboard::Read(int timeoutMs) {
   }
 }
 
-bool Keyboard::Expired() const { return ended_ || Clock::now() - lastByte_ >= kEscTimeout; }
+bool Keyboard::Expired() const {
+  return ended_ || Clock::now() - lastByte_ >= kEscTimeout;
+}
 
 std::string Keyboard::Poll() {
   if (isTty_) tty::Enter(fd_);  // keys one by one, without echo
@@ -87,7 +90,8 @@ void Keyboard::Wait() {
   Read(timeoutMs);
 }
 
-std::optional<std::pair<int, int>> Keyboard::AwaitPositionReport(std::chrono::milliseconds timeout) {
+std::optional<std::pair<int, int>> Keyboard::AwaitPositionReport(
+    std::chrono::milliseconds timeout) {
   const auto deadline = Clock::now() + timeout;
   for (;;) {
     if (auto pos = decoder_.TakePositionReport()) return pos;

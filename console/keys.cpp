@@ -31,36 +31,68 @@ constexpr KeyCodes FKey(int n) {  // n = 1..12
 const KeyCodes* LetterKey(char final) {
   static constexpr KeyCodes kF1 = FKey(1), kF2 = FKey(2), kF3 = FKey(3), kF4 = FKey(4);
   switch (final) {
-    case 'A': return &kUp;
-    case 'B': return &kDown;
-    case 'C': return &kRight;
-    case 'D': return &kLeft;
-    case 'H': return &kHome;
-    case 'F': return &kEnd;
-    case 'P': return &kF1;
-    case 'Q': return &kF2;
-    case 'R': return &kF3;
-    case 'S': return &kF4;
-    default: return nullptr;
+    case 'A':
+      return &kUp;
+    case 'B':
+      return &kDown;
+    case 'C':
+      return &kRight;
+    case 'D':
+      return &kLeft;
+    case 'H':
+      return &kHome;
+    case 'F':
+      return &kEnd;
+    case 'P':
+      return &kF1;
+    case 'Q':
+      return &kF2;
+    case 'R':
+      return &kF3;
+    case 'S':
+      return &kF4;
+    default:
+      return nullptr;
   }
 }
 
 // The keys of the form ESC [ n ~ and ESC [ n ; m ~.
 const KeyCodes* TildeKey(int n) {
-  static constexpr std::array<KeyCodes, 12> kF = {FKey(1), FKey(2), FKey(3),  FKey(4),
-                                                  FKey(5), FKey(6), FKey(7),  FKey(8),
+  static constexpr std::array<KeyCodes, 12> kF = {FKey(1), FKey(2),  FKey(3),  FKey(4),
+                                                  FKey(5), FKey(6),  FKey(7),  FKey(8),
                                                   FKey(9), FKey(10), FKey(11), FKey(12)};
   switch (n) {
-    case 1: case 7: return &kHome;
-    case 2: return &kIns;
-    case 3: return &kDel;
-    case 4: case 8: return &kEnd;
-    case 5: return &kPgUp;
-    case 6: return &kPgDn;
-    case 11: case 12: case 13: case 14: case 15: return &kF[n - 11];
-    case 17: case 18: case 19: case 20: case 21: return &kF[n - 12];
-    case 23: case 24: return &kF[n - 13];
-    default: return nullptr;
+    case 1:
+    case 7:
+      return &kHome;
+    case 2:
+      return &kIns;
+    case 3:
+      return &kDel;
+    case 4:
+    case 8:
+      return &kEnd;
+    case 5:
+      return &kPgUp;
+    case 6:
+      return &kPgDn;
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15:
+      return &kF[n - 11];
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21:
+      return &kF[n - 12];
+    case 23:
+    case 24:
+      return &kF[n - 13];
+    default:
+      return nullptr;
   }
 }
 
@@ -86,9 +118,9 @@ std::string WithModifiers(const KeyCodes& key, int m) {
 
 // Alt + a letter or a digit key of the main block.
 int AltCode(unsigned char c) {
-  static constexpr const char* kRowQ = "qwertyuiop";  // 16-25
-  static constexpr const char* kRowA = "asdfghjkl";   // 30-38
-  static constexpr const char* kRowZ = "zxcvbnm";     // 44-50
+  static constexpr const char* kRowQ = "qwertyuiop";      // 16-25
+  static constexpr const char* kRowA = "asdfghjkl";       // 30-38
+  static constexpr const char* kRowZ = "zxcvbnm";         // 44-50
   static constexpr const char* kDigits = "1234567890-=";  // 120-131
   const char lower = static_cast<char>(std::tolower(c));
   if (std::isalpha(c)) {
@@ -162,7 +194,8 @@ std::size_t KeyDecoder::DecodeEscape(bool expired, std::string& key) const {
     int p1 = -1, p2 = 1;
     if (!params.empty()) {
       const auto semi = params.find(';');
-      const std::string a = params.substr(0, semi), b = semi == std::string::npos ? "" : params.substr(semi + 1);
+      const std::string a = params.substr(0, semi),
+                        b = semi == std::string::npos ? "" : params.substr(semi + 1);
       if (a.empty() || a.find_first_not_of("0123456789") != std::string::npos || a.size() > 3 ||
           b.find_first_not_of("0123456789") != std::string::npos || b.size() > 3 ||
           (semi != std::string::npos && b.empty()))
@@ -199,7 +232,10 @@ std::size_t KeyDecoder::DecodeEscape(bool expired, std::string& key) const {
 
 std::size_t KeyDecoder::DecodeUtf8(bool expired, std::string& key) const {
   const auto b = static_cast<unsigned char>(pending_[0]);
-  std::size_t len = b >= 0xF0 && b <= 0xF4 ? 4 : b >= 0xE0 && b <= 0xEF ? 3 : b >= 0xC2 && b <= 0xDF ? 2 : 0;
+  std::size_t len = b >= 0xF0 && b <= 0xF4   ? 4
+                    : b >= 0xE0 && b <= 0xEF ? 3
+                    : b >= 0xC2 && b <= 0xDF ? 2
+                                             : 0;
   if (len == 0) return 1;  // not the start of a character
   char32_t cp = b & (len == 2 ? 0x1F : len == 3 ? 0x0F : 0x07);
   for (std::size_t i = 1; i < len; ++i) {
@@ -208,7 +244,8 @@ std::size_t KeyDecoder::DecodeUtf8(bool expired, std::string& key) const {
     if ((cb & 0xC0) != 0x80) return i;  // broken character: drop its start
     cp = (cp << 6) | (cb & 0x3F);
   }
-  if (const int code = Cp437FromUnicode(cp); code >= 0) key = std::string(1, static_cast<char>(code));
+  if (const int code = Cp437FromUnicode(cp); code >= 0)
+    key = std::string(1, static_cast<char>(code));
   return len;
 }
 
@@ -218,12 +255,14 @@ std::optional<std::pair<int, int>> KeyDecoder::TakePositionReport() {
     std::size_t i = at + 2;
     int row = 0, col = 0;
     std::size_t digits = 0;
-    while (i < pending_.size() && std::isdigit(static_cast<unsigned char>(pending_[i])) && digits < 5)
+    while (i < pending_.size() && std::isdigit(static_cast<unsigned char>(pending_[i])) &&
+           digits < 5)
       row = row * 10 + (pending_[i++] - '0'), ++digits;
     if (digits == 0 || i >= pending_.size() || pending_[i] != ';') continue;
     ++i;
     digits = 0;
-    while (i < pending_.size() && std::isdigit(static_cast<unsigned char>(pending_[i])) && digits < 5)
+    while (i < pending_.size() && std::isdigit(static_cast<unsigned char>(pending_[i])) &&
+           digits < 5)
       col = col * 10 + (pending_[i++] - '0'), ++digits;
     if (digits == 0 || i >= pending_.size() || pending_[i] != 'R') continue;
     pending_.erase(at, i + 1 - at);

@@ -8,7 +8,9 @@ void Check(bool ok) {
   if (!ok) throw BasicError(kIllegalFunctionCall);
 }
 
-bool InRange(const Opt& v, int lo, int hi) { return !v || (*v >= lo && *v <= hi); }
+bool InRange(const Opt& v, int lo, int hi) {
+  return !v || (*v >= lo && *v <= hi);
+}
 
 }  // namespace
 

@@ -207,8 +207,8 @@ class TerminalFace final : public Face, public ScreenSink {
   void SaveSignalBytes(const Screen& screen) {
     screen_ = &screen;
     const CursorState& c = screen.Cursor();
-    const std::string place = "\x1b[" + std::to_string(c.row) + ';' +
-                              std::to_string(c.col > kCols ? kCols : c.col) + 'H';
+    const std::string place =
+        "\x1b[" + std::to_string(c.row) + ';' + std::to_string(c.col > kCols ? kCols : c.col) + 'H';
     const std::string leave = "\x1b[0m" + place + ResetShape() + "\x1b[?25h";
     // After a stop the terminal's cursor goes back where this face believes it is.
     std::string resume;

@@ -20,14 +20,20 @@ int SavedCol = 0;
 constexpr int kTrue = -1;
 constexpr int kFalse = 0;
 
-int Len(const std::string& s) { return static_cast<int>(s.size()); }
+int Len(const std::string& s) {
+  return static_cast<int>(s.size());
+}
 // Characters from position from (1-based) to the end.
 std::string From(const std::string& s, int from) {
   return from > Len(s) ? std::string() : s.substr(static_cast<std::size_t>(from - 1));
 }
-std::string Left(const std::string& s, int n) { return s.substr(0, static_cast<std::size_t>(n)); }
+std::string Left(const std::string& s, int n) {
+  return s.substr(0, static_cast<std::size_t>(n));
+}
 
-void Reject() { BeepPending = kTrue; }
+void Reject() {
+  BeepPending = kTrue;
+}
 
 void EndWith(int& ExitKey, int key) {
   ExitKey = key;
@@ -101,9 +107,22 @@ void ExtendedKey(int k, int& ExitKey) {
     case 82:  // Ins
       InsertMode = InsertMode ? kFalse : kTrue;
       return InsertMode ? PlaceCursor({}, {}, {}, 0, 7) : PlaceCursor({}, {}, {}, 7, 7);
-    case 59: case 60: case 61: case 62: case 63: case 64: case 65: case 66: case 67: case 68:
-    case 71: case 72: case 73:  // Home, Up, PgUp
-    case 79: case 80: case 81:  // End, Down, PgDn
+    case 59:
+    case 60:
+    case 61:
+    case 62:
+    case 63:
+    case 64:
+    case 65:
+    case 66:
+    case 67:
+    case 68:
+    case 71:
+    case 72:
+    case 73:  // Home, Up, PgUp
+    case 79:
+    case 80:
+    case 81:  // End, Down, PgDn
       if (ExitKeysOn) return EndWith(ExitKey, k);
       return Reject();
     default:
@@ -130,7 +149,7 @@ void CharacterKey(int k, int width, int numeric, int& ExitKey) {
 
 int IsNumChar(const std::string& ch) {
   return std::string_view("0123456789.").find(ch) != std::string_view::npos && !ch.empty() ? kTrue
-                                                                                            : kFalse;
+                                                                                           : kFalse;
 }
 
 void EditField(const int& row, const int& column, const int& width, const int& foreground,

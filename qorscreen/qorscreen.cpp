@@ -54,7 +54,9 @@ void CheckLength(const std::string& s) {
 }
 
 // Bytes that would end a string literal or the source line: written as CHR$(n) items instead.
-bool NeedsChr(char c) { return c == '"' || c == '\r' || c == '\n'; }
+bool NeedsChr(char c) {
+  return c == '"' || c == '\r' || c == '\n';
+}
 
 }  // namespace
 
@@ -65,13 +67,14 @@ std::string CommandTail(int argc, char** argv) {
     tail += argv[i];
   }
   tail.erase(0, tail.find_first_not_of(' ') == std::string::npos ? tail.size()
-                                                                  : tail.find_first_not_of(' '));
+                                                                 : tail.find_first_not_of(' '));
   if (const auto cr = tail.find('\r'); cr != std::string::npos) tail.erase(cr);
   if (tail.size() > static_cast<std::size_t>(kMaxString)) tail.resize(kMaxString);
   return tail;
 }
 
-void SplitArgs(int& count, std::array<std::string, 3>& words, const int& max, std::string_view tail) {
+void SplitArgs(int& count, std::array<std::string, 3>& words, const int& max,
+               std::string_view tail) {
   count = 0;
   InWord = 0;
   CmdTail = tail;
@@ -155,7 +158,9 @@ void ErrorTrap(int code) {
   }
 }
 
-std::string LocateLine(int row) { return "LOCATE " + SignedNumber(row) + ",1"; }
+std::string LocateLine(int row) {
+  return "LOCATE " + SignedNumber(row) + ",1";
+}
 
 std::string PrintLine(std::string_view trimmed) {
   const std::size_t blanks = trimmed.find_first_not_of(' ');
@@ -243,8 +248,12 @@ std::string Prompt(const PromptItems& p) {
 
 }  // namespace
 
-std::string PromptImageName() { return Prompt({3, "Image file name:", "SCREEN.TXT", true}); }
-std::string PromptOutputName() { return Prompt({5, "Output file name: ", "SCREEN.BAS", false}); }
+std::string PromptImageName() {
+  return Prompt({3, "Image file name:", "SCREEN.TXT", true});
+}
+std::string PromptOutputName() {
+  return Prompt({5, "Output file name: ", "SCREEN.BAS", false});
+}
 
 void StartUp(int argc, char** argv) {
   FillErrorText();

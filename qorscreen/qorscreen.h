@@ -24,7 +24,8 @@ std::string CommandTail(int argc, char** argv);
 
 // Splits the command tail into words separated by runs of blanks, appending word k
 // to words[k] for k up to max; returns at once when a word beyond max begins.
-void SplitArgs(int& count, std::array<std::string, 3>& words, const int& max, std::string_view tail);
+void SplitArgs(int& count, std::array<std::string, 3>& words, const int& max,
+               std::string_view tail);
 
 void FillErrorText();
 // Bell, the error's text at the cursor with a line end, and the end of the program with the

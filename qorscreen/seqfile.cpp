@@ -196,7 +196,9 @@ void OpenOutput(const std::string& name, int number) {
   files[number] = std::move(f);
 }
 
-bool EndOfData(int number) { return Peek(Get(number, false)) < 0; }
+bool EndOfData(int number) {
+  return Peek(Get(number, false)) < 0;
+}
 
 std::string ReadLine(int number) {
   File& f = Get(number, false);

@@ -8,8 +8,8 @@
 namespace {
 
 const std::string kLeft = Ext(75), kRight = Ext(77), kIns = Ext(82), kDel = Ext(83),
-                  kHome = Ext(71), kEnd = Ext(79), kUp = Ext(72), kDown = Ext(80),
-                  kPgUp = Ext(73), kPgDn = Ext(81), kF1 = Ext(59), kF10 = Ext(68);
+                  kHome = Ext(71), kEnd = Ext(79), kUp = Ext(72), kDown = Ext(80), kPgUp = Ext(73),
+                  kPgDn = Ext(81), kF1 = Ext(59), kF10 = Ext(68);
 const std::string kEnter = "\r", kEsc = "\x1b", kTab = "\t", kBs = "\b";
 constexpr int kRow = 3, kColumn = 20;
 
@@ -26,7 +26,9 @@ struct EditCase {
   int bells;
 };
 
-void PrintTo(const EditCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const EditCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 std::string FieldCells(int width) {
   std::string cells;
@@ -81,12 +83,21 @@ INSTANTIATE_TEST_SUITE_P(
     Keys, EditFieldCases,
     ::testing::Values(
         EditCase{"EmptyEnter", "", 10, 0, 0, {kEnter}, "", 13, 20, 0},
-        EditCase{"EmptyRejectsMovesAndDeletes", "", 10, 0, 0, {kLeft, kRight, kDel, kBs, kEnter}, "",
-                 13, 20, 4},
+        EditCase{"EmptyRejectsMovesAndDeletes",
+                 "",
+                 10,
+                 0,
+                 0,
+                 {kLeft, kRight, kDel, kBs, kEnter},
+                 "",
+                 13,
+                 20,
+                 4},
         EditCase{"EmptyAppends", "", 10, 0, 0, {"a", "b", kEnter}, "ab", 13, 22, 0},
         EditCase{"Overtype", "hello", 10, 0, 0, {kRight, "J", kEnter}, "hJllo", 13, 22, 0},
         EditCase{"Insert", "hello", 10, 0, 0, {kRight, kIns, "J", kEnter}, "hJello", 13, 22, 0},
-        EditCase{"InsertWhenFullIsRejected", kFull, 10, 0, 0, {kIns, "x", kEnter}, kFull, 13, 20, 1},
+        EditCase{
+            "InsertWhenFullIsRejected", kFull, 10, 0, 0, {kIns, "x", kEnter}, kFull, 13, 20, 1},
         EditCase{"OvertypeLastCellThenOnlyLeft", kFull, 10, 0, 0,
                  Keys({std::vector<std::string>(9, kRight), {"Z", "Q", kLeft, kEnter}}),
                  "abcdefghiZ", 13, 29, 1},
@@ -94,33 +105,91 @@ INSTANTIATE_TEST_SUITE_P(
                  Keys({std::vector<std::string>(10, kRight), {kRight, kEnter}}), kFull, 13, 30, 1},
         EditCase{"AfterShortTextAppendsInEitherMode", "abc", 10, 0, 0,
                  Keys({k3Right, {kRight, kDel, kIns, "d", kEnter}}), "abcd", 13, 24, 2},
-        EditCase{"BackspaceAtTheEnd", "abc", 10, 0, 0, Keys({k3Right, {kBs, kEnter}}), "ab", 13, 22, 0},
-        EditCase{"BackspaceInTheMiddle", "abcd", 10, 0, 0, {kRight, kRight, kBs, kEnter}, "acd", 13,
-                 21, 0},
-        EditCase{"BackspaceOnFirstCellIsRejected", "abc", 10, 0, 0, {kBs, kEnter}, "abc", 13, 20, 1},
-        EditCase{"DelOnLastCharacter", "abc", 10, 0, 0, {kRight, kRight, kDel, kEnter}, "ab", 13, 22, 0},
-        EditCase{"DelInTheMiddle", "abcd", 10, 0, 0, {kRight, kDel, kEnter}, "acd", 13, 21, 0},
-        EditCase{"RejectedCodes", "abc", 10, 0, 0,
-                 {"~", "\x7f", "\x80", "\xff", "\x01", "\n", "\x1a", Ext(84), kEnter}, "abc", 13, 20, 8},
-        EditCase{"ExitKeysOffAreRejected", "abc", 10, 0, 0,
-                 {kF1, kF10, kHome, kEnd, kUp, kDown, kPgUp, kPgDn, kTab, kEnter}, "abc", 13, 20, 9},
-        EditCase{"MovesNeverEndTheEdit", "abc", 10, 0, -1, {kIns, kIns, kRight, kLeft, kDel, kEnter},
-                 "bc", 13, 20, 0},
-        EditCase{"EscReturnsTheEditedText", "abc", 10, 0, 0, {"x", kEsc}, "xbc", 27, 21, 0},
-        EditCase{"NumericTakesDigitsAndPoints", "", 10, 1, 0, {"1", ".", "a", " ", "-", "9", kEnter},
-                 "1.9", 13, 23, 3},
-        EditCase{"NumericMinusOvertypesFirstCell", "12", 10, 1, 0, {"-", kEnter}, "-2", 13, 21, 0},
-        EditCase{"NumericMinusInsertsInFirstCell", "12", 10, 1, 0, {kIns, "-", kEnter}, "-12", 13, 21,
+        EditCase{"BackspaceAtTheEnd", "abc", 10, 0, 0, Keys({k3Right, {kBs, kEnter}}), "ab", 13, 22,
                  0},
-        EditCase{"WideFieldOfThePrompts", "SCREEN.TXT", 45, 0, 0, {"a", kEnter}, "aCREEN.TXT", 13, 21,
+        EditCase{"BackspaceInTheMiddle",
+                 "abcd",
+                 10,
+                 0,
+                 0,
+                 {kRight, kRight, kBs, kEnter},
+                 "acd",
+                 13,
+                 21,
+                 0},
+        EditCase{
+            "BackspaceOnFirstCellIsRejected", "abc", 10, 0, 0, {kBs, kEnter}, "abc", 13, 20, 1},
+        EditCase{
+            "DelOnLastCharacter", "abc", 10, 0, 0, {kRight, kRight, kDel, kEnter}, "ab", 13, 22, 0},
+        EditCase{"DelInTheMiddle", "abcd", 10, 0, 0, {kRight, kDel, kEnter}, "acd", 13, 21, 0},
+        EditCase{"RejectedCodes",
+                 "abc",
+                 10,
+                 0,
+                 0,
+                 {"~", "\x7f", "\x80", "\xff", "\x01", "\n", "\x1a", Ext(84), kEnter},
+                 "abc",
+                 13,
+                 20,
+                 8},
+        EditCase{"ExitKeysOffAreRejected",
+                 "abc",
+                 10,
+                 0,
+                 0,
+                 {kF1, kF10, kHome, kEnd, kUp, kDown, kPgUp, kPgDn, kTab, kEnter},
+                 "abc",
+                 13,
+                 20,
+                 9},
+        EditCase{"MovesNeverEndTheEdit",
+                 "abc",
+                 10,
+                 0,
+                 -1,
+                 {kIns, kIns, kRight, kLeft, kDel, kEnter},
+                 "bc",
+                 13,
+                 20,
+                 0},
+        EditCase{"EscReturnsTheEditedText", "abc", 10, 0, 0, {"x", kEsc}, "xbc", 27, 21, 0},
+        EditCase{"NumericTakesDigitsAndPoints",
+                 "",
+                 10,
+                 1,
+                 0,
+                 {"1", ".", "a", " ", "-", "9", kEnter},
+                 "1.9",
+                 13,
+                 23,
+                 3},
+        EditCase{"NumericMinusOvertypesFirstCell", "12", 10, 1, 0, {"-", kEnter}, "-2", 13, 21, 0},
+        EditCase{"NumericMinusInsertsInFirstCell",
+                 "12",
+                 10,
+                 1,
+                 0,
+                 {kIns, "-", kEnter},
+                 "-12",
+                 13,
+                 21,
+                 0},
+        EditCase{"WideFieldOfThePrompts",
+                 "SCREEN.TXT",
+                 45,
+                 0,
+                 0,
+                 {"a", kEnter},
+                 "aCREEN.TXT",
+                 13,
+                 21,
                  0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(EditField, ExitKeysOnEndTheEditWithTheirCodes) {
   const std::pair<std::string, int> keys[] = {
-      {kTab, 9},       {kF1, 59},  {Ext(60), 60}, {Ext(64), 64}, {kF10, 68},
-      {kHome, 71},     {kUp, 72},  {kPgUp, 73},   {kEnd, 79},    {kDown, 80},
-      {kPgDn, 81},     {kEnter, 13}, {kEsc, 27}};
+      {kTab, 9},   {kF1, 59},  {Ext(60), 60}, {Ext(64), 64}, {kF10, 68},   {kHome, 71}, {kUp, 72},
+      {kPgUp, 73}, {kEnd, 79}, {kDown, 80},   {kPgDn, 81},   {kEnter, 13}, {kEsc, 27}};
   for (const auto& [key, code] : keys) {
     ScriptFace& face = ScriptFace::Use({"z", key});
     std::string text = "abc";

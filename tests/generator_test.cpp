@@ -44,7 +44,9 @@ TEST_F(Generator, OnlyTheFirst25LinesAndRowsKeepTheirNumbers) {
 }
 
 TEST_F(Generator, EmptyImageEmptiesAnExistingOutput) {
-  dir.Write("empty.txt", "\x1A" "LOCATE");
+  dir.Write("empty.txt",
+            "\x1A"
+            "LOCATE");
   dir.Write("out.bas", "old contents");
   EXPECT_EQ(Run({"empty.txt", "out.bas"}).status, 0);
   EXPECT_TRUE(dir.Exists("out.bas"));
@@ -72,7 +74,9 @@ struct Fault {
   const char* message;
 };
 
-void PrintTo(const Fault& f, std::ostream* os) { *os << f.name; }
+void PrintTo(const Fault& f, std::ostream* os) {
+  *os << f.name;
+}
 
 class GeneratorFaults : public Generator, public ::testing::WithParamInterface<Fault> {};
 
@@ -90,16 +94,15 @@ TEST_P(GeneratorFaults, ExitStatusMessageAndTheImageKept) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, GeneratorFaults,
-    ::testing::Values(Fault{"MissingImage", {"missing.txt", "out.bas"}, 53, "File not found"},
-                      Fault{"MissingDirectory", {"nodir/a.txt", "out.bas"}, 76, "Path not found"},
-                      Fault{"MissingOutputDirectory", {"image.txt", "nodir/out.bas"}, 76,
-                            "Path not found"},
-                      Fault{"DirectoryAsImage", {"sub", "out.bas"}, 75, "Path/File access error"},
-                      Fault{"DirectoryAsOutput", {"image.txt", "sub"}, 75, "Path/File access error"},
-                      Fault{"SameFile", {"image.txt", "image.txt"}, 55, "File already open"},
-                      Fault{"SameFileThroughLink", {"image.txt", "link.txt"}, 55,
-                            "File already open"},
-                      Fault{"FullDisk", {"image.txt", "/dev/full"}, 61, "Disk full"}),
+    ::testing::Values(
+        Fault{"MissingImage", {"missing.txt", "out.bas"}, 53, "File not found"},
+        Fault{"MissingDirectory", {"nodir/a.txt", "out.bas"}, 76, "Path not found"},
+        Fault{"MissingOutputDirectory", {"image.txt", "nodir/out.bas"}, 76, "Path not found"},
+        Fault{"DirectoryAsImage", {"sub", "out.bas"}, 75, "Path/File access error"},
+        Fault{"DirectoryAsOutput", {"image.txt", "sub"}, 75, "Path/File access error"},
+        Fault{"SameFile", {"image.txt", "image.txt"}, 55, "File already open"},
+        Fault{"SameFileThroughLink", {"image.txt", "link.txt"}, 55, "File already open"},
+        Fault{"FullDisk", {"image.txt", "/dev/full"}, 61, "Disk full"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Generator, ReadOnlyOutputIsRefused) {

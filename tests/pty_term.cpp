@@ -66,7 +66,9 @@ PtyTerm::~PtyTerm() {
   vterm_free(vt_);
 }
 
-void PtyTerm::Paint(std::string_view bytes) { vterm_input_write(vt_, bytes.data(), bytes.size()); }
+void PtyTerm::Paint(std::string_view bytes) {
+  vterm_input_write(vt_, bytes.data(), bytes.size());
+}
 
 void PtyTerm::OnOutput(const char* s, size_t len, void* user) {
   // The terminal's answers, such as the reply to a cursor-position query, go to the program.
@@ -157,7 +159,9 @@ int PtyTerm::Wait(std::chrono::milliseconds timeout) {
   return status_;
 }
 
-void PtyTerm::Kill(int sig) { kill(pid_, sig); }
+void PtyTerm::Kill(int sig) {
+  kill(pid_, sig);
+}
 
 char32_t PtyTerm::Char(int row, int col) const {
   VTermScreenCell cell;

@@ -48,4 +48,6 @@ class ScriptFace : public console::Face, public console::ScreenSink {
 };
 
 // The two-character code of an extended key.
-inline std::string Ext(int scan) { return std::string{'\0', static_cast<char>(scan)}; }
+inline std::string Ext(int scan) {
+  return std::string{'\0', static_cast<char>(scan)};
+}

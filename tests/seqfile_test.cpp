@@ -44,14 +44,18 @@ TEST_F(SeqFile, LineRules) {
   const std::pair<std::string, Lines> cases[] = {
       {"", {}},
       {"a\r\nb\r\n", {"a", "b"}},
-      {"a\rb\rc", {"a", "b", "c"}},                 // CR alone ends a line; no final line end
-      {"a\nb\r\n", {"a\nb"}},                       // a lone LF stays in the text
-      {"a\n\rb\r\n", {"a\n\rb"}},                   // LF then CR: both stay
-      {"a\r\r\n", {"a", ""}},                       // an empty line between
+      {"a\rb\rc", {"a", "b", "c"}},  // CR alone ends a line; no final line end
+      {"a\nb\r\n", {"a\nb"}},        // a lone LF stays in the text
+      {"a\n\rb\r\n", {"a\n\rb"}},    // LF then CR: both stay
+      {"a\r\r\n", {"a", ""}},        // an empty line between
       {"\r\n\r\nx", {"", "", "x"}},
-      {std::string("a\0b\0\r\n", 6), {"ab"}},       // NUL bytes are dropped
-      {"ab\x1A" "cd\r\nef\r\n", {"ab"}},            // data ends at the first 0x1A
-      {"\x1A" "abc", {}},
+      {std::string("a\0b\0\r\n", 6), {"ab"}},  // NUL bytes are dropped
+      {"ab\x1A"
+       "cd\r\nef\r\n",
+       {"ab"}},  // data ends at the first 0x1A
+      {"\x1A"
+       "abc",
+       {}},
       {"a\r\n\x1A\r\n", {"a"}},
       {"\t\"q\"\x80\xFF\r\n", {"\t\"q\"\x80\xFF"}},  // every other byte unchanged
       {"a\r\nb\r", {"a", "b"}},
@@ -146,18 +150,17 @@ TEST(ErrnoMapping, Table) {
     int code;
   };
   const Case cases[] = {
-      {ENOTDIR, Op::kOpenInput, 76}, {ENOENT, Op::kOpenOutput, 76},
-      {EACCES, Op::kOpenInput, 75},  {EPERM, Op::kOpenOutput, 75},
-      {EROFS, Op::kOpenOutput, 75},  {EISDIR, Op::kOpenOutput, 75},
+      {ENOTDIR, Op::kOpenInput, 76},  {ENOENT, Op::kOpenOutput, 76},
+      {EACCES, Op::kOpenInput, 75},   {EPERM, Op::kOpenOutput, 75},
+      {EROFS, Op::kOpenOutput, 75},   {EISDIR, Op::kOpenOutput, 75},
       {ETXTBSY, Op::kOpenOutput, 70}, {EBUSY, Op::kOpenInput, 70},
-      {EMFILE, Op::kOpenInput, 67},  {ENFILE, Op::kOpenOutput, 67},
-      {ENOSPC, Op::kWrite, 61},      {EDQUOT, Op::kWrite, 61},
-      {ENOSPC, Op::kOpenOutput, 67}, {ENAMETOOLONG, Op::kOpenInput, 64},
-      {EIO, Op::kRead, 75},          {EIO, Op::kWrite, 75},
+      {EMFILE, Op::kOpenInput, 67},   {ENFILE, Op::kOpenOutput, 67},
+      {ENOSPC, Op::kWrite, 61},       {EDQUOT, Op::kWrite, 61},
+      {ENOSPC, Op::kOpenOutput, 67},  {ENAMETOOLONG, Op::kOpenInput, 64},
+      {EIO, Op::kRead, 75},           {EIO, Op::kWrite, 75},
       {ELOOP, Op::kOpenInput, 53},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(ErrorFor(c.err, c.op, "x"), c.code) << std::strerror(c.err);
+  for (const Case& c : cases) EXPECT_EQ(ErrorFor(c.err, c.op, "x"), c.code) << std::strerror(c.err);
   EXPECT_EQ(ErrorFor(ENOENT, Op::kOpenInput, "missing.txt"), 53);
   EXPECT_EQ(ErrorFor(ENOENT, Op::kOpenInput, "/no/such/dir/missing.txt"), 76);
 }

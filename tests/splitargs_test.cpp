@@ -12,7 +12,9 @@ struct SplitCase {
   const char* word2;
 };
 
-void PrintTo(const SplitCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.tail); }
+void PrintTo(const SplitCase& c, std::ostream* os) {
+  *os << ::testing::PrintToString(c.tail);
+}
 
 class SplitArgsCases : public ::testing::TestWithParam<SplitCase> {};
 

@@ -19,13 +19,13 @@ TEST(Statements, PrintLine) {
       {" x", "PRINT TAB( 2);\"x\";"},
       {std::string(9, ' ') + "y", "PRINT TAB( 10);\"y\";"},
       {std::string(99, ' ') + "z", "PRINT TAB( 100);\"z\";"},
-      {"\tindent", "PRINT \"\tindent\";"},                       // TAB is not a blank
+      {"\tindent", "PRINT \"\tindent\";"},  // TAB is not a blank
       {"a  b", "PRINT \"a  b\";"},
-      {"\xC9\xCD\xBB", "PRINT \"\xC9\xCD\xBB\";"},               // 8-bit bytes unchanged
+      {"\xC9\xCD\xBB", "PRINT \"\xC9\xCD\xBB\";"},                 // 8-bit bytes unchanged
       {"Say \"hi\"", "PRINT \"Say \";CHR$(34);\"hi\";CHR$(34);"},  // quotes cannot end the string
       {"\"", "PRINT CHR$(34);"},
       {"  \"x", "PRINT TAB( 3);CHR$(34);\"x\";"},
-      {"a\nb\rc", "PRINT \"a\";CHR$(10);\"b\";CHR$(13);\"c\";"},   // nor line ends the line
+      {"a\nb\rc", "PRINT \"a\";CHR$(10);\"b\";CHR$(13);\"c\";"},  // nor line ends the line
       {"a\"\"", "PRINT \"a\";CHR$(34);CHR$(34);"},
       {"\":SYSTEM:\"", "PRINT CHR$(34);\":SYSTEM:\";CHR$(34);"},
   };

@@ -37,8 +37,9 @@ TEST(Terminal, GoodConversionLeavesTheClearedScreen) {
   EXPECT_EQ(t.CursorNow(), (Cursor{1, 1, true}));
   EXPECT_EQ(t.Bells(), 0);
   EXPECT_TRUE(SameModes(t.ModesBefore(), t.ModesNow()));
-  EXPECT_EQ(dir.Read("out.bas"),
-            "LOCATE  1,1\r\nPRINT \"Add customers\";\r\nLOCATE  3,1\r\nPRINT TAB( 5);\"2. Name\";\r\n");
+  EXPECT_EQ(
+      dir.Read("out.bas"),
+      "LOCATE  1,1\r\nPRINT \"Add customers\";\r\nLOCATE  3,1\r\nPRINT TAB( 5);\"2. Name\";\r\n");
   // The terminal gets the cursor in its own shape and plain colours back.
   EXPECT_NE(t.Output().find("\x1b[0m"), std::string::npos);
   EXPECT_NE(t.Output().find("\x1b[0 q"), std::string::npos);
@@ -110,9 +111,10 @@ TEST_F(Prompts, EmptyNameIsAskedAgainAndTabAcceptsThen) {
   t.Send("\r");
   ASSERT_TRUE(t.WaitFor([&] { return t.RowText(5) == "Output file name:"; }));
   ASSERT_TRUE(FieldShown(5));
-  EXPECT_EQ(RenderScreen(t, kPrompt),
-            NormalForm(Rows({"", "", "", "", "Output file name:  {r:" + std::string(45, ' ') + "}"}),
-                       kPrompt));
+  EXPECT_EQ(
+      RenderScreen(t, kPrompt),
+      NormalForm(Rows({"", "", "", "", "Output file name:  {r:" + std::string(45, ' ') + "}"}),
+                 kPrompt));
   t.Send("out.bas\t");
   EXPECT_EQ(t.Wait(), 0);
   EXPECT_EQ(t.RowText(5), "Output file name:  out.bas");
@@ -154,10 +156,12 @@ TEST_F(Prompts, MissingImageReportedRightAfterTheOutputName) {
   ASSERT_TRUE(FieldShown(5));
   t.Send("\r");
   EXPECT_EQ(t.Wait(), 53);
-  EXPECT_EQ(RenderScreen(t, kPrompt),
-            NormalForm(Rows({"", "", "", "", "Output file name:  {w:SCREEN.BAS}File not found{w:" +
-                                                 std::string(21, ' ') + "}"}),
-                       kPrompt));
+  EXPECT_EQ(
+      RenderScreen(t, kPrompt),
+      NormalForm(
+          Rows({"", "", "", "",
+                "Output file name:  {w:SCREEN.BAS}File not found{w:" + std::string(21, ' ') + "}"}),
+          kPrompt));
   EXPECT_EQ(t.CursorNow(), (Cursor{6, 1, true}));
   EXPECT_EQ(t.Bells(), 1);
   EXPECT_FALSE(dir.Exists("SCREEN.BAS"));

@@ -1,0 +1,169 @@
+// demo paints the customer form; the form is what the generator's source for demo/customer.txt
+// paints in a real BASIC system.
+#include <gtest/gtest.h>
+
+#include "basic.h"
+#include "pty_term.h"
+#include "run_program.h"
+#include "temp_dir.h"
+
+namespace {
+
+using namespace testing_pty;
+
+const std::string kDemo = DEMO_BIN;
+const std::string kQorscreen = QORSCREEN_BIN;
+const std::string kSource = SOURCE_DIR;
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The screen image's rows: CR LF ends removed, trailing blanks removed.
+std::vector<std::string> ImageRows(const std::string& image) {
+  std::vector<std::string> rows;
+  std::size_t pos = 0;
+  while (pos < image.size() && rows.size() < 25) {
+    std::size_t end = image.find("\r\n", pos);
+    if (end == std::string::npos) end = image.size();
+    std::string row = image.substr(pos, end - pos);
+    row.erase(row.find_last_not_of(' ') + 1);
+    rows.push_back(row);
+    pos = end + 2;
+  }
+  rows.resize(25);
+  return rows;
+}
+
+// One expected row: the given cells, then other programs' text (dots) up to 80 cells.
+std::string Row(const std::string& cells) {
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    if (cells[i] == '{' && i + 2 < cells.size() && cells[i + 2] == ':')
+      i += 2;
+    else if (cells[i] != '}')
+      ++n;
+  }
+  return "|" + cells + std::string(80 - n, '.') + "|\n";
+}
+
+// '0': the terminal's own colours, as the filler has them; 'f': demo's white on black.
+const Legend kDemoColours = {{'0', {-1, -1}}, {'f', {7, 0}}};
+
+void PaintDots(PtyTerm& t) {
+  for (int r = 1; r <= 25; ++r) t.Paint("\x1b[" + std::to_string(r) + ";1H" + std::string(80, '.'));
+}
+
+TEST(Demo, PaintsTheFormOverOtherText) {
+  PtyTerm t;
+  PaintDots(t);
+  t.Paint("\x1b[24;1H");
+  t.Start({kDemo});
+  EXPECT_EQ(t.Wait(), 0);
+  const std::string b22(22, ' '), b21(21, ' ');
+  EXPECT_EQ(
+      RenderScreen(t, kDemoColours),
+      NormalForm(Row("{f:Qor Accounts Reveivable}") + Row("{f:Add customers}") +
+                     Row("{f:" + b22 + "1. Customer #}") + Row("{f:" + b22 + "2. Name}") +
+                     Row("{f:" + b22 + "3. Address}") + Row("") + Row("{f:" + b22 + "4. City}") +
+                     Row("{f:" + b22 + "5. State}") + Row("{f:" + b22 + "6. Zip Code}") + Row("") +
+                     Row("{f:" + b22 + "7. Contact}") + Row("{f:" + b22 + "8. Phone #}") +
+                     Row("{f:" + b22 + "9. Cust type}") + Row("{f:" + b21 + "10. Bal Method}") +
+                     Row("{f:" + b21 + "11. Stmnt Cycle}") + Row("") +
+                     Row("{f:" + b21 + "12. Crdt limit}") + Row("{f:" + b21 + "13. Crdt rating}") +
+                     Row("{f:" + b21 + "14. Fin charge?}") + Row("{f:" + b21 + "15. Terms code}") +
+                     Row("{f:" + b21 + "16. Discount %}") + Row("{f:" + b21 + "17. Tax code}") +
+                     Row("") + Row("") + Row(""),
+                 kDemoColours));
+  EXPECT_EQ(t.CursorNow(), (Cursor{22, 34, true}));
+  EXPECT_TRUE(SameModes(t.ModesBefore(), t.ModesNow()));
+  EXPECT_EQ(t.Bells(), 0);
+}
+
+TEST(Demo, StartedOnRow25ScrollsRows1To24First) {
+  PtyTerm t;
+  for (int r = 1; r <= 25; ++r)
+    t.Paint("\x1b[" + std::to_string(r) + ";1Hold line " + std::to_string(r));
+  t.Paint("\x1b[25;1H");
+  t.Start({kDemo});
+  EXPECT_EQ(t.Wait(), 0);
+  EXPECT_EQ(t.RowText(1), "Qor Accounts Reveivable");
+  EXPECT_EQ(t.RowText(6), "old line 7");  // not painted: moved up one row
+  EXPECT_EQ(t.RowText(10), "old line 11");
+  EXPECT_EQ(t.RowText(23), "old line 24");
+  EXPECT_EQ(t.RowText(24), "");  // the row scrolled in
+  EXPECT_EQ(t.ColorsAt(24, 1), (Colors{7, 0}));
+  EXPECT_EQ(t.RowText(25), "old line 25");  // row 25 never moves
+  EXPECT_EQ(t.CursorNow(), (Cursor{22, 34, true}));
+}
+
+TEST(Demo, WithoutATerminalWritesTheFormsScreenImage) {
+  TempDir dir;
+  const RunResult r = RunProgram({kDemo}, dir.path().string());
+  EXPECT_EQ(r.status, 0);
+  std::string expected;
+  std::vector<std::string> rows = ImageRows(ReadFile(kSource + "/demo/customer.txt"));
+  while (!rows.empty() && rows.back().empty()) rows.pop_back();
+  for (const auto& row : rows) expected += row + "\n";
+  EXPECT_EQ(r.out, expected);
+}
+
+TEST(Demo, GeneratedSourceMatchesTheGoldenFile) {
+  TempDir dir;
+  const RunResult r =
+      RunProgram({kQorscreen, kSource + "/demo/customer.txt", "CUSTOMER.BAS"}, dir.path().string());
+  ASSERT_EQ(r.status, 0);
+  EXPECT_EQ(dir.Read("CUSTOMER.BAS"), ReadFile(kSource + "/tests/golden/customer.bas"));
+}
+
+// The generator's source for an image, run in PC-BASIC.
+std::vector<std::string> BasicRowsFor(const std::string& image) {
+  TempDir dir;
+  dir.Write("image.txt", image);
+  const RunResult r = RunProgram({kQorscreen, "image.txt", "image.bas"}, dir.path().string());
+  if (r.status != 0) throw std::runtime_error("qorscreen failed: " + r.out);
+  return PaintWithBasic(dir.Read("image.bas"));
+}
+
+std::string Lines(int n, const std::string& text) {
+  std::string lines;
+  for (int i = 0; i < n; ++i) lines += text + "\r\n";
+  return lines;
+}
+
+class Basic : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(HaveBasic()) << "pcbasic is missing: apt-get install python3-pcbasic";
+  }
+};
+
+TEST_F(Basic, DemoPaintsWhatTheGeneratedSourcePaints) {
+  PtyTerm t;
+  t.Start({kDemo});
+  ASSERT_EQ(t.Wait(), 0);
+  const std::vector<std::string> basic = BasicRowsFor(ReadFile(kSource + "/demo/customer.txt"));
+  for (int r = 1; r <= 25; ++r)
+    EXPECT_EQ(t.RowText(r), basic[static_cast<std::size_t>(r - 1)]) << r;
+}
+
+TEST_F(Basic, SourcesPaintTheirImagesLiterally) {
+  const std::vector<std::string> images = {
+      // TAB forms, with wide and narrow indents.
+      "       seven\r\n" + std::string(60, ' ') + "sixty\r\n x\r\n",
+      // Rows 10 to 25; row 24 reaches column 80.
+      Lines(9, "") + "row 10\r\n" + Lines(13, "") + std::string(80, '#') + "\r\nrow 25\r\n",
+      // Double quotes, a would-be statement, and 8-bit line-drawing bytes.
+      "Say \"hi\"\r\n  \"\":SYSTEM:\"\r\n\"\r\n\xC9\xCD\xCD\xBB \xBA\"\xBA\r\n",
+  };
+  for (const std::string& image : images) {
+    const std::vector<std::string> expected = ImageRows(image);
+    const std::vector<std::string> painted = BasicRowsFor(image);
+    for (std::size_t r = 0; r < 25; ++r)
+      EXPECT_EQ(painted[r], expected[r])
+          << "row " << r + 1 << " of " << ::testing::PrintToString(image);
+  }
+}
+
+}  // namespace
