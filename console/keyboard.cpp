@@ -1,12 +1,12 @@
 #include "keyboard.h"
 
-#include <langinfo.h>
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
-#include <clocale>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -31,13 +31,20 @@ unsigned char EraseOf(int fd) {
 }  // namespace
 
 bool LocaleIsUtf8() {
+  // The character set of the locale's LC_CTYPE, read from the environment as setlocale would
+  // choose it, without loading any locale data: the first of LC_ALL, LC_CTYPE and LANG that is
+  // set decides.
   static const bool utf8 = [] {
-    const char* old = std::setlocale(LC_CTYPE, nullptr);
-    std::string saved = old ? old : "C";
-    std::setlocale(LC_CTYPE, "");
-    const bool yes = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
-    std::setlocale(LC_CTYPE, saved.c_str());
-    return yes;
+    for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+      const char* value = std::getenv(name);
+      if (!value || !*value) continue;
+      std::string v;
+      for (const char* p = value; *p; ++p)
+        if (*p != '-' && *p != '_')
+          v += static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
+      return v.find(".utf8") != std::string::npos;
+    }
+    return false;
   }();
   return utf8;
 }

@@ -47,6 +47,7 @@ class PtyTerm {
   // Pumps output until the program ends; its exit status, 128 + signal, or -1 on time-out.
   int Wait(std::chrono::milliseconds timeout = 10s);
   void Kill(int sig);
+  int Pid() const { return pid_; }
 
   char32_t Char(int row, int col) const;
   Colors ColorsAt(int row, int col) const;

@@ -1,0 +1,15 @@
+// Whole-process measurements: run a command to its end and report its wall time and peak memory.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct ProcessRun {
+  double seconds;
+  long maxRssKiB;
+  int status;
+};
+
+// Runs argv with standard output to /dev/null, in cwd.
+ProcessRun TimeProcess(const std::vector<std::string>& argv, const std::string& cwd);
+double Median(std::vector<double> values);

@@ -1,0 +1,95 @@
+// The terminal side of the programs, measured in a pseudo-terminal:
+//  1. CPU used by a prompt that waits 3 s for a key (target: under 0.5% of a core);
+//  2. bytes written to the terminal for one overtyped character (target: at most 4);
+//  3. bytes written to paint the demo form against the minimum: its texts, its blanks and one
+//     cursor move per entry (target: at most 1.15 times that).
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "pty_term.h"
+
+using namespace testing_pty;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Processor time the process has used so far, in nanoseconds.
+long long CpuNanoseconds(int pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/schedstat");
+  long long ns = 0;
+  stat >> ns;
+  return ns;
+}
+
+struct Entry {
+  int row, column;
+  std::string text;
+};
+
+}  // namespace
+
+int main() {
+  const std::string qorscreen = QORSCREEN_BIN;
+  const std::string demo = DEMO_BIN;
+  char pattern[] = "/tmp/qorscreen-bench-XXXXXX";
+  const std::string dir = mkdtemp(pattern);
+
+  PtyTerm t;
+  t.Start({qorscreen}, dir);
+  if (!t.WaitFor([&] { return t.CursorNow() == Cursor{3, 20, true}; })) {
+    std::fprintf(stderr, "no prompt\n");
+    return 1;
+  }
+  t.WaitFor([] { return false; }, 200ms);  // let all output arrive
+  const long long before = CpuNanoseconds(t.Pid());
+  std::this_thread::sleep_for(3s);
+  const long long used = CpuNanoseconds(t.Pid()) - before;
+  std::printf("prompt waiting 3 s: %.3f ms of processor time, %.4f%% of a core (target < 0.5%%)\n",
+              static_cast<double>(used) / 1e6, static_cast<double>(used) / 3e9 * 100);
+
+  const std::size_t sent = t.Output().size();
+  t.Send("x");
+  t.WaitFor([&] { return t.Char(3, 20) == U'x'; });
+  t.WaitFor([] { return false; }, 100ms);
+  std::printf("one overtyped character: %zu bytes to the terminal (target <= 4)\n",
+              t.Output().size() - sent);
+  t.Send("\x1b");
+  t.Wait();
+
+  PtyTerm d;
+  d.Start({demo}, dir);
+  d.Wait();
+  const Entry form[] = {{1, 1, "Qor Accounts Reveivable"},
+                        {2, 1, "Add customers"},
+                        {3, 23, "1. Customer #"},
+                        {4, 23, "2. Name"},
+                        {5, 23, "3. Address"},
+                        {7, 23, "4. City"},
+                        {8, 23, "5. State"},
+                        {9, 23, "6. Zip Code"},
+                        {11, 23, "7. Contact"},
+                        {12, 23, "8. Phone #"},
+                        {13, 23, "9. Cust type"},
+                        {14, 22, "10. Bal Method"},
+                        {15, 22, "11. Stmnt Cycle"},
+                        {17, 22, "12. Crdt limit"},
+                        {18, 22, "13. Crdt rating"},
+                        {19, 22, "14. Fin charge?"},
+                        {20, 22, "15. Terms code"},
+                        {21, 22, "16. Discount %"},
+                        {22, 22, "17. Tax code"}};
+  std::size_t minimum = 0;
+  for (const Entry& e : form) {
+    const std::string move = "\x1b[" + std::to_string(e.row) + ";1H";
+    minimum += move.size() + static_cast<std::size_t>(e.column - 1) + e.text.size();
+  }
+  const std::size_t written = d.Output().size();
+  std::printf("demo form: %zu bytes written, minimum %zu, ratio %.3f (target <= 1.15)\n", written,
+              minimum, static_cast<double>(written) / static_cast<double>(minimum));
+  std::filesystem::remove_all(dir);
+  return 0;
+}
