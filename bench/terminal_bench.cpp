@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -17,12 +18,12 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// Processor time the process has used so far, in nanoseconds.
+// Processor time the process has used so far, in nanoseconds, from its CPU-time clock.
 long long CpuNanoseconds(int pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/schedstat");
-  long long ns = 0;
-  stat >> ns;
-  return ns;
+  clockid_t clock;
+  timespec ts{};
+  if (clock_getcpuclockid(pid, &clock) != 0 || clock_gettime(clock, &ts) != 0) return -1;
+  return static_cast<long long>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
 }
 
 struct Entry {

@@ -179,4 +179,47 @@ TEST_F(Prompts, SignalInAPromptRestoresTheTerminal) {
   EXPECT_FALSE(dir.Exists("SCREEN.BAS"));
 }
 
+TEST_F(Prompts, StopAndContinueGiveTheTerminalBackAndTakeItAgain) {
+  StartQorscreen();
+  ASSERT_TRUE(FieldShown(3));
+  const termios raw = t.ModesNow();
+  t.Kill(SIGTSTP);
+  ASSERT_TRUE(t.WaitFor([&] { return SameModes(t.ModesBefore(), t.ModesNow()); }));
+  t.Kill(SIGCONT);
+  ASSERT_TRUE(t.WaitFor([&] { return SameModes(raw, t.ModesNow()); }));
+  EXPECT_EQ(t.CursorNow(), (Cursor{3, 20, true}));
+  t.Send("z\x1b");
+  EXPECT_EQ(t.Wait(), 0);
+  EXPECT_EQ(t.RowText(3), "Image file name:   ZCREEN.TXT");
+  ExpectModesRestored();
+}
+
+TEST_F(Prompts, LinuxConsoleCursorShapes) {
+  t.Start({kQorscreen}, dir.path().string(), {{"TERM", "linux"}});
+  ASSERT_TRUE(FieldShown(3));
+  t.Send("\x1b[2~\x1b");  // insert mode: a block cursor
+  EXPECT_EQ(t.Wait(), 0);
+  const std::string& out = t.Output();
+  const auto underline = out.find("\x1b[?2c"), block = out.find("\x1b[?6c"),
+             reset = out.rfind("\x1b[?0c");
+  ASSERT_NE(underline, std::string::npos);
+  ASSERT_NE(block, std::string::npos);
+  ASSERT_NE(reset, std::string::npos);
+  EXPECT_LT(underline, block);
+  EXPECT_LT(block, reset);
+  EXPECT_EQ(out.find(" q"), std::string::npos);  // no DECSCUSR for the Linux console
+}
+
+TEST(SmallTerminal, CellsThatDoNotFitAreNotDrawn) {
+  TempDir dir;
+  PtyTerm t(10, 40);
+  t.Start({DEMO_BIN}, dir.path().string());
+  EXPECT_EQ(t.Wait(), 0);
+  EXPECT_EQ(t.RowText(1), "Qor Accounts Reveivable");
+  EXPECT_EQ(t.RowText(3), "                      1. Customer #");
+  EXPECT_EQ(t.RowText(9), "                      6. Zip Code");
+  EXPECT_EQ(t.RowText(10), "");
+  EXPECT_TRUE(SameModes(t.ModesBefore(), t.ModesNow()));
+}
+
 }  // namespace
