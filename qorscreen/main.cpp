@@ -12,8 +12,8 @@ constexpr const char* kUsage =
     "that paints the same texts at the same places with LOCATE and PRINT lines.\n"
     "\n"
     "A name missing from the command line is asked for in a field, with the default\n"
-    "SCREEN.TXT for the image and SCREEN.BAS for the output. Names are separated by blanks\n"
-    "or slashes; words after the second are ignored.\n"
+    "SCREEN.TXT for the image and SCREEN.BAS for the output. Names are separated by\n"
+    "blanks (a slash belongs to the path); words after the second are ignored.\n"
     "\n"
     "Keys in the field: Left, Right, Ins (overtype/insert), Del, Backspace; Enter accepts,\n"
     "Esc ends the program without opening any file. An empty name is asked for again; then\n"
@@ -21,7 +21,9 @@ constexpr const char* kUsage =
     "\n"
     "Exit status: 0 when the conversion is done or Esc is pressed; otherwise the number of\n"
     "the error shown (53 File not found, 55 File already open, 61 Disk full, 62 Input past\n"
-    "end of file, 75 Path/File access error, 76 Path not found, ...).\n";
+    "end of file, 75 Path/File access error, 76 Path not found, ...).\n"
+    "\n"
+    "See qorscreen(1) for the screen-image format and the generated source.\n";
 
 }  // namespace
 
