@@ -147,6 +147,10 @@ void CharacterKey(int k, int width, int numeric, int& ExitKey) {
 
 }  // namespace
 
+EditState CurrentEdit() {
+  return {WorkText, LeftMargin, InsertMode};
+}
+
 int IsNumChar(const std::string& ch) {
   return std::string_view("0123456789.").find(ch) != std::string_view::npos && !ch.empty() ? kTrue
                                                                                            : kFalse;
