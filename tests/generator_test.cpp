@@ -105,6 +105,40 @@ INSTANTIATE_TEST_SUITE_P(
         Fault{"FullDisk", {"image.txt", "/dev/full"}, 61, "Disk full"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(Generator, RunningProgramAsOutputIsBusy) {
+  dir.Write("image.txt", "x\r\n");
+  std::filesystem::copy_file("/bin/sleep", dir.path() / "busy");
+  const RunResult r = RunProgram(
+      {"/bin/sh", "-c",
+       "./busy 5 & sleep 0.2; " + kQorscreen + " image.txt busy; s=$?; kill $!; exit $s"},
+      dir.path().string());
+  EXPECT_EQ(r.status, 70);
+  EXPECT_EQ(r.out, "Permission denied\n");
+  EXPECT_EQ(std::filesystem::file_size(dir.path() / "busy"),
+            std::filesystem::file_size("/bin/sleep"));
+}
+
+TEST_F(Generator, NoFreeFileHandle) {
+#ifdef QORSCREEN_SANITIZED
+  GTEST_SKIP() << "the sanitizers' runtime needs descriptors of its own";
+#endif
+  dir.Write("image.txt", "x\r\n");
+  // Descriptors up to 30 are taken and 31 is the last: the image gets it, the output finds none.
+  const std::string hold =
+      "import os, resource, sys\n"
+      "resource.setrlimit(resource.RLIMIT_NOFILE, (32, 32))\n"
+      "while True:\n"
+      "    fd = os.open('/dev/null', os.O_RDONLY)\n"
+      "    os.set_inheritable(fd, True)\n"
+      "    if fd >= 30: break\n"
+      "os.execv(sys.argv[1], sys.argv[1:])\n";
+  const RunResult r = RunProgram(
+      {"/usr/bin/python3", "-c", hold, kQorscreen, "image.txt", "out.bas"}, dir.path().string());
+  EXPECT_EQ(r.status, 67);
+  EXPECT_EQ(r.out, "Too many files\n");
+  EXPECT_FALSE(dir.Exists("out.bas"));
+}
+
 TEST_F(Generator, ReadOnlyOutputIsRefused) {
   if (geteuid() == 0) GTEST_SKIP() << "root may write to any file";
   dir.Write("image.txt", "x\r\n");

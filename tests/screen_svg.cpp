@@ -15,15 +15,23 @@ const char* const kPalette[16] = {"#000000", "#0000aa", "#00aa00", "#00aaaa", "#
                                   "#ff5555", "#ff55ff", "#ffff55", "#ffffff"};
 
 // The terminal's own colours show as the PC's start colours, white on black.
-const char* Fg(const Colors& c) { return kPalette[c.fg < 0 ? 7 : c.fg]; }
-const char* Bg(const Colors& c) { return kPalette[c.bg < 0 ? 0 : c.bg]; }
+const char* Fg(const Colors& c) {
+  return kPalette[c.fg < 0 ? 7 : c.fg];
+}
+const char* Bg(const Colors& c) {
+  return kPalette[c.bg < 0 ? 0 : c.bg];
+}
 
 std::string Escape(char32_t ch) {
   switch (ch) {
-    case U'<': return "&lt;";
-    case U'>': return "&gt;";
-    case U'&': return "&amp;";
-    default: break;
+    case U'<':
+      return "&lt;";
+    case U'>':
+      return "&gt;";
+    case U'&':
+      return "&amp;";
+    default:
+      break;
   }
   std::string out;
   if (ch < 0x80) {
