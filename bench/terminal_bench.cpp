@@ -26,11 +26,6 @@ long long CpuNanoseconds(int pid) {
   return static_cast<long long>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
 }
 
-struct Entry {
-  int row, column;
-  std::string text;
-};
-
 }  // namespace
 
 int main() {
@@ -64,29 +59,16 @@ int main() {
   PtyTerm d;
   d.Start({demo}, dir);
   d.Wait();
-  const Entry form[] = {{1, 1, "Qor Accounts Reveivable"},
-                        {2, 1, "Add customers"},
-                        {3, 23, "1. Customer #"},
-                        {4, 23, "2. Name"},
-                        {5, 23, "3. Address"},
-                        {7, 23, "4. City"},
-                        {8, 23, "5. State"},
-                        {9, 23, "6. Zip Code"},
-                        {11, 23, "7. Contact"},
-                        {12, 23, "8. Phone #"},
-                        {13, 23, "9. Cust type"},
-                        {14, 22, "10. Bal Method"},
-                        {15, 22, "11. Stmnt Cycle"},
-                        {17, 22, "12. Crdt limit"},
-                        {18, 22, "13. Crdt rating"},
-                        {19, 22, "14. Fin charge?"},
-                        {20, 22, "15. Terms code"},
-                        {21, 22, "16. Discount %"},
-                        {22, 22, "17. Tax code"}};
+  // The form's screen image gives each entry's row, its blanks and its text.
+  std::ifstream image(std::string(SOURCE_DIR) + "/demo/customer.txt", std::ios::binary);
   std::size_t minimum = 0;
-  for (const Entry& e : form) {
-    const std::string move = "\x1b[" + std::to_string(e.row) + ";1H";
-    minimum += move.size() + static_cast<std::size_t>(e.column - 1) + e.text.size();
+  int row = 0;
+  for (std::string line; std::getline(image, line) && row < 25;) {
+    ++row;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    line.erase(line.find_last_not_of(' ') + 1);
+    if (line.empty()) continue;
+    minimum += ("\x1b[" + std::to_string(row) + ";1H").size() + line.size();
   }
   const std::size_t written = d.Output().size();
   std::printf("demo form: %zu bytes written, minimum %zu, ratio %.3f (target <= 1.15)\n", written,

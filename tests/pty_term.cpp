@@ -11,24 +11,13 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "cp437.h"
+
 namespace testing_pty {
 
 namespace {
 
-std::string Utf8(char32_t cp) {
-  std::string out;
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-  return out;
-}
+using console::Utf8;
 
 std::vector<char32_t> Decode(std::string_view s) {
   std::vector<char32_t> out;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "cp437.h"
 #include "temp_dir.h"
 
 namespace {
@@ -33,18 +34,7 @@ std::string Escape(char32_t ch) {
     default:
       break;
   }
-  std::string out;
-  if (ch < 0x80) {
-    out += static_cast<char>(ch);
-  } else if (ch < 0x800) {
-    out += static_cast<char>(0xC0 | (ch >> 6));
-    out += static_cast<char>(0x80 | (ch & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (ch >> 12));
-    out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (ch & 0x3F));
-  }
-  return out;
+  return console::Utf8(ch);
 }
 
 }  // namespace
