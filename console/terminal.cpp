@@ -128,7 +128,7 @@ class TerminalFace final : public Face, public ScreenSink {
     if (row == termRow_ && col == 1 && termCol_ != 0) {
       out_ += '\r';
     } else {
-      out_ += "\x1b[" + std::to_string(row) + ';' + std::to_string(col) + 'H';
+      out_ += CursorTo(row, col);
     }
     termRow_ = row;
     termCol_ = col;
@@ -138,24 +138,37 @@ class TerminalFace final : public Face, public ScreenSink {
     return std::to_string(fg < 8 ? 30 + kPcToAnsi[fg] : 90 + kPcToAnsi[fg - 8]);
   }
 
-  void SetAttr(Attr a) {
-    if (sgr_ == a) return;
-    const int fg = a & 15, bg = (a >> 4) & 7;
-    const bool blink = a & 0x80;
+  // The SGR sequence that takes the terminal from attribute `from` (-1: not known) to `to`,
+  // naming only what changes.
+  static std::string Sgr(int from, Attr to) {
+    const int fg = to & 15, bg = (to >> 4) & 7;
+    const bool blink = to & 0x80;
     std::string params;
-    auto add = [&](const std::string& p) { params += (params.empty() ? "" : ";") + p; };
-    if (sgr_ < 0) {
+    auto add = [&](const std::string& p) {
+      if (!params.empty()) params += ';';
+      params += p;
+    };
+    if (from < 0) {
       add("0");
       add(FgCode(fg));
       add(std::to_string(40 + kPcToAnsi[bg]));
       if (blink) add("5");
     } else {
-      if ((sgr_ & 15) != fg) add(FgCode(fg));
-      if (((sgr_ >> 4) & 7) != bg) add(std::to_string(40 + kPcToAnsi[bg]));
-      if ((sgr_ & 0x80) != (a & 0x80)) add(blink ? "5" : "25");
+      if ((from & 15) != fg) add(FgCode(fg));
+      if (((from >> 4) & 7) != bg) add(std::to_string(40 + kPcToAnsi[bg]));
+      if ((from & 0x80) != (to & 0x80)) add(blink ? "5" : "25");
     }
-    out_ += "\x1b[" + params + 'm';
+    return "\x1b[" + params + 'm';
+  }
+
+  void SetAttr(Attr a) {
+    if (sgr_ == a) return;
+    out_ += Sgr(sgr_, a);
     sgr_ = a;
+  }
+
+  static std::string CursorTo(int row, int col) {
+    return "\x1b[" + std::to_string(row) + ';' + std::to_string(col) + 'H';
   }
 
   std::string Shape(int first) const {
@@ -207,23 +220,13 @@ class TerminalFace final : public Face, public ScreenSink {
   void SaveSignalBytes(const Screen& screen) {
     screen_ = &screen;
     const CursorState& c = screen.Cursor();
-    const std::string place =
-        "\x1b[" + std::to_string(c.row) + ';' + std::to_string(c.col > kCols ? kCols : c.col) + 'H';
-    const std::string leave = "\x1b[0m" + place + ResetShape() + "\x1b[?25h";
+    const std::string leave =
+        "\x1b[0m" + CursorTo(c.row, c.col > kCols ? kCols : c.col) + ResetShape() + "\x1b[?25h";
     // After a stop the terminal's cursor goes back where this face believes it is.
     std::string resume;
     if (termRow_ > 0 && termCol_ > 0)
-      resume = "\x1b[" + std::to_string(termRow_) + ';' +
-               std::to_string(termCol_ > kCols ? kCols : termCol_) + 'H';
-    if (sgr_ >= 0) {
-      const int saved = sgr_;
-      std::string keep;
-      keep.swap(out_);
-      sgr_ = -1;
-      SetAttr(static_cast<Attr>(saved));
-      resume += out_;
-      out_.swap(keep);
-    }
+      resume = CursorTo(termRow_, termCol_ > kCols ? kCols : termCol_);
+    if (sgr_ >= 0) resume += Sgr(-1, static_cast<Attr>(sgr_));
     if (c.visible) resume += Shape(c.first);
     resume += c.visible ? "\x1b[?25h" : "\x1b[?25l";
     tty::SetSignalBytes(outFd_, leave, resume);
