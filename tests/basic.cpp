@@ -26,8 +26,9 @@ std::vector<std::string> PaintWithBasic(const std::string& source) {
       "60010 FOR R = 1 TO 25: L$ = \"\": FOR C = 1 TO 80: L$ = L$ + CHR$(SCREEN(R, C)): NEXT C\r\n"
       "60020 PRINT #1, L$: NEXT R: CLOSE #1: SYSTEM\r\n";
   dir.Write("PROGRAM.BAS", program);
-  const RunResult r = RunProgram({"/bin/sh", "-c", "exec pcbasic -q --interface=none PROGRAM.BAS"},
-                                 dir.path().string());
+  const RunResult r =
+      RunProgram({"/bin/sh", "-c", "HOME=$PWD exec pcbasic -q --interface=none PROGRAM.BAS"},
+                 dir.path().string());
   if (r.status != 0) throw std::runtime_error("pcbasic failed: " + r.err + r.out);
   const std::string screen = dir.Read("SCREEN.OUT");  // PC-BASIC names its files in capitals
   std::vector<std::string> rows;
