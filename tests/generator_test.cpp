@@ -178,6 +178,10 @@ TEST_F(Generator, HelpAndVersionTouchNothing) {
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out, std::string("qorscreen ") + QORSCREEN_VERSION + "\n");
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+  // With other words it is a name like any other.
+  const RunResult name = Run({"--help", "out.bas"});
+  EXPECT_EQ(name.status, 53);
+  EXPECT_EQ(name.out, "File not found\n");
 }
 
 }  // namespace

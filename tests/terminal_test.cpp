@@ -137,6 +137,20 @@ TEST_F(Prompts, ImageNameShownInCapitalsButUsedAsTyped) {
   EXPECT_EQ(dir.Read("SCREEN.BAS"), "LOCATE  1,1\r\nPRINT \"x\";\r\n");
 }
 
+TEST_F(Prompts, ForeignKeysNeverLeakIntoTheField) {
+  StartQorscreen();
+  ASSERT_TRUE(FieldShown(3));
+  t.Send("é");  // one key, code page 437 code 130, refused: one bell
+  ASSERT_TRUE(t.WaitFor([&] { return t.Bells() == 1; }));
+  t.Send("\x1b[99~\x1b[?1;2c\x1b[1;5A");  // unknown or undeliverable: skipped without a bell
+  t.Send("\x1b[1;2R");                    // after start-up this is Shift+F3, refused
+  ASSERT_TRUE(t.WaitFor([&] { return t.Bells() == 2; }));
+  t.Send("\x1b");
+  EXPECT_EQ(t.Wait(), 0);
+  EXPECT_EQ(t.RowText(3), "Image file name:   SCREEN.TXT");
+  EXPECT_EQ(t.Bells(), 2);
+}
+
 TEST_F(Prompts, EscapeEndsWithNoFileOpened) {
   StartQorscreen();
   ASSERT_TRUE(FieldShown(3));
