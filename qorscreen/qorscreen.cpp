@@ -30,8 +30,8 @@ int OutputFileNum = 0;
 int LineCount = 0;
 std::string ImageLine;
 std::string TrimmedLine;
-std::string LocateText;
-std::string PrintText;
+std::string LocateLine;
+std::string PrintLine;
 
 // Shared by both prompts.
 std::string PromptText;
@@ -66,8 +66,8 @@ std::string CommandTail(int argc, char** argv) {
     if (i > 1) tail += ' ';
     tail += argv[i];
   }
-  tail.erase(0, tail.find_first_not_of(' ') == std::string::npos ? tail.size()
-                                                                 : tail.find_first_not_of(' '));
+  const std::size_t start = tail.find_first_not_of(' ');
+  tail.erase(0, start == std::string::npos ? tail.size() : start);
   if (const auto cr = tail.find('\r'); cr != std::string::npos) tail.erase(cr);
   if (tail.size() > static_cast<std::size_t>(kMaxString)) tail.resize(kMaxString);
   return tail;
@@ -158,11 +158,11 @@ void ErrorTrap(int code) {
   }
 }
 
-std::string LocateLine(int row) {
+std::string BuildLocateLine(int row) {
   return "LOCATE " + SignedNumber(row) + ",1";
 }
 
-std::string PrintLine(std::string_view trimmed) {
+std::string BuildPrintLine(std::string_view trimmed) {
   const std::size_t blanks = trimmed.find_first_not_of(' ');
   std::string line = "PRINT ";
   if (blanks > 0) line += "TAB(" + SignedNumber(static_cast<int>(blanks) + 1) + ");";
@@ -200,10 +200,10 @@ void ConvertImage() {
     ImageLine = seqfile::ReadLine(ImageFileNum);
     TrimmedLine = ImageLine.substr(0, ImageLine.find_last_not_of(' ') + 1);
     if (!TrimmedLine.empty()) {
-      LocateText = LocateLine(LineCount);
-      PrintText = PrintLine(TrimmedLine);
-      seqfile::WriteLine(OutputFileNum, LocateText);
-      seqfile::WriteLine(OutputFileNum, PrintText);
+      LocateLine = BuildLocateLine(LineCount);
+      PrintLine = BuildPrintLine(TrimmedLine);
+      seqfile::WriteLine(OutputFileNum, LocateLine);
+      seqfile::WriteLine(OutputFileNum, PrintLine);
     }
     if (LineCount == kLastRow) break;
   }

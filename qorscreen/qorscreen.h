@@ -33,9 +33,9 @@ void FillErrorText();
 [[noreturn]] void ErrorTrap(int code);
 
 // The generated statements for one screen row.
-std::string LocateLine(int row);
+std::string BuildLocateLine(int row);
 // trimmed: the image line without trailing blanks, not empty.
-std::string PrintLine(std::string_view trimmed);
+std::string BuildPrintLine(std::string_view trimmed);
 
 // Reads ImageFile, writes OutputFile, and ends the program.
 [[noreturn]] void ConvertImage();

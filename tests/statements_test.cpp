@@ -7,9 +7,9 @@ namespace qorscreen {
 namespace {
 
 TEST(Statements, LocateLine) {
-  EXPECT_EQ(LocateLine(1), "LOCATE  1,1");
-  EXPECT_EQ(LocateLine(10), "LOCATE  10,1");
-  EXPECT_EQ(LocateLine(25), "LOCATE  25,1");
+  EXPECT_EQ(BuildLocateLine(1), "LOCATE  1,1");
+  EXPECT_EQ(BuildLocateLine(10), "LOCATE  10,1");
+  EXPECT_EQ(BuildLocateLine(25), "LOCATE  25,1");
 }
 
 TEST(Statements, PrintLine) {
@@ -29,20 +29,20 @@ TEST(Statements, PrintLine) {
       {"a\"\"", "PRINT \"a\";CHR$(34);CHR$(34);"},
       {"\":SYSTEM:\"", "PRINT CHR$(34);\":SYSTEM:\";CHR$(34);"},
   };
-  for (const auto& [text, line] : cases) EXPECT_EQ(PrintLine(text), line) << text;
+  for (const auto& [text, line] : cases) EXPECT_EQ(BuildPrintLine(text), line) << text;
 }
 
 TEST(Statements, LongestLineFitsOneMoreByteIsError5) {
   const std::size_t room = 32767 - std::string("PRINT \"\";").size();
-  EXPECT_EQ(PrintLine(std::string(room, 'a')).size(), 32767u);
+  EXPECT_EQ(BuildPrintLine(std::string(room, 'a')).size(), 32767u);
   try {
-    PrintLine(std::string(room + 1, 'a'));
+    BuildPrintLine(std::string(room + 1, 'a'));
     FAIL() << "no error";
   } catch (const BasicError& e) {
     EXPECT_EQ(e.code(), 5);
   }
   // Quotes grow the line: a text that is short enough as plain text may not be.
-  EXPECT_THROW(PrintLine(std::string(5000, '"')), BasicError);
+  EXPECT_THROW(BuildPrintLine(std::string(5000, '"')), BasicError);
 }
 
 }  // namespace

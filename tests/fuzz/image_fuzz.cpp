@@ -112,8 +112,8 @@ void ConvertLines(const std::string& name) {
       Check(cr > 0 && line[cr - 1] == '\n', "a CR in the text only right after a LF");
     const std::string trimmed = line.substr(0, line.find_last_not_of(' ') + 1);
     if (trimmed.empty()) continue;
-    const std::string locate = qorscreen::LocateLine(row);
-    const std::string print = qorscreen::PrintLine(trimmed);
+    const std::string locate = qorscreen::BuildLocateLine(row);
+    const std::string print = qorscreen::BuildPrintLine(trimmed);
     for (const std::string* generated : {&locate, &print})
       Check(generated->find_first_of("\r\n") == std::string::npos, "one source line each");
     Check(ParseLocate(locate) == row, "row recovered");
