@@ -26,6 +26,18 @@ TEST(Terminal, MissingImageWithBothNames) {
   EXPECT_FALSE(dir.Exists("out.bas"));
 }
 
+TEST(Terminal, FailureWhileClosingIsReportedLikeAnyOther) {
+  TempDir dir;
+  dir.Write("image.txt", "Hi\r\n");
+  PtyTerm t;
+  t.Start({kQorscreen, "image.txt", "/dev/full"}, dir.path().string());
+  EXPECT_EQ(t.Wait(), 61);
+  EXPECT_EQ(RenderScreen(t, kCyan), NormalForm(Rows({"Disk full"}), kCyan));
+  EXPECT_EQ(t.Bells(), 1);
+  EXPECT_EQ(t.CursorNow(), (Cursor{2, 1, true}));
+  EXPECT_EQ(dir.Read("image.txt"), "Hi\r\n");
+}
+
 TEST(Terminal, GoodConversionLeavesTheClearedScreen) {
   TempDir dir;
   dir.Write("image.txt", "Add customers\r\n\r\n    2. Name\r\n");
