@@ -163,6 +163,19 @@ TEST_F(Prompts, ForeignKeysNeverLeakIntoTheField) {
   EXPECT_EQ(t.Bells(), 2);
 }
 
+TEST_F(Prompts, SequenceSplitAcrossReadsIsOneKey) {
+  StartQorscreen();
+  ASSERT_TRUE(FieldShown(3));
+  t.Send("\x1b");
+  t.WaitFor([] { return false; }, 15ms);
+  t.Send("[C");  // Right, not Esc followed by "[C"
+  ASSERT_TRUE(t.WaitFor([&] { return t.CursorNow() == Cursor{3, 21, true}; }));
+  t.Send("x\r\x1b");
+  EXPECT_EQ(t.Wait(), 0);
+  EXPECT_EQ(t.RowText(3), "Image file name:   SXREEN.TXT");  // shown in capitals
+  EXPECT_EQ(t.Bells(), 0);
+}
+
 TEST_F(Prompts, EscapeEndsWithNoFileOpened) {
   StartQorscreen();
   ASSERT_TRUE(FieldShown(3));
