@@ -62,7 +62,6 @@ class Screen {
 
   const Cell& At(int row, int col) const { return cells_[row - 1][col - 1]; }
   const CursorState& Cursor() const { return cursor_; }
-  Attr CurrentAttr() const { return attr_; }
   int Foreground() const { return fg_; }
   int Background() const { return bg_; }
 

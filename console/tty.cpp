@@ -107,14 +107,6 @@ void Leave() {
   signal(SIGCONT, SIG_DFL);
 }
 
-bool Active() {
-  return active;
-}
-
-unsigned char EraseChar() {
-  return active ? saved.c_cc[VERASE] : 127;
-}
-
 void SetSignalBytes(int outFd, std::string_view onLeave, std::string_view onResume) {
   const int next = 1 - current.load();
   SignalBytes& b = bytes[next];

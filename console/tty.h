@@ -12,9 +12,6 @@ namespace console::tty {
 bool Enter(int fd);
 // Restores the modes as found. Does nothing when they were never changed.
 void Leave();
-bool Active();
-// The terminal's erase character (what Backspace sends).
-unsigned char EraseChar();
 
 // What to write to the terminal right before the modes are restored on a signal (resetting what
 // the program changed) and right after raw mode is set again on SIGCONT. Safe to call at any time.
