@@ -35,6 +35,7 @@ class TerminalFace final : public Face, public ScreenSink {
   }
 
   void Start(Screen& screen) override {
+    screen_ = &screen;
     tty::Enter(outFd_);
     out_ += "\x1b[?25l";
     visible_ = 0;
@@ -187,15 +188,11 @@ class TerminalFace final : public Face, public ScreenSink {
         out_ += Shape(c.first);
         shape_ = shape;
       }
-      if (c.row <= rows_) {
-        if (c.col > kCols) {
-          // Column 81 shows on column 80.
-          if (!(cols_ == kCols && termRow_ == c.row && termCol_ == c.col) && kCols <= cols_)
-            MoveTo(c.row, kCols);
-        } else if (c.col <= cols_) {
-          MoveTo(c.row, c.col);
-        }
-      }
+      // Column 81 shows on column 80; an 80-column terminal waiting to wrap already shows it there.
+      const int col = c.col > kCols ? kCols : c.col;
+      const bool waitingToWrap =
+          c.col > kCols && cols_ == kCols && termRow_ == c.row && termCol_ == c.col;
+      if (!waitingToWrap && c.row <= rows_ && col <= cols_) MoveTo(c.row, col);
     }
     if (visible_ != static_cast<int>(c.visible)) {
       out_ += c.visible ? "\x1b[?25h" : "\x1b[?25l";
@@ -218,7 +215,6 @@ class TerminalFace final : public Face, public ScreenSink {
   // On a signal: colours reset, cursor shown in the terminal's own shape, where the model has it.
   // After SIGCONT: the colours, cursor shape and visibility the program had set.
   void SaveSignalBytes(const Screen& screen) {
-    screen_ = &screen;
     const CursorState& c = screen.Cursor();
     const std::string leave =
         "\x1b[0m" + CursorTo(c.row, c.col > kCols ? kCols : c.col) + ResetShape() + "\x1b[?25h";
