@@ -36,8 +36,6 @@ Screen& Scr() {
   return Started().screen;
 }
 
-constexpr int kMaxString = 32767;
-
 }  // namespace
 
 std::unique_ptr<Face> MakeSystemFace() {
@@ -102,7 +100,7 @@ void Bell() {
 }
 
 std::string Blanks(int n) {
-  if (n < 0 || n > console::kMaxString) throw BasicError(kIllegalFunctionCall);
+  if (n < 0 || n > kMaxString) throw BasicError(kIllegalFunctionCall);
   return std::string(static_cast<std::size_t>(n), ' ');
 }
 

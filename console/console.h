@@ -3,24 +3,11 @@
 // Every program of the system reaches the screen and the keyboard only through these operations.
 #pragma once
 
-#include <cstdint>
-#include <exception>
 #include <optional>
 #include <string>
 #include <string_view>
 
-// A failure of any operation: the numbered error that the program's one error trap reports.
-class BasicError : public std::exception {
- public:
-  explicit BasicError(int code) : code_(code) {}
-  int code() const { return code_; }
-  const char* what() const noexcept override { return "numbered error"; }
-
- private:
-  int code_;
-};
-
-inline constexpr int kIllegalFunctionCall = 5;
+#include "codes.h"
 
 using Opt = std::optional<int>;
 

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string>
 
-#include "console.h"
+#include "codes.h"
 #include "tty.h"
 
 namespace console {
@@ -19,7 +19,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr auto kEscTimeout = std::chrono::milliseconds(50);
-constexpr int kInputPastEnd = 62;
 
 unsigned char EraseOf(int fd) {
   termios t;

@@ -8,7 +8,7 @@ void Check(bool ok) {
   if (!ok) throw BasicError(kIllegalFunctionCall);
 }
 
-bool InRange(const Opt& v, int lo, int hi) {
+bool InRange(const std::optional<int>& v, int lo, int hi) {
   return !v || (*v >= lo && *v <= hi);
 }
 
@@ -51,7 +51,8 @@ void Screen::Clear() {
   if (sink_) sink_->Clear(attr_);
 }
 
-void Screen::Place(Opt row, Opt col, Opt visible, Opt first, Opt last) {
+void Screen::Place(std::optional<int> row, std::optional<int> col, std::optional<int> visible,
+                   std::optional<int> first, std::optional<int> last) {
   Check(InRange(row, 1, kRows) && InRange(col, 1, kCols) && InRange(visible, 0, 1) &&
         InRange(first, 0, 31) && InRange(last, 0, 31) && (first || !last));
   BeforeScreenOperation();

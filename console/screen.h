@@ -4,15 +4,12 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
-#include "console.h"
+#include "codes.h"
 
 namespace console {
-
-inline constexpr int kRows = 25;
-inline constexpr int kCols = 80;
-inline constexpr int kScrollRows = 24;
 
 // A PC text attribute: bit 7 blink, bits 6-4 background 0-7, bits 3-0 foreground 0-15.
 using Attr = std::uint8_t;
@@ -53,7 +50,8 @@ class Screen {
 
   void SetColors(int fg, int bg);
   void Clear();
-  void Place(Opt row, Opt col, Opt visible, Opt first, Opt last);
+  void Place(std::optional<int> row, std::optional<int> col, std::optional<int> visible,
+             std::optional<int> first, std::optional<int> last);
   void Write(std::string_view text);
   void LineEnd();
   void TabTo(int n);

@@ -95,53 +95,44 @@ void Type(int c, int p, int width, int numeric) {
 void ExtendedKey(int k, int& ExitKey) {
   const int c = CursorColumn(), p = c - LeftMargin, L = Len(WorkText);
   switch (k) {
-    case 77:  // Right
+    case scan::kRight:
       if (c < L + LeftMargin + 1) return PlaceCursor({}, c + 1);
       return Reject();
-    case 75:  // Left
+    case scan::kLeft:
       if (c > LeftMargin + 1) return PlaceCursor({}, c - 1);
       return Reject();
-    case 83:  // Del
+    case scan::kDel:
       if (L >= p) return DeleteAtCursor(c, p);
       return Reject();
-    case 82:  // Ins
+    case scan::kIns:
       InsertMode = InsertMode ? kFalse : kTrue;
       return InsertMode ? PlaceCursor({}, {}, {}, 0, 7) : PlaceCursor({}, {}, {}, 7, 7);
-    case 59:
-    case 60:
-    case 61:
-    case 62:
-    case 63:
-    case 64:
-    case 65:
-    case 66:
-    case 67:
-    case 68:
-    case 71:
-    case 72:
-    case 73:  // Home, Up, PgUp
-    case 79:
-    case 80:
-    case 81:  // End, Down, PgDn
+    case scan::kHome:
+    case scan::kUp:
+    case scan::kPgUp:
+    case scan::kEnd:
+    case scan::kDown:
+    case scan::kPgDn:
       if (ExitKeysOn) return EndWith(ExitKey, k);
       return Reject();
     default:
+      if (k >= scan::kF1 && k <= scan::kF10 && ExitKeysOn) return EndWith(ExitKey, k);
       return Reject();
   }
 }
 
 void CharacterKey(int k, int width, int numeric, int& ExitKey) {
   const int c = CursorColumn(), p = c - LeftMargin;
-  if (k == 8) {
+  if (k == key::kBackspace) {
     if (p > 1) return Backspace(c, p);
     return Reject();
   }
-  if (k == 9) {
-    if (ExitKeysOn) return EndWith(ExitKey, 9);
+  if (k == key::kTab) {
+    if (ExitKeysOn) return EndWith(ExitKey, key::kTab);
     return Reject();
   }
-  if (k == 13 || k == 27) return EndWith(ExitKey, k);
-  if (k >= 32 && k <= 125) return Type(c, p, width, numeric);
+  if (k == key::kEnter || k == key::kEsc) return EndWith(ExitKey, k);
+  if (k >= key::kFirstTyped && k <= key::kLastTyped) return Type(c, p, width, numeric);
   Reject();
 }
 
@@ -176,7 +167,6 @@ void EditField(const int& row, const int& column, const int& width, const int& f
       Bell();
       BeepPending = kFalse;
     }
-    KeyText.clear();
     while ((KeyText = PollKey()).empty()) WaitForKey();
     if (KeyText.size() == 2) {
       KeyText = KeyText.substr(1);

@@ -14,7 +14,7 @@ int ArgCount = 0;
 int MaxArgs = 0;
 std::string ImageFile;
 std::string OutputFile;
-std::array<std::string, 77> ErrorText;
+std::array<std::string, kLastErrorCode + 1> ErrorText;
 
 namespace {
 
@@ -36,11 +36,6 @@ std::string PrintLine;
 // Shared by both prompts.
 std::string PromptText;
 int ExitKey = 0;
-
-constexpr int kOutOfMemory = 7;
-constexpr int kOutOfStringSpace = 14;
-constexpr int kInternalError = 51;
-constexpr int kLastRow = 25;
 
 // A blank sign position for zero and positive numbers, "-" for negative ones, then the digits.
 std::string SignedNumber(int n) {
@@ -144,12 +139,11 @@ void FillErrorText() {
   for (const auto& [code, text] : kTexts) ErrorText[static_cast<std::size_t>(code)] = text;
 }
 
-void ErrorTrap(int code) {
+void ErrorTrap(ErrorCode code) {
   for (;;) {
     Bell();
-    WriteLine(code >= 0 && code < static_cast<int>(ErrorText.size())
-                  ? ErrorText[static_cast<std::size_t>(code)]
-                  : "Unprintable error");
+    WriteLine(code >= 0 && code <= kLastErrorCode ? ErrorText[static_cast<std::size_t>(code)]
+                                                  : "Unprintable error");
     try {
       EndProgram(code);
     } catch (const BasicError& e) {
@@ -205,7 +199,7 @@ void ConvertImage() {
       seqfile::WriteLine(OutputFileNum, LocateLine);
       seqfile::WriteLine(OutputFileNum, PrintLine);
     }
-    if (LineCount == kLastRow) break;
+    if (LineCount == kRows) break;  // one image line per screen row: the rest is never read
   }
   EndProgram(0);
 }
@@ -239,7 +233,7 @@ std::string Prompt(const PromptItems& p) {
     WriteText(Blanks(kWidth));
     PlaceCursor(p.row, kColumn);
     WriteText(p.showCapitals ? Upper(PromptText) : PromptText);
-    if (ExitKey == 27) EndProgram(0);
+    if (ExitKey == key::kEsc) EndProgram(0);
     if (!PromptText.empty()) break;
   }
   SetColors(3, 0);

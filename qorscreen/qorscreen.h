@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-namespace qorscreen {
+#include "codes.h"
 
-inline constexpr int kMaxString = 32767;
+namespace qorscreen {
 
 // Module variables.
 extern std::array<std::string, 3> ArgWords;  // elements 1 and 2 are used
@@ -16,7 +16,7 @@ extern int ArgCount;
 extern int MaxArgs;
 extern std::string ImageFile;
 extern std::string OutputFile;
-extern std::array<std::string, 77> ErrorText;  // by error code 0-76
+extern std::array<std::string, kLastErrorCode + 1> ErrorText;  // by error code 0-76
 
 // The command tail: the arguments joined by single blanks, leading blanks skipped, ended before
 // the first carriage return. Names keep their case.
@@ -30,7 +30,7 @@ void SplitArgs(int& count, std::array<std::string, 3>& words, const int& max,
 void FillErrorText();
 // Bell, the error's text at the cursor with a line end, and the end of the program with the
 // error's code as exit status.
-[[noreturn]] void ErrorTrap(int code);
+[[noreturn]] void ErrorTrap(ErrorCode code);
 
 // The generated statements for one screen row.
 std::string BuildLocateLine(int row);

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "console.h"
+#include "codes.h"
 
 namespace seqfile {
 
@@ -17,21 +17,6 @@ namespace {
 
 constexpr std::size_t kBufferSize = 1 << 16;
 constexpr char kCtrlZ = 0x1A;
-
-enum Code {
-  kOutOfStringSpace = 14,
-  kBadFileNumber = 52,
-  kFileNotFound = 53,
-  kBadFileMode = 54,
-  kFileAlreadyOpen = 55,
-  kDiskFull = 61,
-  kInputPastEnd = 62,
-  kBadFileName = 64,
-  kTooManyFiles = 67,
-  kPermissionDenied = 70,
-  kPathFileAccess = 75,
-  kPathNotFound = 76,
-};
 
 struct File {
   int fd = -1;
@@ -47,14 +32,14 @@ struct File {
 std::array<std::unique_ptr<File>, kMaxFiles + 1> files;
 
 File& Get(int number, bool output) {
-  if (number < 1 || number > kMaxFiles || !files[number]) throw BasicError(kBadFileNumber);
+  if (number < 1 || number > kMaxFiles || !files[number]) throw BasicError(kBadFileNameOrNumber);
   File& f = *files[number];
   if (f.output != output) throw BasicError(kBadFileMode);
   return f;
 }
 
 void CheckFree(int number) {
-  if (number < 1 || number > kMaxFiles) throw BasicError(kBadFileNumber);
+  if (number < 1 || number > kMaxFiles) throw BasicError(kBadFileNameOrNumber);
   if (files[number]) throw BasicError(kFileAlreadyOpen);
 }
 
@@ -124,7 +109,7 @@ void FlushOutput(File& f) {
 
 }  // namespace
 
-int ErrorFor(int err, Op op, const std::string& name) {
+ErrorCode ErrorFor(int err, Op op, const std::string& name) {
   switch (err) {
     case ENOTDIR:
       return kPathNotFound;
@@ -212,7 +197,7 @@ std::string ReadLine(int number) {
       if (Peek(f) == '\n') ++f.pos;
       return line;
     }
-    if (line.size() == kMaxLine) throw BasicError(kOutOfStringSpace);
+    if (line.size() == static_cast<std::size_t>(kMaxString)) throw BasicError(kOutOfStringSpace);
     line += static_cast<char>(c);
     afterTextLf = c == '\n';
   }
@@ -228,7 +213,7 @@ void WriteLine(int number, std::string_view text) {
 }
 
 void CloseAll() {
-  int firstError = 0;
+  ErrorCode firstError{};
   for (auto& slot : files) {
     if (!slot) continue;
     File& f = *slot;

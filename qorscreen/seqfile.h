@@ -3,13 +3,15 @@
 // error.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
+
+#include "codes.h"
 
 namespace seqfile {
 
 inline constexpr int kMaxFiles = 255;
-inline constexpr std::size_t kMaxLine = 32767;
 
 // The lowest file number that no open file holds.
 int FreeFile();
@@ -31,6 +33,6 @@ void CloseAll();
 
 // The numbered error for a failed file-service call (errno), opening for input or output.
 enum class Op { kOpenInput, kOpenOutput, kRead, kWrite };
-int ErrorFor(int err, Op op, const std::string& name);
+ErrorCode ErrorFor(int err, Op op, const std::string& name);
 
 }  // namespace seqfile

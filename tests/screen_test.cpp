@@ -5,6 +5,8 @@
 
 #include <functional>
 
+#include "console.h"
+
 namespace console {
 namespace {
 
