@@ -91,50 +91,50 @@ void SplitArgs(int& count, std::array<std::string, 3>& words, const int& max,
 }
 
 void FillErrorText() {
-  static constexpr std::pair<int, const char*> kTexts[] = {
-      {2, "Syntax error"},
-      {3, "RETURN without GOSUB"},
-      {4, "Out of DATA"},
-      {5, "Illegal function call"},
-      {6, "Overflow"},
-      {7, "Out of memory"},
-      {9, "Subscript out of range"},
-      {10, "Duplicate definition"},
-      {11, "Division by zero"},
-      {13, "Type mismatch"},
-      {14, "Out of string space"},
-      {16, "String formula too complex"},
-      {19, "No RESUME"},
-      {20, "RESUME without error"},
-      {24, "Device timeout"},
-      {25, "Device fault"},
-      {27, "Out of paper"},
-      {39, "CASE ELSE expected"},
-      {40, "Variable required"},
-      {50, "Field overflow"},
-      {51, "Internal error"},
-      {52, "Bad filename or number"},
-      {53, "File not found"},
-      {54, "Bad file mode"},
-      {55, "File already open"},
-      {56, "FIELD statement active"},
-      {57, "Device I/O error"},
-      {58, "File already exists"},
-      {59, "Bad record length"},
-      {61, "Disk full"},
-      {62, "Input past end of file"},
-      {63, "Bad record number"},
-      {64, "Bad file name"},
-      {67, "Too many files"},
-      {68, "Device unavailable"},
-      {69, "Communication-buffer overflow"},
-      {70, "Permission denied"},
-      {71, "Disk not ready"},
-      {72, "Disk media error"},
-      {73, "Advanced feature unavailable"},
-      {74, "Rename across disks"},
-      {75, "Path/File access error"},
-      {76, "Path not found"},
+  static constexpr std::pair<ErrorCode, const char*> kTexts[] = {
+      {kSyntaxError, "Syntax error"},
+      {kReturnWithoutGosub, "RETURN without GOSUB"},
+      {kOutOfData, "Out of DATA"},
+      {kIllegalFunctionCall, "Illegal function call"},
+      {kOverflow, "Overflow"},
+      {kOutOfMemory, "Out of memory"},
+      {kSubscriptOutOfRange, "Subscript out of range"},
+      {kDuplicateDefinition, "Duplicate definition"},
+      {kDivisionByZero, "Division by zero"},
+      {kTypeMismatch, "Type mismatch"},
+      {kOutOfStringSpace, "Out of string space"},
+      {kStringFormulaTooComplex, "String formula too complex"},
+      {kNoResume, "No RESUME"},
+      {kResumeWithoutError, "RESUME without error"},
+      {kDeviceTimeout, "Device timeout"},
+      {kDeviceFault, "Device fault"},
+      {kOutOfPaper, "Out of paper"},
+      {kCaseElseExpected, "CASE ELSE expected"},
+      {kVariableRequired, "Variable required"},
+      {kFieldOverflow, "Field overflow"},
+      {kInternalError, "Internal error"},
+      {kBadFileNameOrNumber, "Bad filename or number"},
+      {kFileNotFound, "File not found"},
+      {kBadFileMode, "Bad file mode"},
+      {kFileAlreadyOpen, "File already open"},
+      {kFieldStatementActive, "FIELD statement active"},
+      {kDeviceIoError, "Device I/O error"},
+      {kFileAlreadyExists, "File already exists"},
+      {kBadRecordLength, "Bad record length"},
+      {kDiskFull, "Disk full"},
+      {kInputPastEnd, "Input past end of file"},
+      {kBadRecordNumber, "Bad record number"},
+      {kBadFileName, "Bad file name"},
+      {kTooManyFiles, "Too many files"},
+      {kDeviceUnavailable, "Device unavailable"},
+      {kCommBufferOverflow, "Communication-buffer overflow"},
+      {kPermissionDenied, "Permission denied"},
+      {kDiskNotReady, "Disk not ready"},
+      {kDiskMediaError, "Disk media error"},
+      {kAdvancedFeature, "Advanced feature unavailable"},
+      {kRenameAcrossDisks, "Rename across disks"},
+      {kPathFileAccess, "Path/File access error"},
+      {kPathNotFound, "Path not found"},
   };
   for (const auto& [code, text] : kTexts) ErrorText[static_cast<std::size_t>(code)] = text;
 }
@@ -243,10 +243,10 @@ std::string Prompt(const PromptItems& p) {
 }  // namespace
 
 std::string PromptImageName() {
-  return Prompt({3, "Image file name:", "SCREEN.TXT", true});
+  return Prompt({kReturnWithoutGosub, "Image file name:", "SCREEN.TXT", true});
 }
 std::string PromptOutputName() {
-  return Prompt({5, "Output file name: ", "SCREEN.BAS", false});
+  return Prompt({kIllegalFunctionCall, "Output file name: ", "SCREEN.BAS", false});
 }
 
 void StartUp(int argc, char** argv) {
