@@ -8,6 +8,7 @@
 
 #include "face.h"
 #include "screen.h"
+#include "tty.h"
 
 namespace console {
 
@@ -102,6 +103,14 @@ void Bell() {
 std::string Blanks(int n) {
   if (n < 0 || n > kMaxString) throw BasicError(kIllegalFunctionCall);
   return std::string(static_cast<std::size_t>(n), ' ');
+}
+
+bool ScreenIsOn(int fd) {
+  return Started().face->DrawsOn(fd);
+}
+
+void SetSignalCleanup(SignalCleanup cleanup) {
+  console::tty::SetSignalCleanup(cleanup);
 }
 
 void SetCloseHook(CloseHook hook) {

@@ -29,6 +29,15 @@ void WaitForKey();
 void Bell();
 std::string Blanks(int n);
 
+// Whether the console draws its screen on the terminal that fd refers to, so that anything
+// written to fd would show on that screen as well.
+bool ScreenIsOn(int fd);
+
+// Run on the way out when a signal ends the program, right before it ends: it must be safe to
+// call from a signal handler. Signals that end the program are caught from this call on.
+using SignalCleanup = void (*)();
+void SetSignalCleanup(SignalCleanup cleanup);
+
 // What must be closed when the program ends (the open files); it may raise a numbered error.
 using CloseHook = void (*)();
 void SetCloseHook(CloseHook hook);

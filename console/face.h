@@ -20,6 +20,8 @@ class Face {
   virtual void Bell(const Screen& screen) = 0;
   virtual std::string PollKey(const Screen& screen) = 0;
   virtual void WaitForKey(const Screen& screen) = 0;
+  // Whether the screen is drawn on the terminal that fd refers to.
+  virtual bool DrawsOn(int /*fd*/) const { return false; }
   // The program ends: show the final state and give the terminal back.
   virtual void Finish(const Screen& screen) = 0;
 };

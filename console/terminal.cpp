@@ -1,6 +1,7 @@
 // The terminal face: mirrors every change of the model with ECMA-48 sequences, collected in one
 // buffer that goes out with one write when the program waits for a key, rings the bell or ends.
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -110,6 +111,12 @@ class TerminalFace final : public Face, public ScreenSink {
   void WaitForKey(const Screen& screen) override {
     Flush(screen);
     keyboard_.Wait();
+  }
+
+  bool DrawsOn(int fd) const override {
+    struct stat a, b;
+    return fstat(fd, &a) == 0 && fstat(outFd_, &b) == 0 && S_ISCHR(a.st_mode) &&
+           a.st_rdev == b.st_rdev;
   }
 
   void Finish(const Screen& screen) override {

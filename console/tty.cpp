@@ -28,6 +28,7 @@ struct SignalBytes {
 SignalBytes bytes[2];
 std::atomic<int> current{0};
 std::atomic<int> outputFd{-1};
+std::atomic<void (*)()> signalCleanup{nullptr};
 
 constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
@@ -51,8 +52,11 @@ void OnSignal(int sig) {
     if (outputFd >= 0) WriteAll(outputFd, b.resume, b.resumeSize);
     Install(SIGTSTP, OnSignal);
   } else {
-    WriteLeaveBytes();
-    tcsetattr(ttyFd, TCSADRAIN, &saved);
+    if (active) {
+      WriteLeaveBytes();
+      tcsetattr(ttyFd, TCSADRAIN, &saved);
+    }
+    if (auto cleanup = signalCleanup.load()) cleanup();
     // The default action now stops or ends the program, as it would have without us.
     signal(sig, SIG_DFL);
     raise(sig);
@@ -98,11 +102,18 @@ bool Enter(int fd) {
   return true;
 }
 
+void SetSignalCleanup(void (*cleanup)()) {
+  signalCleanup = cleanup;
+  if (!active)
+    for (int sig : kEndSignals) Install(sig, OnSignal);
+}
+
 void Leave() {
   if (!active) return;
   active = false;
   tcsetattr(ttyFd, TCSADRAIN, &saved);
-  for (int sig : kEndSignals) signal(sig, SIG_DFL);
+  if (!signalCleanup.load())
+    for (int sig : kEndSignals) signal(sig, SIG_DFL);
   signal(SIGTSTP, SIG_DFL);
   signal(SIGCONT, SIG_DFL);
 }

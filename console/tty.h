@@ -17,6 +17,10 @@ void Leave();
 // the program changed) and right after raw mode is set again on SIGCONT. Safe to call at any time.
 void SetSignalBytes(int outFd, std::string_view onLeave, std::string_view onResume);
 
+// Run when a signal ends the program, before the default action ends it. Installs the handlers of
+// the ending signals if raw mode has not.
+void SetSignalCleanup(void (*cleanup)());
+
 // Writes all of data to fd, waiting when the descriptor is not ready; false on a failure.
 bool WriteAll(int fd, const char* data, std::size_t size);
 
