@@ -1,14 +1,12 @@
 // The console's operations: each one acts on the screen model, whose changes the face mirrors.
 #include "console.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 
 #include "face.h"
 #include "screen.h"
-#include "tty.h"
+#include "terminal_modes.h"
 
 namespace console {
 
@@ -18,6 +16,8 @@ struct Console {
   Screen screen;
   std::unique_ptr<Face> face;
   CloseHook closeHook = nullptr;
+  // Whether the start position is settled: asked for, or made irrelevant by a clear.
+  bool startSettled = false;
 };
 
 Console& State() {
@@ -37,17 +37,25 @@ Screen& Scr() {
   return Started().screen;
 }
 
-}  // namespace
-
-std::unique_ptr<Face> MakeSystemFace() {
-  if (isatty(STDOUT_FILENO)) return MakeTerminalFace(STDOUT_FILENO, STDIN_FILENO);
-  return MakeTextFace(STDOUT_FILENO, STDIN_FILENO);
+// The model for an operation that depends on the position: the start position is asked for first
+// when nothing has settled it yet.
+Screen& Placed() {
+  Console& c = Started();
+  if (!c.startSettled) {
+    c.startSettled = true;
+    if (auto pos = c.face->StartPosition()) c.screen.SetStart(pos->first, pos->second);
+  }
+  return c.screen;
 }
+
+}  // namespace
 
 void UseFace(std::unique_ptr<Face> face) {
   Console& c = State();
   c.screen = Screen();
+  c.startSettled = false;
   c.face = std::move(face);
+  modes::InstallSignals();
   c.face->Start(c.screen);
   c.screen.SetSink(c.face->Sink());
 }
@@ -58,6 +66,7 @@ const Screen& Model() {
 
 }  // namespace console
 
+using console::Placed;
 using console::Scr;
 using console::Started;
 
@@ -65,24 +74,25 @@ void SetColors(int fg, int bg) {
   Scr().SetColors(fg, bg);
 }
 void ClearScreen() {
+  console::State().startSettled = true;  // the whole screen goes blank and the cursor home
   Scr().Clear();
 }
 void PlaceCursor(Opt row, Opt column, Opt visible, Opt first, Opt last) {
-  Scr().Place(row, column, visible, first, last);
+  Placed().Place(row, column, visible, first, last);
 }
 void WriteText(std::string_view text) {
-  Scr().Write(text);
+  Placed().Write(text);
 }
 void WriteLine(std::string_view text) {
-  console::Screen& s = Scr();
+  console::Screen& s = Placed();
   s.Write(text);
   s.LineEnd();
 }
 void TabTo(int n) {
-  Scr().TabTo(n);
+  Placed().TabTo(n);
 }
 int CursorColumn() {
-  return Scr().Column();
+  return Placed().Column();
 }
 
 std::string PollKey() {
@@ -110,7 +120,7 @@ bool ScreenIsOn(int fd) {
 }
 
 void SetSignalCleanup(SignalCleanup cleanup) {
-  console::tty::SetSignalCleanup(cleanup);
+  console::modes::SetSignalCleanup(cleanup);
 }
 
 void SetCloseHook(CloseHook hook) {

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "screen.h"
 
@@ -13,8 +15,11 @@ namespace console {
 class Face {
  public:
   virtual ~Face() = default;
-  // Called once, before the first operation; may set the model's start position.
+  // Called once, before the first operation.
   virtual void Start(Screen& screen) = 0;
+  // Where the operating system left the cursor (row, column), asked for only when the program's
+  // first screen operation depends on it; nothing when it cannot be known.
+  virtual std::optional<std::pair<int, int>> StartPosition() { return std::nullopt; }
   // Where the model's changes go, or nullptr.
   virtual ScreenSink* Sink() = 0;
   virtual void Bell(const Screen& screen) = 0;
@@ -26,10 +31,19 @@ class Face {
   virtual void Finish(const Screen& screen) = 0;
 };
 
-// The face for this process: the terminal when standard output is one, else plain text.
+// The face for this process: the terminal when standard output is one; the controlling terminal
+// when only standard input is one, with the screen's text on standard output at the end as well;
+// else, and for a terminal that takes no control sequences (TERM=dumb), plain text.
 std::unique_ptr<Face> MakeSystemFace();
-std::unique_ptr<Face> MakeTerminalFace(int outFd, int inFd);
+// outFd: where the screen is drawn; inFd: where the keys come from; textFd: where the final screen
+// goes as text as well (-1: nowhere); deferred: nothing is drawn until the program first waits for
+// a key, so a run that never asks for one leaves the terminal untouched.
+std::unique_ptr<Face> MakeTerminalFace(int outFd, int inFd, int textFd, bool deferred);
 std::unique_ptr<Face> MakeTextFace(int outFd, int inFd);
+
+// The screen's text: one line per row up to the last row that holds a non-blank, without trailing
+// blanks and without any control sequence.
+std::string ScreenText(const Screen& screen);
 
 // Replaces the console's face and starts from a fresh model (tests drive the model this way).
 void UseFace(std::unique_ptr<Face> face);

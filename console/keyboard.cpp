@@ -4,14 +4,11 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "codes.h"
-#include "tty.h"
 
 namespace console {
 
@@ -29,27 +26,7 @@ unsigned char EraseOf(int fd) {
 
 }  // namespace
 
-bool LocaleIsUtf8() {
-  // The character set of the locale's LC_CTYPE, read from the environment as setlocale would
-  // choose it, without loading any locale data: the first of LC_ALL, LC_CTYPE and LANG that is
-  // set decides.
-  static const bool utf8 = [] {
-    for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-      const char* value = std::getenv(name);
-      if (!value || !*value) continue;
-      std::string v;
-      for (const char* p = value; *p; ++p)
-        if (*p != '-' && *p != '_')
-          v += static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
-      return v.find(".utf8") != std::string::npos;
-    }
-    return false;
-  }();
-  return utf8;
-}
-
-Keyboard::Keyboard(int fd)
-    : fd_(fd), isTty_(isatty(fd) == 1), decoder_(LocaleIsUtf8(), EraseOf(fd)) {}
+Keyboard::Keyboard(int fd, bool utf8) : fd_(fd), decoder_(utf8, EraseOf(fd)) {}
 
 void Keyboard::Read(int timeoutMs) {
   if (ended_) return;
@@ -75,7 +52,6 @@ bool Keyboard::Expired() const {
 }
 
 std::string Keyboard::Poll() {
-  if (isTty_) tty::Enter(fd_);  // keys one by one, without echo
   if (!decoder_.Ready()) {
     Read(0);
     decoder_.Decode(decoder_.Incomplete() && Expired());

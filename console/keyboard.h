@@ -12,7 +12,8 @@ namespace console {
 
 class Keyboard {
  public:
-  explicit Keyboard(int fd);
+  // utf8: the keys come as UTF-8 characters.
+  Keyboard(int fd, bool utf8);
   // At once: the next key, or "" when none is complete. Raises error 62 once the input has
   // ended and every key before the end has been delivered.
   std::string Poll();
@@ -27,13 +28,9 @@ class Keyboard {
   bool Expired() const;
 
   int fd_;
-  bool isTty_;
   KeyDecoder decoder_;
   bool ended_ = false;
   std::chrono::steady_clock::time_point lastByte_{};
 };
-
-// Whether this process's locale uses UTF-8.
-bool LocaleIsUtf8();
 
 }  // namespace console

@@ -46,6 +46,7 @@ void Screen::SetColors(int fg, int bg) {
 void Screen::Clear() {
   scrollPending_ = false;  // the whole screen goes blank: a scroll first would show nothing
   for (auto& row : cells_) row.fill(Cell{' ', attr_});
+  for (auto& row : known_) row.fill(true);
   cursor_.row = 1;
   cursor_.col = 1;
   if (sink_) sink_->Clear(attr_);
@@ -66,8 +67,12 @@ void Screen::Place(std::optional<int> row, std::optional<int> col, std::optional
 }
 
 void Screen::Scroll() {
-  for (int r = 0; r < kScrollRows - 1; ++r) cells_[r] = cells_[r + 1];
+  for (int r = 0; r < kScrollRows - 1; ++r) {
+    cells_[r] = cells_[r + 1];
+    known_[r] = known_[r + 1];
+  }
   cells_[kScrollRows - 1].fill(Cell{' ', attr_});
+  known_[kScrollRows - 1].fill(true);
   if (sink_) sink_->ScrollUp(attr_);
 }
 
@@ -86,6 +91,7 @@ void Screen::Put(std::uint8_t ch) {
   if (cursor_.col > kCols) LineEnd();
   Cell& cell = cells_[cursor_.row - 1][cursor_.col - 1];
   cell = Cell{ch, attr_};
+  known_[cursor_.row - 1][cursor_.col - 1] = true;
   if (sink_) sink_->PutCell(cursor_.row, cursor_.col, cell);
   ++cursor_.col;
 }

@@ -59,6 +59,9 @@ class Screen {
   void ShowCursorAtEnd(int first, int last);
 
   const Cell& At(int row, int col) const { return cells_[row - 1][col - 1]; }
+  // Whether the program has put the cell's contents there (written, cleared or scrolled in);
+  // the others still show whatever the screen showed before the program started.
+  bool Known(int row, int col) const { return known_[row - 1][col - 1]; }
   const CursorState& Cursor() const { return cursor_; }
   int Foreground() const { return fg_; }
   int Background() const { return bg_; }
@@ -69,6 +72,7 @@ class Screen {
   void Scroll();
 
   std::array<std::array<Cell, kCols>, kRows> cells_;
+  std::array<std::array<bool, kCols>, kRows> known_{};
   CursorState cursor_;
   int fg_ = 7;
   int bg_ = 0;

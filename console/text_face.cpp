@@ -1,19 +1,33 @@
-// The text face, for when standard output is not a terminal: nothing is drawn while the program
-// runs; at the end the screen's text goes to standard output, one line per row up to the last row
-// that holds a non-blank, without trailing blanks and without any control sequence.
+// The text face, for when the screen cannot be drawn: nothing is shown while the program runs; at
+// the end the screen's text goes to the output.
 #include <string>
 
+#include "encoding.h"
 #include "face.h"
 #include "keyboard.h"
-#include "tty.h"
+#include "terminal_modes.h"
 
 namespace console {
+
+std::string ScreenText(const Screen& screen) {
+  std::string rows[kRows];
+  int lastRow = 0;
+  for (int r = 1; r <= kRows; ++r) {
+    std::string& line = rows[r - 1];
+    for (int c = 1; c <= kCols; ++c) line += static_cast<char>(screen.At(r, c).ch);
+    line.erase(line.find_last_not_of(' ') + 1);
+    if (!line.empty()) lastRow = r;
+  }
+  std::string text;
+  for (int r = 0; r < lastRow; ++r) text += rows[r] + '\n';
+  return text;
+}
 
 namespace {
 
 class TextFace final : public Face {
  public:
-  TextFace(int outFd, int inFd) : outFd_(outFd), keyboard_(inFd) {}
+  TextFace(int outFd, int inFd) : outFd_(outFd), keyboard_(inFd, LocaleIsUtf8()) {}
 
   void Start(Screen&) override {}
   ScreenSink* Sink() override { return nullptr; }
@@ -22,18 +36,9 @@ class TextFace final : public Face {
   void WaitForKey(const Screen&) override { keyboard_.Wait(); }
 
   void Finish(const Screen& screen) override {
-    tty::Leave();
-    std::string text;
-    int lastRow = 0;
-    std::string rows[kRows];
-    for (int r = 1; r <= kRows; ++r) {
-      std::string& line = rows[r - 1];
-      for (int c = 1; c <= kCols; ++c) line += static_cast<char>(screen.At(r, c).ch);
-      line.erase(line.find_last_not_of(' ') + 1);
-      if (!line.empty()) lastRow = r;
-    }
-    for (int r = 0; r < lastRow; ++r) text += rows[r] + '\n';
-    tty::WriteAll(outFd_, text.data(), text.size());
+    const std::string text = ScreenText(screen);
+    // The program is ending with its own status: an output that went away changes nothing.
+    (void)modes::WriteAll(outFd_, text.data(), text.size());
   }
 
  private:

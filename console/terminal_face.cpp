@@ -1,0 +1,356 @@
+// The terminal face: mirrors every change of the model with ECMA-48 sequences, collected in one
+// buffer that goes out with one write when the program waits for a key, rings the bell or ends.
+// After a stop and continue, or when the terminal's size changes, it paints the whole screen again
+// from the model.
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "cp437.h"
+#include "encoding.h"
+#include "face.h"
+#include "keyboard.h"
+#include "terminal_modes.h"
+
+namespace console {
+
+namespace {
+
+constexpr int kPcToAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+constexpr std::size_t kFlushAt = 1 << 16;
+constexpr auto kPositionReplyWait = std::chrono::milliseconds(200);
+
+constexpr const char* kShowCursor = "\x1b[?25h";
+constexpr const char* kHideCursor = "\x1b[?25l";
+constexpr const char* kResetColours = "\x1b[0m";
+constexpr const char* kEraseAll = "\x1b[H\x1b[2J";
+constexpr const char* kAskPosition = "\x1b[6n";
+// Rows 1-24 up one row: index at the bottom of a 1-24 scroll region, the new row blanked, the
+// region reset at once so that nothing is left to undo on any way out.
+constexpr const char* kScrollRows1To24 =
+    "\x1b[1;24r\x1b[24;1H\x1b"
+    "D\x1b[80X\x1b[r";
+
+std::string CursorTo(int row, int col) {
+  return "\x1b[" + std::to_string(row) + ';' + std::to_string(col) + 'H';
+}
+
+std::string FgCode(int fg) {
+  return std::to_string(fg < 8 ? 30 + kPcToAnsi[fg] : 90 + kPcToAnsi[fg - 8]);
+}
+
+// The SGR sequence that takes the terminal from attribute `from` (-1: not known) to `to`, naming
+// only what changes.
+std::string Sgr(int from, Attr to) {
+  const int fg = to & 15, bg = (to >> 4) & 7;
+  const bool blink = to & 0x80;
+  std::string params;
+  auto add = [&](const std::string& p) {
+    if (!params.empty()) params += ';';
+    params += p;
+  };
+  if (from < 0) {
+    add("0");
+    add(FgCode(fg));
+    add(std::to_string(40 + kPcToAnsi[bg]));
+    if (blink) add("5");
+  } else {
+    if ((from & 15) != fg) add(FgCode(fg));
+    if (((from >> 4) & 7) != bg) add(std::to_string(40 + kPcToAnsi[bg]));
+    if ((from & 0x80) != (to & 0x80)) add(blink ? "5" : "25");
+  }
+  return "\x1b[" + params + 'm';
+}
+
+// The column where the cursor shows: the column-81 state shows on column 80.
+int ShownColumn(int col) {
+  return std::min(col, kCols);
+}
+
+// The controlling terminal, opened for drawing, when it is the terminal that fd refers to.
+int ControllingTerminalOf(int fd) {
+  struct stat in, tty;
+  if (!isatty(fd) || fstat(fd, &in) != 0) return -1;
+  const int ttyFd = open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  if (ttyFd < 0) return -1;
+  if (fstat(ttyFd, &tty) == 0 && tty.st_rdev == in.st_rdev) return ttyFd;
+  close(ttyFd);
+  return -1;
+}
+
+class TerminalFace final : public Face, public ScreenSink {
+ public:
+  TerminalFace(int outFd, int inFd, int textFd, bool deferred)
+      : outFd_(outFd),
+        inFd_(inFd),
+        textFd_(textFd),
+        keyboard_(inFd, LocaleIsUtf8()),
+        inIsTty_(isatty(inFd) == 1),
+        utf8_(LocaleIsUtf8()),
+        drawing_(!deferred) {
+    const char* term = std::getenv("TERM");
+    linux_ = term && std::strcmp(term, "linux") == 0;
+  }
+
+  void Start(Screen& screen) override {
+    screen_ = &screen;
+    modes::WatchScreenSignals();
+    ReadSize();
+    if (drawing_) {
+      out_ += kHideCursor;
+      visible_ = 0;
+    }
+  }
+
+  std::optional<std::pair<int, int>> StartPosition() override {
+    // Nothing is drawn yet, or the reply could not come back: the position does not matter.
+    if (!drawing_ || !inIsTty_) return std::nullopt;
+    modes::Take(inFd_);  // the reply comes without echo and without waiting for Enter
+    out_ += kAskPosition;
+    Write();
+    const auto pos = keyboard_.AwaitPositionReport(kPositionReplyWait);
+    if (pos && pos->first >= 1 && pos->first <= kRows && pos->second >= 1 && pos->second <= kCols) {
+      termRow_ = pos->first;
+      termCol_ = pos->second;
+    }
+    return pos;
+  }
+
+  ScreenSink* Sink() override { return this; }
+
+  void PutCell(int row, int col, Cell cell) override {
+    if (!drawing_ || CaughtUp()) return;
+    Draw(row, col, cell);
+    if (out_.size() >= kFlushAt) Write();
+  }
+
+  void ScrollUp(Attr attr) override {
+    if (!drawing_ || CaughtUp()) return;
+    if (rows_ >= kScrollRows) {
+      SetAttr(attr);
+      out_ += kScrollRows1To24;
+      termRow_ = termCol_ = 1;  // resetting the region homes the cursor
+      return;
+    }
+    // A terminal too small for the region: the rows again from the model.
+    for (int r = 1; r <= std::min(rows_, kScrollRows); ++r) DrawRow(r);
+  }
+
+  void Clear(Attr attr) override {
+    cleared_ = true;
+    clearAttr_ = attr;
+    if (!drawing_ || CaughtUp()) return;
+    EraseAll();
+  }
+
+  void Bell(const Screen& screen) override {
+    if (!drawing_) return;
+    out_ += '\a';
+    Flush(screen);
+  }
+
+  std::string PollKey(const Screen& screen) override {
+    TakeTerminal();
+    std::string key = keyboard_.Poll();
+    if (key.empty()) Flush(screen);
+    return key;
+  }
+
+  void WaitForKey(const Screen& screen) override {
+    TakeTerminal();
+    Flush(screen);
+    keyboard_.Wait();
+  }
+
+  bool DrawsOn(int fd) const override {
+    struct stat a, b;
+    return drawing_ && fstat(fd, &a) == 0 && fstat(outFd_, &b) == 0 && S_ISCHR(a.st_mode) &&
+           a.st_rdev == b.st_rdev;
+  }
+
+  void Finish(const Screen& screen) override {
+    if (drawing_) {
+      out_ += HandBack(screen);
+      // The program is ending with its own status: a terminal that went away changes nothing.
+      Write();
+    }
+    modes::GiveBack();
+    if (textFd_ >= 0) {
+      const std::string text = ScreenText(screen);
+      (void)modes::WriteAll(textFd_, text.data(), text.size());
+    }
+  }
+
+ private:
+  void ReadSize() {
+    winsize ws{};
+    if (ioctl(outFd_, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+      rows_ = ws.ws_row;
+      cols_ = ws.ws_col;
+    }
+  }
+
+  // The program waits for a key: from now on it owns the terminal, and a deferred screen shows.
+  void TakeTerminal() {
+    if (inIsTty_) modes::Take(inFd_);
+    if (!drawing_) {
+      drawing_ = true;
+      Repaint();
+    }
+  }
+
+  // Paints the whole screen again when a continue or a new size asked for it; true when it did.
+  bool CaughtUp() {
+    if (!modes::TakeRepaintRequest()) return false;
+    Repaint();
+    return true;
+  }
+
+  // The whole screen from the model, clipped to the terminal's size now: cells, colours, cursor.
+  // Whatever was waiting to go out is superseded.
+  void Repaint() {
+    ReadSize();
+    out_.clear();
+    termRow_ = termCol_ = 0;
+    sgr_ = visible_ = shape_ = -1;
+    out_ += kHideCursor;
+    visible_ = 0;
+    if (cleared_) EraseAll();
+    for (int r = 1; r <= std::min(rows_, kRows); ++r) DrawRow(r);
+  }
+
+  void DrawRow(int row) {
+    for (int c = 1; c <= std::min(cols_, kCols); ++c)
+      if (screen_->Known(row, c)) Draw(row, c, screen_->At(row, c));
+  }
+
+  void EraseAll() {
+    SetAttr(clearAttr_);
+    out_ += kEraseAll;  // the whole terminal, beyond 80x25 too, in the clear's colours
+    termRow_ = termCol_ = 1;
+  }
+
+  void Draw(int row, int col, Cell cell) {
+    if (row > rows_ || col > cols_) return;  // outside a small terminal: not drawn
+    MoveTo(row, col);
+    SetAttr(cell.attr);
+    if (utf8_)
+      out_ += Utf8(kCp437[cell.ch]);
+    else
+      out_ += static_cast<char>(cell.ch < 32 || cell.ch == 127 ? '?' : cell.ch);
+    // The last column of an 80-column terminal leaves it waiting to wrap, which the model's
+    // column 81 mirrors; any other last column leaves the position unknown.
+    termCol_ = col < cols_ || col == kCols ? col + 1 : 0;
+  }
+
+  void MoveTo(int row, int col, bool force = false) {
+    if (!force && row == termRow_ && col == termCol_) return;
+    if (row == termRow_ && col == 1 && termCol_ != 0) {
+      out_ += '\r';
+    } else {
+      out_ += CursorTo(row, col);
+    }
+    termRow_ = row;
+    termCol_ = col;
+  }
+
+  void SetAttr(Attr a) {
+    if (sgr_ == a) return;
+    out_ += Sgr(sgr_, a);
+    sgr_ = a;
+  }
+
+  std::string Shape(int first) const {
+    const bool underline = first >= 5;
+    if (linux_) return underline ? "\x1b[?2c" : "\x1b[?6c";
+    return underline ? "\x1b[3 q" : "\x1b[1 q";
+  }
+  std::string ResetShape() const { return linux_ ? "\x1b[?0c" : "\x1b[0 q"; }
+
+  // What gives the screen back, at the end and when a signal ends or stops the program: plain
+  // colours, the cursor shown in the terminal's own shape where the model has it.
+  std::string HandBack(const Screen& screen) const {
+    const CursorState& c = screen.Cursor();
+    return kResetColours + CursorTo(c.row, ShownColumn(c.col)) + ResetShape() + kShowCursor;
+  }
+
+  // Brings the terminal's cursor in line with the model's: place, shape, visibility.
+  void SyncCursor(const Screen& screen) {
+    const CursorState& c = screen.Cursor();
+    if (c.visible) {
+      const int shape = c.first >= 5 ? 1 : 2;
+      if (shape_ != shape) {
+        out_ += Shape(c.first);
+        shape_ = shape;
+      }
+      // An 80-column terminal waiting to wrap already shows the column-81 cursor on column 80.
+      const bool waitingToWrap =
+          c.col > kCols && cols_ == kCols && termRow_ == c.row && termCol_ == c.col;
+      if (!waitingToWrap && c.row <= rows_ && ShownColumn(c.col) <= cols_)
+        MoveTo(c.row, ShownColumn(c.col));
+    }
+    if (visible_ != static_cast<int>(c.visible)) {
+      out_ += c.visible ? kShowCursor : kHideCursor;
+      visible_ = c.visible;
+    }
+  }
+
+  void Flush(const Screen& screen) {
+    if (!drawing_) return;
+    CaughtUp();
+    SyncCursor(screen);
+    if (!out_.empty()) Write();
+  }
+
+  void Write() {
+    // A terminal that refuses the bytes has gone away; the keyboard then reports the end.
+    (void)modes::WriteAll(outFd_, out_.data(), out_.size());
+    out_.clear();
+    modes::SetHandBack(outFd_, HandBack(*screen_));
+  }
+
+  int outFd_;
+  int inFd_;
+  int textFd_;
+  Keyboard keyboard_;
+  bool inIsTty_;
+  bool utf8_;
+  bool drawing_;
+  bool linux_ = false;
+  bool cleared_ = false;
+  Attr clearAttr_ = 0x07;
+  int rows_ = kRows;
+  int cols_ = kCols;
+  const Screen* screen_ = nullptr;
+  std::string out_;
+  int termRow_ = 0, termCol_ = 0;  // 0: not known
+  int sgr_ = -1;                   // the attribute the terminal draws with; -1: not known
+  int visible_ = -1;
+  int shape_ = -1;
+};
+
+}  // namespace
+
+std::unique_ptr<Face> MakeTerminalFace(int outFd, int inFd, int textFd, bool deferred) {
+  return std::make_unique<TerminalFace>(outFd, inFd, textFd, deferred);
+}
+
+std::unique_ptr<Face> MakeSystemFace() {
+  const char* term = std::getenv("TERM");
+  const bool dumb = term && std::strcmp(term, "dumb") == 0;
+  if (!dumb && isatty(STDOUT_FILENO))
+    return MakeTerminalFace(STDOUT_FILENO, STDIN_FILENO, -1, false);
+  if (!dumb)
+    if (const int tty = ControllingTerminalOf(STDIN_FILENO); tty >= 0)
+      return MakeTerminalFace(tty, STDIN_FILENO, STDOUT_FILENO, true);
+  return MakeTextFace(STDOUT_FILENO, STDIN_FILENO);
+}
+
+}  // namespace console
