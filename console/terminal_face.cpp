@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -74,15 +75,12 @@ int ShownColumn(int col) {
   return std::min(col, kCols);
 }
 
-// The controlling terminal, opened for drawing, when it is the terminal that fd refers to.
+// The terminal that fd refers to, opened again for drawing, when it is this program's controlling
+// terminal; -1 otherwise.
 int ControllingTerminalOf(int fd) {
-  struct stat in, tty;
-  if (!isatty(fd) || fstat(fd, &in) != 0) return -1;
-  const int ttyFd = open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
-  if (ttyFd < 0) return -1;
-  if (fstat(ttyFd, &tty) == 0 && tty.st_rdev == in.st_rdev) return ttyFd;
-  close(ttyFd);
-  return -1;
+  char name[256];
+  if (!isatty(fd) || tcgetsid(fd) != getsid(0) || ttyname_r(fd, name, sizeof name) != 0) return -1;
+  return open(name, O_WRONLY | O_NOCTTY | O_CLOEXEC);
 }
 
 class TerminalFace final : public Face, public ScreenSink {

@@ -84,6 +84,13 @@ void OnEndingSignal(int sig) {
   Unblock(sig);
 }
 
+void TakeAgain() {
+  // A failure leaves the terminal in its own modes: keys then come as typed lines.
+  if (terminalTaken.load() && !givenBackForGood.load())
+    tcsetattr(takenFd, TCSADRAIN, &rawModes);
+  repaintRequested = true;
+}
+
 void OnStop(int) {
   const int savedErrno = errno;
   HandBackFromSignal();
@@ -91,6 +98,8 @@ void OnStop(int) {
   raise(SIGTSTP);
   Unblock(SIGTSTP);  // the program stops here until it is continued
   Install(SIGTSTP, OnStop);
+  // Continued, or never stopped (a stop is discarded where no shell could continue it).
+  TakeAgain();
   errno = savedErrno;
 }
 

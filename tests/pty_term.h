@@ -47,6 +47,9 @@ class PtyTerm {
   // Pumps output until the program ends; its exit status, 128 + signal, or -1 on time-out.
   int Wait(std::chrono::milliseconds timeout = 10s);
   void Kill(int sig);
+  // The terminal takes a new size, as a window does when it is resized: the program is told with
+  // SIGWINCH, and the emulated screen keeps what fits.
+  void Resize(int rows, int cols);
   int Pid() const { return pid_; }
 
   char32_t Char(int row, int col) const;

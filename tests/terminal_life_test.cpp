@@ -1,0 +1,228 @@
+// The programs on terminals as users have them: stopped and continued, resized, bigger than the
+// screen, dumb, with output redirected, several runs at once, and ended by any signal.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "codes.h"
+#include "pty_term.h"
+#include "run_program.h"
+#include "temp_dir.h"
+
+namespace {
+
+using namespace testing_pty;
+
+const std::string kQorscreen = QORSCREEN_BIN;
+
+// The prompts' colours: cyan on black, the field's cyan on red, an accepted name white on black.
+const Legend kPrompt = {{'0', {3, 0}}, {'r', {3, 4}}, {'w', {7, 0}}};
+
+class Life : public ::testing::Test {
+ protected:
+  void SetUp() override { dir.Write("SCREEN.TXT", "Hello\r\n   World\r\n"); }
+  bool FieldShown(PtyTerm& t, int row) {
+    return t.WaitFor([&] {
+      return t.ColorsAt(row, 20) == Colors{3, 4} && t.CursorNow().row == row &&
+             t.CursorNow().visible;
+    });
+  }
+  TempDir dir;
+};
+
+// Other programs' text over the screen, as a shell's "Stopped" line or a resize leaves it.
+void Scribble(PtyTerm& t) {
+  t.Paint("\x1b[0m\x1b[1;1H[1]+  Stopped   qorscreen\x1b[3;25Hjunk\x1b[12;1H$ fg\x1b[24;70H!!");
+}
+
+TEST_F(Life, StopContinueAndResizePaintTheScreenAgain) {
+  struct Trigger {
+    const char* name;
+    std::vector<int> signals;
+  };
+  for (const Trigger& trigger : {Trigger{.name = "resize", .signals = {SIGWINCH}},
+                                 Trigger{.name = "stop", .signals = {SIGTSTP, SIGCONT}}}) {
+    PtyTerm t;
+    t.Start({kQorscreen}, dir.path().string());
+    ASSERT_TRUE(FieldShown(t, 3));
+    t.Send("ab\x1b[2~");  // two characters typed, then insert mode
+    ASSERT_TRUE(t.WaitFor([&] { return t.RowText(3) == "Image file name:   abREEN.TXT"; }));
+    ASSERT_TRUE(t.WaitFor([&] { return t.CursorShape() == VTERM_PROP_CURSORSHAPE_BLOCK; }));
+    const std::string before = RenderScreen(t, kPrompt);
+    const Cursor cursor = t.CursorNow();
+    Scribble(t);
+    ASSERT_NE(RenderScreen(t, kPrompt), before);
+    for (int sig : trigger.signals) t.Kill(sig);
+    EXPECT_TRUE(t.WaitFor([&] {
+      return RenderScreen(t, kPrompt) == before && t.CursorNow() == cursor &&
+             t.CursorShape() == VTERM_PROP_CURSORSHAPE_BLOCK;
+    })) << trigger.name
+        << "\n"
+        << RenderScreen(t, kPrompt);
+    // The editor goes on as before: insert mode, the same text.
+    t.Send("c\r\x1b");
+    EXPECT_EQ(t.Wait(), 0) << trigger.name;
+    EXPECT_EQ(t.RowText(3), "Image file name:   ABCREEN.TXT") << trigger.name;
+    EXPECT_TRUE(SameModes(t.ModesBefore(), t.ModesNow())) << trigger.name;
+  }
+}
+
+TEST_F(Life, GrowingShowsWhatANarrowTerminalCutOff) {
+  const std::string keys = std::string(14, 'x');  // typing past column 30
+  PtyTerm wide;
+  wide.Start({kQorscreen}, dir.path().string());
+  ASSERT_TRUE(FieldShown(wide, 3));
+  wide.Send(keys);
+  ASSERT_TRUE(wide.WaitFor([&] { return wide.CursorNow().col == 34; }));
+
+  PtyTerm t(kRows, 30);
+  t.Start({kQorscreen}, dir.path().string());
+  ASSERT_TRUE(t.WaitFor([&] { return t.RowText(3) == "Image file name:   SCREEN.TXT"; }));
+  t.Send(keys);
+  t.WaitFor([] { return false; }, std::chrono::milliseconds(200));
+  EXPECT_EQ(t.RowText(3), "Image file name:   xxxxxxxxxxx");  // clipped at column 30
+  t.Resize(kRows, kCols);
+  EXPECT_TRUE(t.WaitFor([&] {
+    return RenderScreen(t, kPrompt) == RenderScreen(wide, kPrompt) &&
+           t.CursorNow() == wide.CursorNow();
+  })) << RenderScreen(t, kPrompt);
+  t.Send("\x1b");
+  wide.Send("\x1b");
+  EXPECT_EQ(t.Wait(), 0);
+  EXPECT_EQ(wide.Wait(), 0);
+}
+
+TEST_F(Life, ClearingABiggerTerminalClearsAllOfIt) {
+  PtyTerm t(40, 120);
+  for (int r = 1; r <= 40; ++r)
+    t.Paint("\x1b[" + std::to_string(r) + ";1H" + std::string(120, '#'));
+  t.Start({kQorscreen}, dir.path().string());
+  ASSERT_TRUE(FieldShown(t, 3));
+  for (int r = 1; r <= 40; ++r) {
+    const std::string expected = r == 3 ? "Image file name:   SCREEN.TXT" : "";
+    EXPECT_EQ(t.RowText(r), expected) << "row " << r;
+    for (int c = kCols + 1; c <= 120; c += 13)
+      EXPECT_EQ(t.ColorsAt(r, c).bg, 0) << r << "," << c;  // black, the clear's background
+  }
+  t.Send("\x1b");
+  EXPECT_EQ(t.Wait(), 0);
+}
+
+TEST_F(Life, DumbTerminalGetsTextAndTypedLines) {
+  PtyTerm t;
+  t.Start({kQorscreen}, dir.path().string(), {{"TERM", "dumb"}});
+  t.WaitFor([] { return false; }, std::chrono::milliseconds(200));
+  t.Send("\r\r");  // Enter twice, as the terminal's own line editing delivers it
+  EXPECT_EQ(t.Wait(), 0);
+  EXPECT_EQ(t.Output().find('\x1b'), std::string::npos) << ::testing::PrintToString(t.Output());
+  EXPECT_NE(t.Output().find("Image file name:   SCREEN.TXT\r\n\r\nOutput file name:  SCREEN.BAS"),
+            std::string::npos)
+      << ::testing::PrintToString(t.Output());
+  EXPECT_EQ(dir.Read("SCREEN.BAS"),
+            "LOCATE  1,1\r\nPRINT \"Hello\";\r\nLOCATE  2,1\r\nPRINT TAB( 4);\"World\";\r\n");
+  EXPECT_TRUE(SameModes(t.ModesBefore(), t.ModesNow()));
+}
+
+TEST_F(Life, OutputRedirectedStillShowsThePrompts) {
+  PtyTerm t;
+  t.Start({"/bin/sh", "-c", "exec " + kQorscreen + " > log"}, dir.path().string());
+  ASSERT_TRUE(FieldShown(t, 3));
+  EXPECT_EQ(t.RowText(3), "Image file name:   SCREEN.TXT");
+  t.Send("\r");
+  ASSERT_TRUE(FieldShown(t, 5));
+  t.Send("\r");
+  EXPECT_EQ(t.Wait(), 0);
+  EXPECT_EQ(dir.Read("log"),
+            "\n\nImage file name:   SCREEN.TXT\n\nOutput file name:  SCREEN.BAS\n");
+  EXPECT_TRUE(dir.Exists("SCREEN.BAS"));
+  EXPECT_TRUE(SameModes(t.ModesBefore(), t.ModesNow()));
+}
+
+TEST_F(Life, BothNamesWithOutputRedirectedLeaveTheTerminalAlone) {
+  PtyTerm t;
+  t.Paint("keep this");
+  t.Start({"/bin/sh", "-c", "exec " + kQorscreen + " missing.txt out.bas > log"},
+          dir.path().string());
+  EXPECT_EQ(t.Wait(), kFileNotFound);
+  EXPECT_EQ(t.RowText(1), "keep this");
+  EXPECT_EQ(t.Output().find('\x1b'), std::string::npos);
+  EXPECT_EQ(dir.Read("log"), "File not found\n");
+}
+
+TEST_F(Life, ConversionsStartedAtOnceKeepTheTerminalsModes) {
+  dir.Write("image.txt", "x\r\n");
+  PtyTerm t;
+  std::string script = "stty -g > before; for trial in 1 2 3 4 5; do ";
+  for (int i = 1; i <= 8; ++i)
+    script += kQorscreen + " image.txt out" + std::to_string(i) + ".bas & ";
+  script += "wait; stty -g > after$trial; done";
+  t.Start({"/bin/sh", "-c", script}, dir.path().string());
+  EXPECT_EQ(t.Wait(std::chrono::seconds(30)), 0);
+  const std::string before = dir.Read("before");
+  ASSERT_FALSE(before.empty());
+  for (int trial = 1; trial <= 5; ++trial)
+    EXPECT_EQ(dir.Read("after" + std::to_string(trial)), before) << "trial " << trial;
+  EXPECT_EQ(t.Output().find("\x1b[6n"), std::string::npos);  // no position query either
+  for (int i = 1; i <= 8; ++i)
+    EXPECT_EQ(dir.Read("out" + std::to_string(i) + ".bas"), "LOCATE  1,1\r\nPRINT \"x\";\r\n");
+}
+
+TEST_F(Life, EveryEndingSignalGivesTheTerminalBack) {
+  for (int sig : {SIGXFSZ, SIGUSR1, SIGALRM, SIGXCPU, SIGUSR2, SIGHUP}) {
+    PtyTerm t;
+    t.Start({kQorscreen}, dir.path().string());
+    ASSERT_TRUE(FieldShown(t, 3));
+    EXPECT_FALSE(SameModes(t.ModesBefore(), t.ModesNow()));
+    t.Kill(sig);
+    EXPECT_EQ(t.Wait(), 128 + sig) << strsignal(sig);
+    EXPECT_TRUE(SameModes(t.ModesBefore(), t.ModesNow())) << strsignal(sig);
+    EXPECT_TRUE(t.CursorNow().visible) << strsignal(sig);
+  }
+}
+
+TEST_F(Life, ASignalIgnoredAtStartStaysIgnored) {
+  PtyTerm t;
+  t.Start({"/bin/sh", "-c", "trap '' HUP USR1; exec " + kQorscreen}, dir.path().string());
+  ASSERT_TRUE(FieldShown(t, 3));
+  t.Kill(SIGHUP);
+  t.Kill(SIGUSR1);
+  t.Send("z");
+  ASSERT_TRUE(t.WaitFor([&] { return t.RowText(3) == "Image file name:   zCREEN.TXT"; }));
+  t.Send("\x1b");
+  EXPECT_EQ(t.Wait(), 0);
+  EXPECT_EQ(t.RowText(3), "Image file name:   ZCREEN.TXT");
+}
+
+TEST_F(Life, ContinueSignalsDuringTheEndDoNotTakeTheTerminalAgain) {
+  for (int run = 0; run < 20; ++run) {
+    PtyTerm t;
+    t.Start({kQorscreen}, dir.path().string());
+    ASSERT_TRUE(FieldShown(t, 3));
+    const pid_t flooder = fork();
+    if (flooder == 0) {
+      while (kill(t.Pid(), SIGCONT) == 0) {
+      }
+      _exit(0);
+    }
+    t.Send("\x1b");
+    EXPECT_EQ(t.Wait(), 0);
+    kill(flooder, SIGKILL);
+    waitpid(flooder, nullptr, 0);
+    EXPECT_TRUE(SameModes(t.ModesBefore(), t.ModesNow())) << "run " << run;
+  }
+}
+
+TEST_F(Life, AClosedPipeAsOutputEndsWithTheErrorsOwnCode) {
+  const RunResult r = RunProgram(
+      {"/bin/bash", "-c",
+       "{ sleep 0.2; exec " + kQorscreen + " missing.txt out.bas; } | { exec 0<&-; sleep 1; };" +
+           " exit ${PIPESTATUS[0]}"},
+      dir.path().string());
+  EXPECT_EQ(r.status, kFileNotFound);
+  EXPECT_FALSE(dir.Exists("out.bas"));
+}
+
+}  // namespace
