@@ -24,6 +24,14 @@ unsigned char EraseOf(int fd) {
   return 127;
 }
 
+// Keys arrive as typed lines from a pipe or a file, and from a terminal in its normal (canonical)
+// mode; in raw mode each key comes on its own and Enter is CR.
+bool TypedAsLines(int fd) {
+  termios t;
+  if (tcgetattr(fd, &t) != 0) return true;
+  return (t.c_lflag & ICANON) != 0;
+}
+
 }  // namespace
 
 Keyboard::Keyboard(int fd, bool utf8) : fd_(fd), decoder_(utf8, EraseOf(fd)) {}
@@ -40,6 +48,8 @@ void Keyboard::Read(int timeoutMs) {
   char buf[4096];
   const ssize_t n = read(fd_, buf, sizeof buf);
   if (n > 0) {
+    // Asked at each read: raw mode is taken only once the program first waits for a key.
+    decoder_.SetLineFeedIsEnter(TypedAsLines(fd_));
     decoder_.Feed(std::string_view(buf, static_cast<std::size_t>(n)));
     lastByte_ = Clock::now();
   } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {

@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "keys.h"
+#include "key_decoder.h"
 
 namespace console {
 

@@ -1,0 +1,91 @@
+// Key decoding stays linear in its input: `ESC [` followed by 4 MiB and by 16 MiB of digits,
+// piped into qorscreen started without names. It reads them as keys for the image prompt, never
+// sees the sequence end, and stops with error 62 when the pipe runs dry. Whole-process times,
+// medians of paired runs, and their ratio (target: at most about 4, the ratio of the sizes).
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "codes.h"
+#include "process_time.h"
+
+namespace {
+
+// Runs qorscreen in cwd with input on its standard input through a pipe and its standard output
+// to /dev/null; the time from start to end and the exit status.
+ProcessRun PipeInto(const std::string& program, const std::string& input, const std::string& cwd) {
+  int fds[2];
+  if (pipe(fds) != 0) return {0, 0, -1};
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[1]);
+    dup2(fds[0], STDIN_FILENO);
+    close(fds[0]);
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, STDOUT_FILENO);
+    if (chdir(cwd.c_str()) != 0) _exit(126);
+    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(fds[0]);
+  for (std::size_t done = 0; done < input.size();) {
+    const ssize_t n = write(fds[1], input.data() + done, input.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;  // the program ended before reading it all
+    done += static_cast<std::size_t>(n);
+  }
+  close(fds[1]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  const auto end = std::chrono::steady_clock::now();
+  return {std::chrono::duration<double>(end - start).count(), 0,
+          WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int runs = argc > 1 ? std::stoi(argv[1]) : 9;
+  const std::string qorscreen = QORSCREEN_BIN;
+  std::signal(SIGPIPE, SIG_IGN);
+  char pattern[] = "/tmp/qorscreen-bench-XXXXXX";
+  const std::string dir = mkdtemp(pattern);
+
+  const std::string small = "\x1b[" + std::string(4u << 20, '1');
+  const std::string large = "\x1b[" + std::string(16u << 20, '1');
+  std::vector<double> smallTimes, largeTimes;
+  for (int i = 0; i < runs; ++i) {
+    // Alternate which goes first, so neither always runs on a warmer machine.
+    ProcessRun s, l;
+    if (i % 2) {
+      s = PipeInto(qorscreen, small, dir);
+      l = PipeInto(qorscreen, large, dir);
+    } else {
+      l = PipeInto(qorscreen, large, dir);
+      s = PipeInto(qorscreen, small, dir);
+    }
+    if (s.status != kInputPastEnd || l.status != kInputPastEnd) {
+      std::fprintf(stderr, "qorscreen ended with %d and %d, not %d\n", s.status, l.status,
+                   kInputPastEnd);
+      std::filesystem::remove_all(dir);
+      return 1;
+    }
+    smallTimes.push_back(s.seconds);
+    largeTimes.push_back(l.seconds);
+  }
+  const double smallMedian = Median(smallTimes), largeMedian = Median(largeTimes);
+  std::printf("ESC [ and digits from a pipe: 4 MiB %.1f ms, 16 MiB %.1f ms (medians of %d)\n",
+              smallMedian * 1e3, largeMedian * 1e3, runs);
+  std::printf("  ratio 16 MiB / 4 MiB: %.2f (target <= about 4)\n", largeMedian / smallMedian);
+  std::filesystem::remove_all(dir);
+  return 0;
+}

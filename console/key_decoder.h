@@ -1,0 +1,103 @@
+// Turns the bytes a terminal sends into PC key codes: one character for an ordinary key, or the
+// character 0 and a scan code for an extended key.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <deque>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace console {
+
+// One control sequence after its introducer (ESC [ or ESC O), read a byte at a time: parameter
+// bytes 0x30-0x3F, then intermediate bytes 0x20-0x2F, then one final byte 0x40-0x7E. What has
+// been read is kept, so a sequence split across reads is never read twice.
+class ControlSequence {
+ public:
+  enum class Step { kMore, kDone, kBroken };
+  static constexpr int kMaxParams = 2;
+
+  void Start(char introducer);
+  // kMore: b belongs to the sequence, which goes on. kDone: b ended it. kBroken: b cannot be part
+  // of a sequence (a control character, DEL or a byte from 0x80 up); it is not taken.
+  Step Feed(unsigned char b);
+
+  char Introducer() const { return introducer_; }
+  // Nothing has come after the introducer yet.
+  bool Empty() const { return empty_; }
+  char Final() const { return final_; }
+  // The parameters are at most kMaxParams numbers separated by ";", none of them empty, and no
+  // intermediate byte came: the only sequences that name keys.
+  bool Plain() const;
+  int Count() const { return count_; }
+  // Parameter i (0-based) of a plain sequence, and the number of digits it was written with.
+  int Param(int i) const { return params_[static_cast<std::size_t>(i)].value; }
+  int Digits(int i) const { return params_[static_cast<std::size_t>(i)].digits; }
+
+ private:
+  enum class Part { kParams, kIntermediates, kIgnore };
+  struct Number {
+    int value = 0;
+    int digits = 0;
+  };
+
+  char introducer_ = 0;
+  char final_ = 0;
+  bool empty_ = true;
+  bool plain_ = true;
+  Part part_ = Part::kParams;
+  int count_ = 0;
+  std::array<Number, kMaxParams> params_{};
+};
+
+class KeyDecoder {
+ public:
+  // utf8: the terminal sends UTF-8; erase: its erase character (Backspace).
+  KeyDecoder(bool utf8, unsigned char erase) : utf8_(utf8), erase_(erase) {}
+
+  // Whether a line feed is the Enter key: keys typed as lines, not as single keys, end in LF.
+  void SetLineFeedIsEnter(bool on) { lineFeedIsEnter_ = on; }
+
+  void Feed(std::string_view bytes) { pending_.append(bytes); }
+  // Decodes every byte fed so far; the start of a sequence whose rest has not come yet is kept
+  // as parse state, so no byte is ever read twice. With expired set, that start is settled too:
+  // a lone ESC is the Esc key, ESC O alone is Alt+O, anything else incomplete is dropped.
+  void Decode(bool expired);
+  // Bytes not yet decoded, or the start of a sequence that waits for the rest.
+  bool Incomplete() const { return !pending_.empty() || state_ != State::kGround; }
+  bool Ready() const { return !keys_.empty(); }
+  std::string Take();
+
+  // Removes a complete cursor-position reply (ESC [ row ; col R) from the bytes not yet decoded.
+  std::optional<std::pair<int, int>> TakePositionReport();
+
+ private:
+  enum class State { kGround, kEscape, kSequence, kLinuxKey, kUtf8 };
+
+  void Step(unsigned char b);
+  void Ground(unsigned char b);
+  void Escape(unsigned char b);
+  void Utf8(unsigned char b);
+  void Settle();
+  void Emit(std::string key);
+
+  bool utf8_;
+  unsigned char erase_;
+  bool lineFeedIsEnter_ = false;
+  // The last byte decoded as a key was CR: a line feed right after it ends the same line.
+  bool afterCr_ = false;
+  std::string pending_;
+  // Where TakePositionReport looks next: no complete reply starts before it.
+  std::size_t reportScan_ = 0;
+  State state_ = State::kGround;
+  ControlSequence sequence_;
+  // The character being read in UTF-8: its bits so far and the continuation bytes still due.
+  char32_t codePoint_ = 0;
+  int utf8Left_ = 0;
+  std::deque<std::string> keys_;
+};
+
+}  // namespace console
