@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 #include "cp437.h"
+#include "start_program.h"
 
 namespace testing_pty {
 
@@ -84,22 +85,15 @@ void PtyTerm::Start(const std::vector<std::string>& argv, const std::string& cwd
   ws.ws_col = static_cast<unsigned short>(cols_);
   if (openpty(&master_, &slave_, nullptr, nullptr, &ws) != 0) throw std::runtime_error("openpty");
   tcgetattr(slave_, &before_);
-  pid_ = fork();
-  if (pid_ == 0) {
-    close(master_);
-    login_tty(slave_);
-    if (chdir(cwd.c_str()) != 0) _exit(126);
-    setenv("TERM", "xterm-256color", 1);
-    setenv("LANG", "C.UTF-8", 1);
-    unsetenv("LC_ALL");
-    unsetenv("LC_CTYPE");
-    for (const auto& [k, v] : env) setenv(k.c_str(), v.c_str(), 1);
-    std::vector<char*> args;
-    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    execv(args[0], args.data());
-    _exit(127);
-  }
+  std::map<std::string, std::string> environment{{"TERM", "xterm-256color"}, {"LANG", "C.UTF-8"}};
+  for (const auto& [k, v] : env) environment[k] = v;
+  pid_ = StartProgram({.argv = argv, .cwd = cwd, .env = environment, .inChild = [&] {
+                         close(master_);
+                         login_tty(slave_);
+                         // LANG alone decides the locale, whatever the test's own environment.
+                         unsetenv("LC_ALL");
+                         unsetenv("LC_CTYPE");
+                       }});
   fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
 }
 
@@ -138,7 +132,7 @@ int PtyTerm::Wait(std::chrono::milliseconds timeout) {
     Pump(10ms);
     int st;
     if (waitpid(pid_, &st, WNOHANG) == pid_) {
-      status_ = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+      status_ = ExitStatus(st);
       while (Pump(20ms)) {
       }
       break;
