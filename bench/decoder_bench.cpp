@@ -16,6 +16,7 @@
 
 #include "codes.h"
 #include "process_time.h"
+#include "start_program.h"
 
 namespace {
 
@@ -25,17 +26,12 @@ ProcessRun PipeInto(const std::string& program, const std::string& input, const 
   int fds[2];
   if (pipe(fds) != 0) return {0, 0, -1};
   const auto start = std::chrono::steady_clock::now();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    close(fds[1]);
-    dup2(fds[0], STDIN_FILENO);
-    close(fds[0]);
-    const int null = open("/dev/null", O_WRONLY);
-    dup2(null, STDOUT_FILENO);
-    if (chdir(cwd.c_str()) != 0) _exit(126);
-    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
+  const pid_t pid = StartProgram({.argv = {program}, .cwd = cwd, .inChild = [&] {
+                                    close(fds[1]);
+                                    dup2(fds[0], STDIN_FILENO);
+                                    close(fds[0]);
+                                    dup2(open("/dev/null", O_WRONLY), STDOUT_FILENO);
+                                  }});
   close(fds[0]);
   for (std::size_t done = 0; done < input.size();) {
     const ssize_t n = write(fds[1], input.data() + done, input.size() - done);
@@ -47,8 +43,7 @@ ProcessRun PipeInto(const std::string& program, const std::string& input, const 
   int status = 0;
   waitpid(pid, &status, 0);
   const auto end = std::chrono::steady_clock::now();
-  return {std::chrono::duration<double>(end - start).count(), 0,
-          WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+  return {std::chrono::duration<double>(end - start).count(), 0, ExitStatus(status)};
 }
 
 }  // namespace

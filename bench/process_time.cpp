@@ -8,26 +8,20 @@
 #include <algorithm>
 #include <chrono>
 
+#include "start_program.h"
+
 ProcessRun TimeProcess(const std::vector<std::string>& argv, const std::string& cwd) {
   const auto start = std::chrono::steady_clock::now();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int null = open("/dev/null", O_RDWR);
-    dup2(null, 0);
-    dup2(null, 1);
-    if (chdir(cwd.c_str()) != 0) _exit(126);
-    std::vector<char*> args;
-    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    execvp(args[0], args.data());
-    _exit(127);
-  }
+  const pid_t pid = StartProgram({.argv = argv, .cwd = cwd, .inChild = [] {
+                                    const int null = open("/dev/null", O_RDWR);
+                                    dup2(null, 0);
+                                    dup2(null, 1);
+                                  }});
   int status = 0;
   rusage usage{};
   wait4(pid, &status, 0, &usage);
   const auto end = std::chrono::steady_clock::now();
-  return {std::chrono::duration<double>(end - start).count(), usage.ru_maxrss,
-          WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+  return {std::chrono::duration<double>(end - start).count(), usage.ru_maxrss, ExitStatus(status)};
 }
 
 double Median(std::vector<double> values) {

@@ -7,7 +7,7 @@
 struct ProcessRun {
   double seconds;
   long maxRssKiB;
-  int status;
+  int status;  // exit status, or 128 + signal
 };
 
 // Runs argv with standard output to /dev/null, in cwd.

@@ -5,4 +5,4 @@ cd "$(dirname "$0")/.."
 cmake -S . -B build >/dev/null
 cmake --build build -j "$(nproc)" --target pictures >/dev/null
 mkdir -p docs
-./build/tests/pictures docs
+./build/tests/support/pictures docs

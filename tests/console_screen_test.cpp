@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "pty_term.h"
+#include "screen_picture.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ TEST(ConsoleScreen, PcColoursAsTheTerminalShowsThem) {
   t.Start({kProbe, "colors"});
   EXPECT_EQ(t.Wait(), 0);
   const Legend legend = {{'0', {-1, -1}}, {'a', {12, 1}}, {'b', {4, 1, true}}, {'c', {15, 6}}};
-  EXPECT_EQ(RenderScreen(t, legend), NormalForm(Rows({"{a:A}{b:B}{c:CD}"}), legend));
+  EXPECT_EQ(RenderScreen(t, legend), NormalForm(Rows({"{a:A}{b:B}{c:CD}"}, legend), legend));
   // Colours go out only when they change, naming only what changed.
   EXPECT_NE(t.Output().find("\x1b[0;91;44mA\x1b[31;5mB\x1b[97;43;25mCD"), std::string::npos)
       << ::testing::PrintToString(t.Output());
@@ -34,7 +35,7 @@ TEST(ConsoleScreen, WrapAndScrollRows1To24) {
   rows[22] = std::string(77, ' ') + "{c:abc}";
   rows[23] = "{c:d" + std::string(79, ' ') + "}";
   rows[24] = "{w:bottom}";  // row 25 never moves
-  EXPECT_EQ(RenderScreen(t, legend), NormalForm(Rows(rows), legend));
+  EXPECT_EQ(RenderScreen(t, legend), NormalForm(Rows(rows, legend), legend));
   EXPECT_EQ(t.CursorNow(), (Cursor{24, 2, true}));
 }
 

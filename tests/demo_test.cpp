@@ -2,12 +2,12 @@
 // paints in a real BASIC system.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <random>
 
 #include "basic.h"
 #include "pty_term.h"
 #include "run_program.h"
+#include "screen_picture.h"
 #include "temp_dir.h"
 
 namespace {
@@ -17,11 +17,6 @@ using namespace testing_pty;
 const std::string kDemo = DEMO_BIN;
 const std::string kQorscreen = QORSCREEN_BIN;
 const std::string kSource = SOURCE_DIR;
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 // The screen image's rows: CR LF ends removed, trailing blanks removed.
 std::vector<std::string> ImageRows(const std::string& image) {
@@ -39,18 +34,6 @@ std::vector<std::string> ImageRows(const std::string& image) {
   return rows;
 }
 
-// One expected row: the given cells, then other programs' text (dots) up to 80 cells.
-std::string Row(const std::string& cells) {
-  std::size_t n = 0;
-  for (std::size_t i = 0; i < cells.size(); ++i) {
-    if (cells[i] == '{' && i + 2 < cells.size() && cells[i + 2] == ':')
-      i += 2;
-    else if (cells[i] != '}')
-      ++n;
-  }
-  return "|" + cells + std::string(80 - n, '.') + "|\n";
-}
-
 // '0': the terminal's own colours, as the filler has them; 'f': demo's white on black.
 const Legend kDemoColours = {{'0', {-1, -1}}, {'f', {7, 0}}};
 
@@ -65,20 +48,33 @@ TEST(Demo, PaintsTheFormOverOtherText) {
   t.Start({kDemo});
   EXPECT_EQ(t.Wait(), 0);
   const std::string b22(22, ' '), b21(21, ' ');
-  EXPECT_EQ(
-      RenderScreen(t, kDemoColours),
-      NormalForm(Row("{f:Qor Accounts Reveivable}") + Row("{f:Add customers}") +
-                     Row("{f:" + b22 + "1. Customer #}") + Row("{f:" + b22 + "2. Name}") +
-                     Row("{f:" + b22 + "3. Address}") + Row("") + Row("{f:" + b22 + "4. City}") +
-                     Row("{f:" + b22 + "5. State}") + Row("{f:" + b22 + "6. Zip Code}") + Row("") +
-                     Row("{f:" + b22 + "7. Contact}") + Row("{f:" + b22 + "8. Phone #}") +
-                     Row("{f:" + b22 + "9. Cust type}") + Row("{f:" + b21 + "10. Bal Method}") +
-                     Row("{f:" + b21 + "11. Stmnt Cycle}") + Row("") +
-                     Row("{f:" + b21 + "12. Crdt limit}") + Row("{f:" + b21 + "13. Crdt rating}") +
-                     Row("{f:" + b21 + "14. Fin charge?}") + Row("{f:" + b21 + "15. Terms code}") +
-                     Row("{f:" + b21 + "16. Discount %}") + Row("{f:" + b21 + "17. Tax code}") +
-                     Row("") + Row("") + Row(""),
-                 kDemoColours));
+  EXPECT_EQ(RenderScreen(t, kDemoColours), NormalForm(Rows({"{f:Qor Accounts Reveivable}",
+                                                            "{f:Add customers}",
+                                                            "{f:" + b22 + "1. Customer #}",
+                                                            "{f:" + b22 + "2. Name}",
+                                                            "{f:" + b22 + "3. Address}",
+                                                            "",
+                                                            "{f:" + b22 + "4. City}",
+                                                            "{f:" + b22 + "5. State}",
+                                                            "{f:" + b22 + "6. Zip Code}",
+                                                            "",
+                                                            "{f:" + b22 + "7. Contact}",
+                                                            "{f:" + b22 + "8. Phone #}",
+                                                            "{f:" + b22 + "9. Cust type}",
+                                                            "{f:" + b21 + "10. Bal Method}",
+                                                            "{f:" + b21 + "11. Stmnt Cycle}",
+                                                            "",
+                                                            "{f:" + b21 + "12. Crdt limit}",
+                                                            "{f:" + b21 + "13. Crdt rating}",
+                                                            "{f:" + b21 + "14. Fin charge?}",
+                                                            "{f:" + b21 + "15. Terms code}",
+                                                            "{f:" + b21 + "16. Discount %}",
+                                                            "{f:" + b21 + "17. Tax code}",
+                                                            "",
+                                                            "",
+                                                            ""},
+                                                           kDemoColours, '.'),
+                                                      kDemoColours));
   EXPECT_EQ(t.CursorNow(), (Cursor{22, 34, true}));
   EXPECT_TRUE(SameModes(t.ModesBefore(), t.ModesNow()));
   EXPECT_EQ(t.Bells(), 0);

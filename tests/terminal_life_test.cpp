@@ -10,6 +10,7 @@
 #include "codes.h"
 #include "pty_term.h"
 #include "run_program.h"
+#include "screen_picture.h"
 #include "temp_dir.h"
 
 namespace {

@@ -3,6 +3,7 @@
 #include <signal.h>
 
 #include "pty_term.h"
+#include "screen_picture.h"
 #include "temp_dir.h"
 
 namespace {
@@ -19,7 +20,7 @@ TEST(Terminal, MissingImageWithBothNames) {
   PtyTerm t;
   t.Start({kQorscreen, "missing.txt", "out.bas"}, dir.path().string());
   EXPECT_EQ(t.Wait(), 53);
-  EXPECT_EQ(RenderScreen(t, kCyan), NormalForm(Rows({"File not found"}), kCyan));
+  EXPECT_EQ(RenderScreen(t, kCyan), NormalForm(Rows({"File not found"}, kCyan), kCyan));
   EXPECT_EQ(t.CursorNow(), (Cursor{2, 1, true}));
   EXPECT_EQ(t.Bells(), 1);
   EXPECT_TRUE(SameModes(t.ModesBefore(), t.ModesNow()));
@@ -32,7 +33,7 @@ TEST(Terminal, FailureWhileClosingIsReportedLikeAnyOther) {
   PtyTerm t;
   t.Start({kQorscreen, "image.txt", "/dev/full"}, dir.path().string());
   EXPECT_EQ(t.Wait(), 61);
-  EXPECT_EQ(RenderScreen(t, kCyan), NormalForm(Rows({"Disk full"}), kCyan));
+  EXPECT_EQ(RenderScreen(t, kCyan), NormalForm(Rows({"Disk full"}, kCyan), kCyan));
   EXPECT_EQ(t.Bells(), 1);
   EXPECT_EQ(t.CursorNow(), (Cursor{2, 1, true}));
   EXPECT_EQ(dir.Read("image.txt"), "Hi\r\n");
@@ -45,7 +46,7 @@ TEST(Terminal, GoodConversionLeavesTheClearedScreen) {
   t.Paint("old text\r\nmore old text");
   t.Start({kQorscreen, "image.txt", "out.bas"}, dir.path().string());
   EXPECT_EQ(t.Wait(), 0);
-  EXPECT_EQ(RenderScreen(t, kCyan), NormalForm(Rows({}), kCyan));
+  EXPECT_EQ(RenderScreen(t, kCyan), NormalForm(Rows({}, kCyan), kCyan));
   EXPECT_EQ(t.CursorNow(), (Cursor{1, 1, true}));
   EXPECT_EQ(t.Bells(), 0);
   EXPECT_TRUE(SameModes(t.ModesBefore(), t.ModesNow()));
@@ -89,8 +90,9 @@ class Prompts : public ::testing::Test {
 TEST_F(Prompts, FirstPromptScreen) {
   StartQorscreen();
   ASSERT_TRUE(FieldShown(3));
-  EXPECT_EQ(RenderScreen(t, kPrompt),
-            NormalForm(Rows({"", "", "Image file name:   {r:SCREEN.TXT" + k35 + "}"}), kPrompt));
+  EXPECT_EQ(
+      RenderScreen(t, kPrompt),
+      NormalForm(Rows({"", "", "Image file name:   {r:SCREEN.TXT" + k35 + "}"}, kPrompt), kPrompt));
   EXPECT_EQ(t.CursorShape(), VTERM_PROP_CURSORSHAPE_UNDERLINE);
   t.Send("\x1b");
   EXPECT_EQ(t.Wait(), 0);
@@ -106,7 +108,8 @@ TEST_F(Prompts, EnterEnterConvertsTheDefaults) {
   EXPECT_EQ(t.Wait(), 0);
   EXPECT_EQ(RenderScreen(t, kPrompt),
             NormalForm(Rows({"", "", "Image file name:   {w:SCREEN.TXT" + k35 + "}", "",
-                             "Output file name:  {w:SCREEN.BAS" + k35 + "}"}),
+                             "Output file name:  {w:SCREEN.BAS" + k35 + "}"},
+                            kPrompt),
                        kPrompt));
   EXPECT_EQ(t.CursorNow(), (Cursor{5, 30, true}));
   EXPECT_EQ(dir.Read("SCREEN.BAS"),
@@ -123,10 +126,10 @@ TEST_F(Prompts, EmptyNameIsAskedAgainAndTabAcceptsThen) {
   t.Send("\r");
   ASSERT_TRUE(t.WaitFor([&] { return t.RowText(5) == "Output file name:"; }));
   ASSERT_TRUE(FieldShown(5));
-  EXPECT_EQ(
-      RenderScreen(t, kPrompt),
-      NormalForm(Rows({"", "", "", "", "Output file name:  {r:" + std::string(45, ' ') + "}"}),
-                 kPrompt));
+  EXPECT_EQ(RenderScreen(t, kPrompt),
+            NormalForm(Rows({"", "", "", "", "Output file name:  {r:" + std::string(45, ' ') + "}"},
+                            kPrompt),
+                       kPrompt));
   t.Send("out.bas\t");
   EXPECT_EQ(t.Wait(), 0);
   EXPECT_EQ(t.RowText(5), "Output file name:  out.bas");
@@ -199,7 +202,8 @@ TEST_F(Prompts, MissingImageReportedRightAfterTheOutputName) {
       RenderScreen(t, kPrompt),
       NormalForm(
           Rows({"", "", "", "",
-                "Output file name:  {w:SCREEN.BAS}File not found{w:" + std::string(21, ' ') + "}"}),
+                "Output file name:  {w:SCREEN.BAS}File not found{w:" + std::string(21, ' ') + "}"},
+               kPrompt),
           kPrompt));
   EXPECT_EQ(t.CursorNow(), (Cursor{6, 1, true}));
   EXPECT_EQ(t.Bells(), 1);

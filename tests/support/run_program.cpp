@@ -7,23 +7,19 @@
 
 #include <stdexcept>
 
+#include "start_program.h"
+
 RunResult RunProgram(const std::vector<std::string>& argv, const std::string& cwd,
                      const std::string& input) {
   int in[2], out[2], err[2];
   if (pipe(in) || pipe(out) || pipe(err)) throw std::runtime_error("pipe");
-  const pid_t pid = fork();
-  if (pid == 0) {
-    dup2(in[0], 0);
-    dup2(out[1], 1);
-    dup2(err[1], 2);
-    for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
-    if (chdir(cwd.c_str()) != 0) _exit(126);
-    std::vector<char*> args;
-    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    execv(args[0], args.data());
-    _exit(127);
-  }
+  const pid_t pid = StartProgram({.argv = argv, .cwd = cwd, .inChild = [&] {
+                                    dup2(in[0], 0);
+                                    dup2(out[1], 1);
+                                    dup2(err[1], 2);
+                                    for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]})
+                                      close(fd);
+                                  }});
   close(in[0]);
   close(out[1]);
   close(err[1]);
@@ -51,6 +47,6 @@ RunResult RunProgram(const std::vector<std::string>& argv, const std::string& cw
   }
   int st = 0;
   waitpid(pid, &st, 0);
-  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+  r.status = ExitStatus(st);
   return r;
 }

@@ -13,27 +13,11 @@
 #include <stdexcept>
 
 #include "cp437.h"
+#include "start_program.h"
 
 namespace testing_pty {
 
-namespace {
-
 using console::Utf8;
-
-std::vector<char32_t> Decode(std::string_view s) {
-  std::vector<char32_t> out;
-  for (std::size_t i = 0; i < s.size();) {
-    const auto b = static_cast<unsigned char>(s[i]);
-    int len = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
-    char32_t cp = len == 1 ? b : b & (0x7F >> len);
-    for (int k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-    out.push_back(cp);
-    i += static_cast<std::size_t>(len);
-  }
-  return out;
-}
-
-}  // namespace
 
 PtyTerm::PtyTerm(int rows, int cols) : rows_(rows), cols_(cols) {
   vt_ = vterm_new(rows, cols);
@@ -85,22 +69,15 @@ void PtyTerm::Start(const std::vector<std::string>& argv, const std::string& cwd
   ws.ws_col = static_cast<unsigned short>(cols_);
   if (openpty(&master_, &slave_, nullptr, nullptr, &ws) != 0) throw std::runtime_error("openpty");
   tcgetattr(slave_, &before_);
-  pid_ = fork();
-  if (pid_ == 0) {
-    close(master_);
-    login_tty(slave_);
-    if (chdir(cwd.c_str()) != 0) _exit(126);
-    setenv("TERM", "xterm-256color", 1);
-    setenv("LANG", "C.UTF-8", 1);
-    unsetenv("LC_ALL");
-    unsetenv("LC_CTYPE");
-    for (const auto& [k, v] : env) setenv(k.c_str(), v.c_str(), 1);
-    std::vector<char*> args;
-    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    execv(args[0], args.data());
-    _exit(127);
-  }
+  std::map<std::string, std::string> environment{{"TERM", "xterm-256color"}, {"LANG", "C.UTF-8"}};
+  for (const auto& [k, v] : env) environment[k] = v;
+  pid_ = StartProgram({.argv = argv, .cwd = cwd, .env = environment, .inChild = [&] {
+                         close(master_);
+                         login_tty(slave_);
+                         // LANG alone decides the locale, whatever the test's own environment.
+                         unsetenv("LC_ALL");
+                         unsetenv("LC_CTYPE");
+                       }});
   fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
 }
 
@@ -139,7 +116,7 @@ int PtyTerm::Wait(std::chrono::milliseconds timeout) {
     Pump(10ms);
     int st;
     if (waitpid(pid_, &st, WNOHANG) == pid_) {
-      status_ = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+      status_ = ExitStatus(st);
       while (Pump(20ms)) {
       }
       break;
@@ -204,124 +181,6 @@ termios PtyTerm::ModesNow() const {
 bool SameModes(const termios& a, const termios& b) {
   return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
          a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
-}
-
-namespace {
-
-struct Picture {
-  std::vector<std::vector<char32_t>> chars;
-  std::vector<std::vector<char>> keys;
-};
-
-std::string Draw(const Picture& p) {
-  std::string out;
-  for (std::size_t r = 0; r < p.chars.size(); ++r) {
-    out += '|';
-    char open = '0';
-    for (std::size_t c = 0; c < p.chars[r].size(); ++c) {
-      const char k = p.keys[r][c];
-      if (k != open) {
-        if (open != '0') out += '}';
-        if (k != '0') out += std::string("{") + k + ':';
-        open = k;
-      }
-      out += Utf8(p.chars[r][c]);
-    }
-    if (open != '0') out += '}';
-    out += "|\n";
-  }
-  return out;
-}
-
-}  // namespace
-
-std::string RenderScreen(const PtyTerm& term, const Legend& legend) {
-  Picture p;
-  for (int r = 1; r <= 25; ++r) {
-    p.chars.emplace_back();
-    p.keys.emplace_back();
-    for (int c = 1; c <= 80; ++c) {
-      p.chars.back().push_back(term.Char(r, c));
-      char key = '?';
-      const Colors colors = term.ColorsAt(r, c);
-      for (const auto& [k, v] : legend)
-        if (v == colors) key = k;
-      p.keys.back().push_back(key);
-    }
-  }
-  std::string out = Draw(p);
-  // Colours outside the legend are named, so a failure says what was there instead.
-  for (int r = 1; r <= 25; ++r)
-    for (int c = 1; c <= 80; ++c) {
-      bool known = false;
-      const Colors colors = term.ColorsAt(r, c);
-      for (const auto& [k, v] : legend) known |= v == colors;
-      if (!known) {
-        out += "? at " + std::to_string(r) + "," + std::to_string(c) + ": fg " +
-               std::to_string(colors.fg) + " bg " + std::to_string(colors.bg) + "\n";
-        return out;
-      }
-    }
-  return out;
-}
-
-std::string NormalForm(std::string_view expected, const Legend& legend) {
-  Picture p;
-  std::size_t pos = 0;
-  while (pos < expected.size()) {
-    std::size_t end = expected.find('\n', pos);
-    if (end == std::string_view::npos) end = expected.size();
-    std::string_view line = expected.substr(pos, end - pos);
-    pos = end + 1;
-    if (line.empty()) continue;
-    if (line.front() != '|' || line.back() != '|')
-      throw std::invalid_argument("row without bars: " + std::string(line));
-    line = line.substr(1, line.size() - 2);
-    p.chars.emplace_back();
-    p.keys.emplace_back();
-    char key = '0';
-    const std::vector<char32_t> cps = Decode(line);
-    for (std::size_t i = 0; i < cps.size(); ++i) {
-      if (key == '0' && cps[i] == U'{' && i + 2 < cps.size() && cps[i + 2] == U':' &&
-          legend.count(static_cast<char>(cps[i + 1]))) {
-        key = static_cast<char>(cps[i + 1]);
-        i += 2;
-        continue;
-      }
-      if (key != '0' && cps[i] == U'}') {
-        key = '0';
-        continue;
-      }
-      p.chars.back().push_back(cps[i]);
-      p.keys.back().push_back(key);
-    }
-    if (p.chars.back().size() != 80)
-      throw std::invalid_argument("row of " + std::to_string(p.chars.back().size()) +
-                                  " cells: " + std::string(line));
-  }
-  if (p.chars.size() != 25) throw std::invalid_argument("expected screen needs 25 rows");
-  return Draw(p);
-}
-
-std::string Rows(const std::vector<std::string>& rows) {
-  std::string out;
-  for (std::size_t r = 0; r < 25; ++r) {
-    std::string row = r < rows.size() ? rows[r] : "";
-    std::size_t cells = 0;
-    for (std::size_t i = 0; i < row.size(); ++i) {
-      const auto b = static_cast<unsigned char>(row[i]);
-      if ((b & 0xC0) != 0x80) ++cells;
-    }
-    // Braces and the key letter do not take cells.
-    std::size_t markers = 0;
-    for (std::size_t i = 0; i + 2 < row.size(); ++i)
-      if (row[i] == '{' && row[i + 2] == ':') markers += 3, i += 2;
-    for (char ch : row) markers += ch == '}';
-    cells -= markers;
-    if (cells < 80) row.append(80 - cells, ' ');
-    out += '|' + row + "|\n";
-  }
-  return out;
 }
 
 }  // namespace testing_pty

@@ -82,16 +82,6 @@ class PtyTerm {
   termios before_{};
 };
 
-// An expected screen written as text: 25 rows, each between two bars and exactly 80 cells wide.
-// A cell's colours come from the legend: "{k:text}" draws text in legend entry k, and text outside
-// braces uses entry '0'. Rows shorter than 80 cells are an error in the expectation.
-using Legend = std::map<char, Colors>;
-std::string RenderScreen(const PtyTerm& term, const Legend& legend);
-// The same picture in normal form (runs of one colour merged), for comparing with RenderScreen.
-std::string NormalForm(std::string_view expected, const Legend& legend);
-// Expectation rows from 25 row texts without bars; each is padded with blanks to 80 cells.
-std::string Rows(const std::vector<std::string>& rows);
-
 bool SameModes(const termios& a, const termios& b);
 
 }  // namespace testing_pty

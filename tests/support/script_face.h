@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "codes.h"
 #include "face.h"
 
 class ScriptFace : public console::Face, public console::ScreenSink {
@@ -47,7 +48,5 @@ class ScriptFace : public console::Face, public console::ScreenSink {
   std::size_t next_ = 0;
 };
 
-// The two-character code of an extended key.
-inline std::string Ext(int scan) {
-  return std::string{'\0', static_cast<char>(scan)};
-}
+// Old name of ExtendedKey from codes.h; remove once no test calls it.
+inline constexpr auto Ext = ExtendedKey;
