@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "codes.h"
 #include "run_program.h"
 #include "temp_dir.h"
 
@@ -173,15 +174,20 @@ TEST_F(Generator, EscapeFromAPipeCreatesNothing) {
 TEST_F(Generator, HelpAndVersionTouchNothing) {
   const RunResult help = Run({"--help"});
   EXPECT_EQ(help.status, 0);
-  EXPECT_NE(help.out.find("Usage: qorscreen [IMAGE [OUTPUT]]"), std::string::npos);
+  EXPECT_NE(help.out.find("Usage: qorscreen [OPTION]... [IMAGE [OUTPUT]]"), std::string::npos);
   const RunResult version = Run({"--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out, std::string("qorscreen ") + QORSCREEN_VERSION + "\n");
+  // An ordinary option: anywhere among the names, and the names are then not used.
+  const RunResult among = Run({"image.txt", "--help", "out.bas"});
+  EXPECT_EQ(among.status, 0);
+  EXPECT_EQ(among.out, help.out);
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
-  // With other words it is a name like any other.
-  const RunResult name = Run({"--help", "out.bas"});
-  EXPECT_EQ(name.status, 53);
+  // After "--" it is a name like any other.
+  const RunResult name = Run({"--", "--help", "out.bas"});
+  EXPECT_EQ(name.status, kFileNotFound);
   EXPECT_EQ(name.out, "File not found\n");
+  EXPECT_EQ(name.err, "qorscreen: --help: File not found\n");
 }
 
 }  // namespace
