@@ -1,11 +1,16 @@
 #include "qorscreen.h"
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <new>
 #include <stdexcept>
 
 #include "console.h"
+#include "options.h"
 #include "qoredit.h"
 #include "seqfile.h"
+#include "utf8_text.h"
 
 namespace qorscreen {
 
@@ -15,14 +20,12 @@ int MaxArgs = 0;
 std::string ImageFile;
 std::string OutputFile;
 std::array<std::string, kLastErrorCode + 1> ErrorText;
+int LineNumbers = 0;
+int FirstLineNumber = kDefaultFirstLine;
+int LineNumberStep = kDefaultLineStep;
+int Utf8Image = 0;
 
 namespace {
-
-// Working variables of SplitArgs, kept for the whole run.
-std::string CmdTail;
-int InWord = 0;
-int CharPos = 0;
-std::string CurChar;
 
 // Variables of the conversion.
 int ImageFileNum = 0;
@@ -32,6 +35,8 @@ std::string ImageLine;
 std::string TrimmedLine;
 std::string LocateLine;
 std::string PrintLine;
+long NextLineNumber = 0;  // with LineNumbers: the number of the next output line
+Utf8Fault ImageFault;     // with Utf8Image: where the image's text failed
 
 // Shared by both prompts.
 std::string PromptText;
@@ -48,45 +53,21 @@ void CheckLength(const std::string& s) {
   if (s.size() > static_cast<std::size_t>(kMaxString)) throw BasicError(kIllegalFunctionCall);
 }
 
-// Bytes that would end a string literal or the source line: written as CHR$(n) items instead.
+// Bytes that would end a string literal, the source line or the source file (0x1A, which a
+// converted UTF-8 image can hold): written as CHR$(n) items instead.
 bool NeedsChr(char c) {
-  return c == '"' || c == '\r' || c == '\n';
+  return c == '"' || c == '\r' || c == '\n' || c == '\x1A';
 }
 
 }  // namespace
 
-std::string CommandTail(int argc, char** argv) {
-  std::string tail;
-  for (int i = 1; i < argc; ++i) {
-    if (i > 1) tail += ' ';
-    tail += argv[i];
-  }
-  const std::size_t start = tail.find_first_not_of(' ');
-  tail.erase(0, start == std::string::npos ? tail.size() : start);
-  if (const auto cr = tail.find('\r'); cr != std::string::npos) tail.erase(cr);
-  if (tail.size() > static_cast<std::size_t>(kMaxString)) tail.resize(kMaxString);
-  return tail;
-}
-
 void SplitArgs(int& count, std::array<std::string, 3>& words, const int& max,
-               std::string_view tail) {
+               const std::vector<std::string>& args) {
   count = 0;
-  InWord = 0;
-  CmdTail = tail;
-  const int last = static_cast<int>(CmdTail.size());
-  for (CharPos = 1; CharPos <= last; ++CharPos) {
-    CurChar = CmdTail.substr(static_cast<std::size_t>(CharPos - 1), 1);
-    // Only the blank separates: "/" belongs to the path, as it does in this file system.
-    if (CurChar == " ") {
-      InWord = 0;
-      continue;
-    }
-    if (!InWord) {
-      if (count == max) return;
-      ++count;
-      InWord = -1;
-    }
-    words[static_cast<std::size_t>(count)] += CurChar;
+  for (const std::string& word : args) {
+    if (count == max) return;
+    ++count;
+    words[static_cast<std::size_t>(count)] += word;
   }
 }
 
@@ -139,17 +120,60 @@ void FillErrorText() {
   for (const auto& [code, text] : kTexts) ErrorText[static_cast<std::size_t>(code)] = text;
 }
 
+namespace {
+
+std::string TextOf(ErrorCode code) {
+  return code >= 0 && code <= kLastErrorCode ? ErrorText[static_cast<std::size_t>(code)]
+                                             : "Unprintable error";
+}
+
+// An image character that cannot be converted is named by its place on the screen as well.
+std::string PlaceOf(ErrorCode code) {
+  if (code != kTypeMismatch || ImageFault.column == 0) return "";
+  return " in row " + std::to_string(LineCount) + ", column " + std::to_string(ImageFault.column);
+}
+
+}  // namespace
+
+std::string DiagnosticLine(ErrorCode code) {
+  std::string name, detail;
+  const bool inRow = LineCount > 0;  // the conversion is at image row LineCount
+  if (inRow && (code == kOutOfStringSpace || code == kIllegalFunctionCall)) {
+    name = ImageFile + ":" + std::to_string(LineCount);
+  } else if (inRow && code == kTypeMismatch && ImageFault.column > 0) {
+    name = ImageFile + ":" + std::to_string(LineCount) + ":" + std::to_string(ImageFault.column);
+    if (ImageFault.character < 0) {
+      detail = " (bytes that are not UTF-8)";
+    } else {
+      char hex[24];
+      std::snprintf(hex, sizeof hex, "U+%04lX", ImageFault.character);
+      detail = std::string(" (") + hex + " is not in code page 437)";
+    }
+  } else if (code == kOverflow && LineNumbers) {
+    name = OutputFile;
+  } else {
+    name = seqfile::FailedName();
+  }
+  return "qorscreen: " + (name.empty() ? "" : name + ": ") + TextOf(code) + detail + "\n";
+}
+
 void ErrorTrap(ErrorCode code) {
-  for (;;) {
-    Bell();
-    WriteLine(code >= 0 && code <= kLastErrorCode ? ErrorText[static_cast<std::size_t>(code)]
-                                                  : "Unprintable error");
-    try {
-      EndProgram(code);
-    } catch (const BasicError& e) {
-      code = e.code();  // closing the files failed: that is reported the same way
+  Bell();
+  WriteLine(TextOf(code) + PlaceOf(code));
+  if (!ScreenIsOn(STDERR_FILENO)) {
+    const std::string line = DiagnosticLine(code);
+    if (write(STDERR_FILENO, line.data(), line.size()) < 0) {
+      // Nowhere left to say it: the screen has the message, the exit status the code.
     }
   }
+  seqfile::AbandonOutputs();  // an existing output keeps its previous contents
+  try {
+    EndProgram(code);
+  } catch (const BasicError&) {
+    // An output written directly failed as it was closed: the first error stays the one
+    // reported, and the files count as closed now.
+  }
+  EndProgram(code);
 }
 
 std::string BuildLocateLine(int row) {
@@ -183,21 +207,47 @@ std::string BuildPrintLine(std::string_view trimmed) {
   return line;
 }
 
+namespace {
+
+// One line of the generated source, with its line number in front when LineNumbers is set.
+void WriteSourceLine(const std::string& text) {
+  if (!LineNumbers) {
+    seqfile::WriteLine(OutputFileNum, text);
+    return;
+  }
+  if (NextLineNumber > kLastLineNumber) throw BasicError(kOverflow);
+  std::string line = std::to_string(NextLineNumber) + ' ' + text;
+  CheckLength(line);
+  NextLineNumber += LineNumberStep;
+  seqfile::WriteLine(OutputFileNum, line);
+}
+
+// The UTF-8 byte-order mark that some editors put at the start of a file.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+}  // namespace
+
 void ConvertImage() {
   ImageFileNum = seqfile::FreeFile();
   OutputFileNum = seqfile::FreeFile() + 1;
   seqfile::OpenInput(ImageFile, ImageFileNum);
   seqfile::OpenOutput(OutputFile, OutputFileNum);
   LineCount = 0;
+  NextLineNumber = FirstLineNumber;
   while (!seqfile::EndOfData(ImageFileNum)) {
     ++LineCount;
     ImageLine = seqfile::ReadLine(ImageFileNum);
+    if (Utf8Image) {
+      if (LineCount == 1 && ImageLine.starts_with(kByteOrderMark))
+        ImageLine.erase(0, kByteOrderMark.size());
+      ImageLine = Cp437FromUtf8(ImageLine, ImageFault);
+    }
     TrimmedLine = ImageLine.substr(0, ImageLine.find_last_not_of(' ') + 1);
     if (!TrimmedLine.empty()) {
       LocateLine = BuildLocateLine(LineCount);
       PrintLine = BuildPrintLine(TrimmedLine);
-      seqfile::WriteLine(OutputFileNum, LocateLine);
-      seqfile::WriteLine(OutputFileNum, PrintLine);
+      WriteSourceLine(LocateLine);
+      WriteSourceLine(PrintLine);
     }
     if (LineCount == kRows) break;  // one image line per screen row: the rest is never read
   }
@@ -242,19 +292,23 @@ std::string Prompt(const PromptItems& p) {
 
 }  // namespace
 
+constexpr int kImagePromptRow = 3;
+constexpr int kOutputPromptRow = 5;
+
 std::string PromptImageName() {
-  return Prompt({kReturnWithoutGosub, "Image file name:", "SCREEN.TXT", true});
+  return Prompt({kImagePromptRow, "Image file name:", "SCREEN.TXT", true});
 }
 std::string PromptOutputName() {
-  return Prompt({kIllegalFunctionCall, "Output file name: ", "SCREEN.BAS", false});
+  return Prompt({kOutputPromptRow, "Output file name: ", "SCREEN.BAS", false});
 }
 
-void StartUp(int argc, char** argv) {
+void StartUp(const std::vector<std::string>& args) {
   FillErrorText();
   SetCloseHook(seqfile::CloseAll);
+  SetSignalCleanup(seqfile::RemoveTemporaryOnSignal);
   try {
     MaxArgs = 2;
-    SplitArgs(ArgCount, ArgWords, MaxArgs, CommandTail(argc, argv));
+    SplitArgs(ArgCount, ArgWords, MaxArgs, args);
     SetColors(3, 0);
     ClearScreen();
     ImageFile = ArgWords[1].empty() ? PromptImageName() : ArgWords[1];

@@ -1,11 +1,16 @@
 #include "seqfile.h"
 
 #include <fcntl.h>
+#include <limits.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -27,20 +32,126 @@ struct File {
   std::size_t pos = 0;  // input: next byte to read in buf
   bool ended = false;   // input: physical end reached, or a 0x1A seen
   std::string name;
+  std::string temp;    // output: the temporary file written in place of target, or empty
+  std::string target;  // output: the path the temporary file replaces
 };
 
 std::array<std::unique_ptr<File>, kMaxFiles + 1> files;
+std::string failedName;
+
+[[noreturn]] void Raise(ErrorCode code, const std::string& name) {
+  failedName = name;
+  throw BasicError(code);
+}
 
 File& Get(int number, bool output) {
-  if (number < 1 || number > kMaxFiles || !files[number]) throw BasicError(kBadFileNameOrNumber);
+  if (number < 1 || number > kMaxFiles || !files[number]) Raise(kBadFileNameOrNumber, "");
   File& f = *files[number];
-  if (f.output != output) throw BasicError(kBadFileMode);
+  if (f.output != output) Raise(kBadFileMode, f.name);
   return f;
 }
 
 void CheckFree(int number) {
-  if (number < 1 || number > kMaxFiles) throw BasicError(kBadFileNameOrNumber);
-  if (files[number]) throw BasicError(kFileAlreadyOpen);
+  if (number < 1 || number > kMaxFiles) Raise(kBadFileNameOrNumber, "");
+  if (files[number]) Raise(kFileAlreadyOpen, files[number]->name);
+}
+
+// An open that waits (a FIFO with no partner yet) and is interrupted by a signal, such as a stop
+// and continue, is simply made again.
+int OpenRetrying(const char* name, int flags, mode_t mode = 0) {
+  int fd;
+  do fd = open(name, flags, mode);
+  while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+// The temporary file that a signal ending the program must not leave behind. Its path lives in
+// fixed storage so the signal handler reads it without allocating; signals are held back while
+// it changes. The program writes one output, so one place is enough; a second temporary file
+// open at the same time would only lack this protection.
+char pendingTemp[PATH_MAX + 1];
+volatile sig_atomic_t tempPending = 0;
+
+class SignalsHeld {
+ public:
+  SignalsHeld() {
+    sigset_t all;
+    sigfillset(&all);
+    sigprocmask(SIG_BLOCK, &all, &saved_);
+  }
+  ~SignalsHeld() { sigprocmask(SIG_SETMASK, &saved_, nullptr); }
+
+ private:
+  sigset_t saved_;
+};
+
+// The folder part of a path and a name beside it in that folder.
+std::string Beside(const std::string& path, const std::string& leaf) {
+  const auto slash = path.find_last_of('/');
+  if (slash == std::string::npos) return leaf;
+  return path.substr(0, slash + 1) + leaf;
+}
+
+std::string LeafOf(const std::string& path) {
+  const auto slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The path that writing through name reaches: name itself, or the end of its chain of symbolic
+// links (which need not exist yet). Replacing that path keeps every link a link.
+std::string LinkTarget(std::string path) {
+  constexpr int kMaxHops = 40;  // as many as the kernel follows
+  for (int hop = 0; hop < kMaxHops; ++hop) {
+    char buf[PATH_MAX];
+    const ssize_t n = readlink(path.c_str(), buf, sizeof buf);
+    if (n <= 0 || static_cast<std::size_t>(n) == sizeof buf) return path;  // not a link
+    const std::string target(buf, static_cast<std::size_t>(n));
+    path = target[0] == '/' ? target : Beside(path, target);
+  }
+  return path;
+}
+
+// Creates a new file beside target with a name no other file has (O_EXCL), mode as given less
+// the umask. Returns the descriptor, or -1 with errno set.
+int CreateTemp(const std::string& target, mode_t mode, std::string& path) {
+  static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+  constexpr std::size_t kNameMax = 255;
+  const std::string leaf = LeafOf(target);
+  const std::string stem =
+      leaf.size() + 18 <= kNameMax ? "." + leaf + ".qorscreen-" : ".qorscreen-";
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  std::uint64_t seed = static_cast<std::uint64_t>(getpid()) << 32 ^
+                       static_cast<std::uint64_t>(now.tv_nsec) ^
+                       static_cast<std::uint64_t>(now.tv_sec) << 20;
+  constexpr int kAttempts = 100;
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    seed = seed * 6364136223846793005u + 1442695040888963407u;
+    std::string name = stem;
+    for (int i = 0; i < 6; ++i) name += kDigits[(seed >> (16 + 6 * i)) % 36];
+    path = Beside(target, name);
+    if (path.size() > PATH_MAX) {
+      errno = ENAMETOOLONG;
+      return -1;
+    }
+    SignalsHeld held;
+    const int fd =
+        OpenRetrying(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode);
+    if (fd >= 0) {
+      std::memcpy(pendingTemp, path.c_str(), path.size() + 1);
+      tempPending = 1;
+      return fd;
+    }
+    if (errno != EEXIST) return -1;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+void ForgetTemp(File& f) {
+  SignalsHeld held;
+  if (tempPending && f.temp == pendingTemp) tempPending = 0;
+  f.temp.clear();
 }
 
 // Whether the directory part of name exists as a directory.
@@ -68,7 +179,7 @@ bool Fill(File& f) {
     if (errno != EINTR) {
       f.buf.clear();
       f.pos = 0;
-      throw BasicError(ErrorFor(errno, Op::kRead, f.name));
+      Raise(ErrorFor(errno, Op::kRead, f.name), f.name);
     }
   }
   f.buf.clear();
@@ -101,7 +212,7 @@ void FlushOutput(File& f) {
       // fail a second time over the same bytes.
       const int err = errno;
       f.buf.clear();
-      throw BasicError(ErrorFor(err, Op::kWrite, f.name));
+      Raise(ErrorFor(err, Op::kWrite, f.name), f.name);
     }
   }
   f.buf.clear();
@@ -142,17 +253,17 @@ ErrorCode ErrorFor(int err, Op op, const std::string& name) {
 int FreeFile() {
   for (int n = 1; n <= kMaxFiles; ++n)
     if (!files[n]) return n;
-  throw BasicError(kTooManyFiles);
+  Raise(kTooManyFiles, "");
 }
 
 void OpenInput(const std::string& name, int number) {
   CheckFree(number);
-  const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) throw BasicError(ErrorFor(errno, Op::kOpenInput, name));
+  const int fd = OpenRetrying(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) Raise(ErrorFor(errno, Op::kOpenInput, name), name);
   struct stat st;
   if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
     close(fd);
-    throw BasicError(kPathFileAccess);
+    Raise(kPathFileAccess, name);
   }
   auto f = std::make_unique<File>();
   f->fd = fd;
@@ -165,19 +276,49 @@ void OpenInput(const std::string& name, int number) {
 void OpenOutput(const std::string& name, int number) {
   CheckFree(number);
   struct stat st;
-  if (stat(name.c_str(), &st) == 0) {
-    if (S_ISDIR(st.st_mode)) throw BasicError(kPathFileAccess);
+  const bool exists = stat(name.c_str(), &st) == 0;
+  const bool missing = !exists && errno == ENOENT;
+  if (exists) {
+    if (S_ISDIR(st.st_mode)) Raise(kPathFileAccess, name);
     for (const auto& f : files)
       if (f && !f->output && f->dev == st.st_dev && f->ino == st.st_ino)
-        throw BasicError(kFileAlreadyOpen);
+        Raise(kFileAlreadyOpen, name);
   }
-  const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
-  if (fd < 0) throw BasicError(ErrorFor(errno, Op::kOpenOutput, name));
   auto f = std::make_unique<File>();
-  f->fd = fd;
   f->output = true;
   f->name = name;
   f->buf.reserve(kBufferSize);
+  if (missing || (exists && S_ISREG(st.st_mode))) {
+    mode_t mode = 0666;  // less the umask, for a new file
+    if (exists) {
+      // The file itself must take writing, exactly as when it is written in place (a read-only
+      // file, a running program): the rename alone would not ask.
+      const int probe = OpenRetrying(name.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+      if (probe < 0) Raise(ErrorFor(errno, Op::kOpenOutput, name), name);
+      close(probe);
+      mode = st.st_mode & 07777;
+    }
+    f->target = LinkTarget(name);
+    f->fd = CreateTemp(f->target, mode, f->temp);
+    if (f->fd >= 0) {
+      if (exists) {
+        // The new file takes the old one's owner where that is allowed, and its permission bits.
+        if ((st.st_uid != geteuid() || st.st_gid != getegid()) &&
+            fchown(f->fd, st.st_uid, st.st_gid) != 0) {
+          // Not ours to give away: the output then belongs to whoever runs the program.
+        }
+        fchmod(f->fd, mode);
+      }
+      files[number] = std::move(f);
+      return;
+    }
+    f->temp.clear();
+    // A folder that takes no new file, holding a file that may be written: written in place.
+    if (!exists || (errno != EACCES && errno != EPERM))
+      Raise(ErrorFor(errno, Op::kOpenOutput, name), name);
+  }
+  f->fd = OpenRetrying(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
+  if (f->fd < 0) Raise(ErrorFor(errno, Op::kOpenOutput, name), name);
   files[number] = std::move(f);
 }
 
@@ -187,19 +328,18 @@ bool EndOfData(int number) {
 
 std::string ReadLine(int number) {
   File& f = Get(number, false);
-  if (Peek(f) < 0) throw BasicError(kInputPastEnd);
+  if (Peek(f) < 0) Raise(kInputPastEnd, f.name);
   std::string line;
-  bool afterTextLf = false;  // the last byte taken was a line feed that stays in the text
   for (int c; (c = Peek(f)) >= 0;) {
     ++f.pos;
     if (c == 0) continue;
-    if (c == '\r' && !afterTextLf) {
+    if (c == '\r') {
       if (Peek(f) == '\n') ++f.pos;
       return line;
     }
-    if (line.size() == static_cast<std::size_t>(kMaxString)) throw BasicError(kOutOfStringSpace);
+    if (c == '\n') return line;
+    if (line.size() == static_cast<std::size_t>(kMaxString)) Raise(kOutOfStringSpace, f.name);
     line += static_cast<char>(c);
-    afterTextLf = c == '\n';
   }
   return line;
 }
@@ -214,21 +354,51 @@ void WriteLine(int number, std::string_view text) {
 
 void CloseAll() {
   ErrorCode firstError{};
+  std::string firstName;
   for (auto& slot : files) {
     if (!slot) continue;
     File& f = *slot;
+    ErrorCode error{};
     if (f.output) {
       try {
         FlushOutput(f);
       } catch (const BasicError& e) {
-        if (!firstError) firstError = e.code();
+        error = e.code();
       }
     }
-    if (close(f.fd) != 0 && f.output && !firstError)
-      firstError = ErrorFor(errno, Op::kWrite, f.name);
+    if (close(f.fd) != 0 && f.output && !error) error = ErrorFor(errno, Op::kWrite, f.name);
+    if (!f.temp.empty()) {
+      SignalsHeld held;  // the temporary name is forgotten together with its rename
+      if (!error && rename(f.temp.c_str(), f.target.c_str()) != 0)
+        error = ErrorFor(errno, Op::kWrite, f.name);
+      if (error) unlink(f.temp.c_str());
+      ForgetTemp(f);
+    }
+    if (error && !firstError) {
+      firstError = error;
+      firstName = f.name;
+    }
     slot.reset();
   }
-  if (firstError) throw BasicError(firstError);
+  if (firstError) Raise(firstError, firstName);
+}
+
+void AbandonOutputs() {
+  for (auto& slot : files) {
+    if (!slot || slot->temp.empty()) continue;
+    close(slot->fd);
+    unlink(slot->temp.c_str());
+    ForgetTemp(*slot);
+    slot.reset();
+  }
+}
+
+const std::string& FailedName() {
+  return failedName;
+}
+
+void RemoveTemporaryOnSignal() {
+  if (tempPending) unlink(pendingTemp);
 }
 
 }  // namespace seqfile

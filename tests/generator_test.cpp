@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "codes.h"
 #include "run_program.h"
 #include "temp_dir.h"
 
@@ -70,8 +71,9 @@ TEST_F(Generator, QuotesAreWrittenAsChrItems) {
 struct Fault {
   const char* name;
   std::vector<std::string> args;
-  int status;
+  ErrorCode status;
   const char* message;
+  const char* diagnostic;  // the line on standard error
 };
 
 void PrintTo(const Fault& f, std::ostream* os) {
@@ -88,6 +90,7 @@ TEST_P(GeneratorFaults, ExitStatusMessageAndTheImageKept) {
   const RunResult r = Run(f.args);
   EXPECT_EQ(r.status, f.status);
   EXPECT_EQ(r.out, std::string(f.message) + "\n");
+  EXPECT_EQ(r.err, std::string(f.diagnostic) + "\n");
   EXPECT_EQ(dir.Read("image.txt"), "keep me\r\n");
   EXPECT_FALSE(dir.Exists("out.bas"));
 }
@@ -95,14 +98,51 @@ TEST_P(GeneratorFaults, ExitStatusMessageAndTheImageKept) {
 INSTANTIATE_TEST_SUITE_P(
     Files, GeneratorFaults,
     ::testing::Values(
-        Fault{"MissingImage", {"missing.txt", "out.bas"}, 53, "File not found"},
-        Fault{"MissingDirectory", {"nodir/a.txt", "out.bas"}, 76, "Path not found"},
-        Fault{"MissingOutputDirectory", {"image.txt", "nodir/out.bas"}, 76, "Path not found"},
-        Fault{"DirectoryAsImage", {"sub", "out.bas"}, 75, "Path/File access error"},
-        Fault{"DirectoryAsOutput", {"image.txt", "sub"}, 75, "Path/File access error"},
-        Fault{"SameFile", {"image.txt", "image.txt"}, 55, "File already open"},
-        Fault{"SameFileThroughLink", {"image.txt", "link.txt"}, 55, "File already open"},
-        Fault{"FullDisk", {"image.txt", "/dev/full"}, 61, "Disk full"}),
+        Fault{.name = "MissingImage",
+              .args = {"missing.txt", "out.bas"},
+              .status = kFileNotFound,
+              .message = "File not found",
+              .diagnostic = "qorscreen: missing.txt: File not found"},
+        Fault{.name = "MissingDirectory",
+              .args = {"nodir/a.txt", "out.bas"},
+              .status = kPathNotFound,
+              .message = "Path not found",
+              .diagnostic = "qorscreen: nodir/a.txt: Path not found"},
+        Fault{.name = "MissingOutputDirectory",
+              .args = {"image.txt", "nodir/out.bas"},
+              .status = kPathNotFound,
+              .message = "Path not found",
+              .diagnostic = "qorscreen: nodir/out.bas: Path not found"},
+        Fault{.name = "DirectoryAsImage",
+              .args = {"sub", "out.bas"},
+              .status = kPathFileAccess,
+              .message = "Path/File access error",
+              .diagnostic = "qorscreen: sub: Path/File access error"},
+        Fault{.name = "DirectoryAsOutput",
+              .args = {"image.txt", "sub"},
+              .status = kPathFileAccess,
+              .message = "Path/File access error",
+              .diagnostic = "qorscreen: sub: Path/File access error"},
+        Fault{.name = "SameFile",
+              .args = {"image.txt", "image.txt"},
+              .status = kFileAlreadyOpen,
+              .message = "File already open",
+              .diagnostic = "qorscreen: image.txt: File already open"},
+        Fault{.name = "SameFileThroughLink",
+              .args = {"image.txt", "link.txt"},
+              .status = kFileAlreadyOpen,
+              .message = "File already open",
+              .diagnostic = "qorscreen: link.txt: File already open"},
+        Fault{.name = "FullDisk",
+              .args = {"image.txt", "/dev/full"},
+              .status = kDiskFull,
+              .message = "Disk full",
+              .diagnostic = "qorscreen: /dev/full: Disk full"},
+        Fault{.name = "ReadError",
+              .args = {"/proc/self/mem", "out.bas"},
+              .status = kPathFileAccess,
+              .message = "Path/File access error",
+              .diagnostic = "qorscreen: /proc/self/mem: Path/File access error"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Generator, RunningProgramAsOutputIsBusy) {
@@ -112,7 +152,7 @@ TEST_F(Generator, RunningProgramAsOutputIsBusy) {
       {"/bin/sh", "-c",
        "./busy 5 & sleep 0.2; " + kQorscreen + " image.txt busy; s=$?; kill $!; exit $s"},
       dir.path().string());
-  EXPECT_EQ(r.status, 70);
+  EXPECT_EQ(r.status, kPermissionDenied);
   EXPECT_EQ(r.out, "Permission denied\n");
   EXPECT_EQ(std::filesystem::file_size(dir.path() / "busy"),
             std::filesystem::file_size("/bin/sleep"));
@@ -134,7 +174,7 @@ TEST_F(Generator, NoFreeFileHandle) {
       "os.execv(sys.argv[1], sys.argv[1:])\n";
   const RunResult r = RunProgram(
       {"/usr/bin/python3", "-c", hold, kQorscreen, "image.txt", "out.bas"}, dir.path().string());
-  EXPECT_EQ(r.status, 67);
+  EXPECT_EQ(r.status, kTooManyFiles);
   EXPECT_EQ(r.out, "Too many files\n");
   EXPECT_FALSE(dir.Exists("out.bas"));
 }
@@ -145,14 +185,15 @@ TEST_F(Generator, ReadOnlyOutputIsRefused) {
   dir.Write("ro.bas", "old");
   std::filesystem::permissions(dir.path() / "ro.bas", std::filesystem::perms::owner_read);
   const RunResult r = Run({"image.txt", "ro.bas"});
-  EXPECT_EQ(r.status, 75);
+  EXPECT_EQ(r.status, kPathFileAccess);
   EXPECT_EQ(dir.Read("ro.bas"), "old");
 }
 
 TEST_F(Generator, MissingNameWithNoKeyboardEndsWithError62) {
   const RunResult r = Run({});
-  EXPECT_EQ(r.status, 62);
+  EXPECT_EQ(r.status, kInputPastEnd);
   EXPECT_NE(r.out.find("Input past end of file"), std::string::npos);
+  EXPECT_EQ(r.err, "qorscreen: Input past end of file\n");  // no file concerned
 }
 
 TEST_F(Generator, KeysFromAPipeAcceptBothDefaults) {
@@ -173,15 +214,20 @@ TEST_F(Generator, EscapeFromAPipeCreatesNothing) {
 TEST_F(Generator, HelpAndVersionTouchNothing) {
   const RunResult help = Run({"--help"});
   EXPECT_EQ(help.status, 0);
-  EXPECT_NE(help.out.find("Usage: qorscreen [IMAGE [OUTPUT]]"), std::string::npos);
+  EXPECT_NE(help.out.find("Usage: qorscreen [OPTION]... [IMAGE [OUTPUT]]"), std::string::npos);
   const RunResult version = Run({"--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out, std::string("qorscreen ") + QORSCREEN_VERSION + "\n");
+  // An ordinary option: anywhere among the names, and the names are then not used.
+  const RunResult among = Run({"image.txt", "--help", "out.bas"});
+  EXPECT_EQ(among.status, 0);
+  EXPECT_EQ(among.out, help.out);
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
-  // With other words it is a name like any other.
-  const RunResult name = Run({"--help", "out.bas"});
-  EXPECT_EQ(name.status, 53);
+  // After "--" it is a name like any other.
+  const RunResult name = Run({"--", "--help", "out.bas"});
+  EXPECT_EQ(name.status, kFileNotFound);
   EXPECT_EQ(name.out, "File not found\n");
+  EXPECT_EQ(name.err, "qorscreen: --help: File not found\n");
 }
 
 }  // namespace

@@ -44,10 +44,12 @@ TEST_F(SeqFile, LineRules) {
   const std::pair<std::string, Lines> cases[] = {
       {"", {}},
       {"a\r\nb\r\n", {"a", "b"}},
-      {"a\rb\rc", {"a", "b", "c"}},  // CR alone ends a line; no final line end
-      {"a\nb\r\n", {"a\nb"}},        // a lone LF stays in the text
-      {"a\n\rb\r\n", {"a\n\rb"}},    // LF then CR: both stay
-      {"a\r\r\n", {"a", ""}},        // an empty line between
+      {"a\rb\rc", {"a", "b", "c"}},            // CR alone ends a line; no final line end
+      {"a\nb\n", {"a", "b"}},                  // so does LF alone
+      {"a\nb\r\nc\rd", {"a", "b", "c", "d"}},  // mixed: CR LF counts once
+      {"a\n\rb\r\n", {"a", "", "b"}},          // LF then CR: two line ends
+      {"a\n\nb", {"a", "", "b"}},
+      {"a\r\r\n", {"a", ""}},  // an empty line between
       {"\r\n\r\nx", {"", "", "x"}},
       {std::string("a\0b\0\r\n", 6), {"ab"}},  // NUL bytes are dropped
       {"ab\x1A"

@@ -1,74 +1,205 @@
 #include <gtest/gtest.h>
 
+#include "options.h"
 #include "qorscreen.h"
 
 namespace qorscreen {
 namespace {
 
-struct SplitCase {
-  const char* tail;
-  int count;
-  const char* word1;
-  const char* word2;
-};
-
-void PrintTo(const SplitCase& c, std::ostream* os) {
-  *os << ::testing::PrintToString(c.tail);
+TEST(SplitArgs, EachArgumentIsOneName) {
+  struct Case {
+    std::vector<std::string> args;
+    int count;
+    const char* word1;
+    const char* word2;
+  };
+  const Case cases[] = {
+      {.args = {}, .count = 0, .word1 = "", .word2 = ""},
+      {.args = {"in.txt"}, .count = 1, .word1 = "in.txt", .word2 = ""},
+      {.args = {"in.txt", "out.bas"}, .count = 2, .word1 = "in.txt", .word2 = "out.bas"},
+      {.args = {"a", "b", "c"}, .count = 2, .word1 = "a", .word2 = "b"},
+      {.args = {"my form.txt", "out.bas"}, .count = 2, .word1 = "my form.txt", .word2 = "out.bas"},
+      {.args = {"  lead", "trail  "}, .count = 2, .word1 = "  lead", .word2 = "trail  "},
+      {.args = {"", "out.bas"}, .count = 2, .word1 = "", .word2 = "out.bas"},  // a missing name
+      {.args = {"forms/a.txt", "/x"}, .count = 2, .word1 = "forms/a.txt", .word2 = "/x"},
+      {.args = {"a\tb", "-"}, .count = 2, .word1 = "a\tb", .word2 = "-"},
+      {.args = {"c:\\dir\\in.txt"}, .count = 1, .word1 = "c:\\dir\\in.txt", .word2 = ""},
+      {.args = {"Forms.TXT", "\xE9t\xE9.bas"},
+       .count = 2,
+       .word1 = "Forms.TXT",
+       .word2 = "\xE9t\xE9.bas"},
+      {.args = {"a\rb"}, .count = 1, .word1 = "a\rb", .word2 = ""},
+  };
+  for (const Case& c : cases) {
+    std::array<std::string, 3> words;
+    int count = -1;
+    const int max = 2;
+    SplitArgs(count, words, max, c.args);
+    EXPECT_EQ(count, c.count) << ::testing::PrintToString(c.args);
+    EXPECT_EQ(words[1], c.word1) << ::testing::PrintToString(c.args);
+    EXPECT_EQ(words[2], c.word2) << ::testing::PrintToString(c.args);
+  }
 }
-
-class SplitArgsCases : public ::testing::TestWithParam<SplitCase> {};
-
-TEST_P(SplitArgsCases, Words) {
-  const SplitCase& c = GetParam();
-  std::array<std::string, 3> words;
-  int count = -1;
-  const int max = 2;
-  SplitArgs(count, words, max, c.tail);
-  EXPECT_EQ(count, c.count);
-  EXPECT_EQ(words[1], c.word1);
-  EXPECT_EQ(words[2], c.word2);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Tails, SplitArgsCases,
-    ::testing::Values(SplitCase{"", 0, "", ""}, SplitCase{"     ", 0, "", ""},
-                      SplitCase{"in.txt", 1, "in.txt", ""},
-                      SplitCase{"in.txt out.bas", 2, "in.txt", "out.bas"},
-                      SplitCase{"a b c", 2, "a", "b"}, SplitCase{"  a   b   ", 2, "a", "b"},
-                      SplitCase{"forms/a.txt out/a.bas", 2, "forms/a.txt", "out/a.bas"},
-                      SplitCase{"/x", 1, "/x", ""}, SplitCase{"a/b", 1, "a/b", ""},
-                      SplitCase{"a\tb", 1, "a\tb", ""}, SplitCase{"\tx", 1, "\tx", ""},
-                      SplitCase{"c:\\dir\\in.txt", 1, "c:\\dir\\in.txt", ""},
-                      SplitCase{"Forms.TXT \xE9t\xE9.bas", 2, "Forms.TXT", "\xE9t\xE9.bas"},
-                      SplitCase{"a,b;c=d \"q\"", 2, "a,b;c=d", "\"q\""}));
 
 TEST(SplitArgs, StopsAtTheWordBeyondMaxAndAppends) {
   std::array<std::string, 3> words{"", "pre-", ""};
   int count = 0;
   const int max = 1;
-  SplitArgs(count, words, max, "one two");
+  SplitArgs(count, words, max, {"one", "two"});
   EXPECT_EQ(count, 1);
   EXPECT_EQ(words[1], "pre-one");
   EXPECT_EQ(words[2], "");
 }
 
-TEST(CommandTail, ArgumentsJoinedByBlanksUpToCarriageReturn) {
+CommandLine Read(std::vector<std::string> args) {
+  std::vector<char*> argv{const_cast<char*>("qorscreen")};
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  return ReadCommandLine(static_cast<int>(argv.size()) - 1, argv.data());
+}
+
+TEST(CommandLine, OptionsAnywhereBeforeTheEnd) {
   struct Case {
     std::vector<std::string> args;
-    std::string tail;
+    Request request;
+    std::vector<std::string> names;
+    int numbers;
+    int first;
+    int step;
+    int utf8;
   };
   const Case cases[] = {
-      {{}, ""},
-      {{"in.txt", "out.bas"}, "in.txt out.bas"},
-      {{"", "  a", "b"}, "a b"},  // leading blanks skipped, later ones kept
-      {{"a\rb", "c"}, "a"},
-      {{"Keep.Case"}, "Keep.Case"},
+      {.args = {"a", "b"},
+       .request = Request::kConvert,
+       .names = {"a", "b"},
+       .numbers = 0,
+       .first = kDefaultFirstLine,
+       .step = kDefaultLineStep,
+       .utf8 = 0},
+      {.args = {"--number", "a"},
+       .request = Request::kConvert,
+       .names = {"a"},
+       .numbers = -1,
+       .first = 10,
+       .step = 10,
+       .utf8 = 0},
+      {.args = {"a", "--number=100", "b"},
+       .request = Request::kConvert,
+       .names = {"a", "b"},
+       .numbers = -1,
+       .first = 100,
+       .step = 10,
+       .utf8 = 0},
+      {.args = {"--number=0,1"},
+       .request = Request::kConvert,
+       .names = {},
+       .numbers = -1,
+       .first = 0,
+       .step = 1,
+       .utf8 = 0},
+      {.args = {"--number=65529,65529", "--utf8"},
+       .request = Request::kConvert,
+       .names = {},
+       .numbers = -1,
+       .first = kLastLineNumber,
+       .step = kLastLineNumber,
+       .utf8 = -1},
+      // An optional value is attached with "=": a separate word is a name.
+      {.args = {"--number", "5"},
+       .request = Request::kConvert,
+       .names = {"5"},
+       .numbers = -1,
+       .first = 10,
+       .step = 10,
+       .utf8 = 0},
+      {.args = {"--utf8", "--", "--odd.txt", "--number"},
+       .request = Request::kConvert,
+       .names = {"--odd.txt", "--number"},
+       .numbers = 0,
+       .first = 10,
+       .step = 10,
+       .utf8 = -1},
+      {.args = {"-", "out.bas"},
+       .request = Request::kConvert,
+       .names = {"-", "out.bas"},
+       .numbers = 0,
+       .first = 10,
+       .step = 10,
+       .utf8 = 0},
+      {.args = {"", "out.bas"},
+       .request = Request::kConvert,
+       .names = {"", "out.bas"},
+       .numbers = 0,
+       .first = 10,
+       .step = 10,
+       .utf8 = 0},
+      {.args = {"a", "--help", "b"},
+       .request = Request::kHelp,
+       .names = {"a", "b"},
+       .numbers = 0,
+       .first = 10,
+       .step = 10,
+       .utf8 = 0},
+      {.args = {"--version"},
+       .request = Request::kVersion,
+       .names = {},
+       .numbers = 0,
+       .first = 10,
+       .step = 10,
+       .utf8 = 0},
+      {.args = {"--version", "--help"},
+       .request = Request::kHelp,
+       .names = {},
+       .numbers = 0,
+       .first = 10,
+       .step = 10,
+       .utf8 = 0},
   };
   for (const Case& c : cases) {
-    std::vector<char*> argv{const_cast<char*>("qorscreen")};
-    for (const auto& a : c.args) argv.push_back(const_cast<char*>(a.c_str()));
-    EXPECT_EQ(CommandTail(static_cast<int>(argv.size()), argv.data()), c.tail);
+    const CommandLine line = Read(c.args);
+    const std::string what = ::testing::PrintToString(c.args);
+    EXPECT_EQ(line.request, c.request) << what;
+    EXPECT_EQ(line.names, c.names) << what;
+    EXPECT_EQ(LineNumbers, c.numbers) << what;
+    EXPECT_EQ(FirstLineNumber, c.first) << what;
+    EXPECT_EQ(LineNumberStep, c.step) << what;
+    EXPECT_EQ(Utf8Image, c.utf8) << what;
   }
+}
+
+TEST(CommandLine, WrongOptionsSayWhatIsWrong) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* problem;
+  };
+  const Case cases[] = {
+      {.args = {"--bogus", "a"}, .problem = "unrecognized option '--bogus'"},
+      {.args = {"a", "-x"}, .problem = "invalid option -- 'x'"},
+      {.args = {"--utf8=yes"}, .problem = "option '--utf8' doesn't allow an argument"},
+      {.args = {"--help=all"}, .problem = "option '--help' doesn't allow an argument"},
+  };
+  for (const Case& c : cases) {
+    const CommandLine line = Read(c.args);
+    EXPECT_EQ(line.request, Request::kUsageError) << c.problem;
+    EXPECT_EQ(line.problem, c.problem);
+  }
+  for (const char* value : {"", "x", "-1", "65530", "10,0", "10,65530", "10,", ",10", "1,2,3",
+                            "10;10", "99999999999999999999", " 10", "10 "}) {
+    const CommandLine line = Read({std::string("--number=") + value, "a", "b"});
+    EXPECT_EQ(line.request, Request::kUsageError) << value;
+    EXPECT_EQ(line.problem, std::string("invalid --number value '") + value +
+                                "': START is 0 to 65529, STEP 1 to 65529");
+  }
+}
+
+TEST(CommandLine, HelpNamesEveryOptionWithin79Columns) {
+  const std::string help = kHelpText;
+  for (const char* option : {"--number[=START[,STEP]]", "--utf8", "--help", "--version", "--"})
+    EXPECT_NE(help.find(option), std::string::npos) << option;
+  std::size_t start = 0;
+  for (std::size_t end; (end = help.find('\n', start)) != std::string::npos; start = end + 1)
+    EXPECT_LE(end - start, 79u) << help.substr(start, end - start);
+  EXPECT_EQ(start, help.size());  // ends with a line end
 }
 
 TEST(ErrorText, FortyThreeTextsAndEmptyGaps) {
@@ -76,9 +207,9 @@ TEST(ErrorText, FortyThreeTextsAndEmptyGaps) {
   int filled = 0;
   for (const auto& t : ErrorText) filled += !t.empty();
   EXPECT_EQ(filled, 43);
-  EXPECT_EQ(ErrorText[53], "File not found");
-  EXPECT_EQ(ErrorText[75], "Path/File access error");
-  EXPECT_EQ(ErrorText[69], "Communication-buffer overflow");
+  EXPECT_EQ(ErrorText[kFileNotFound], "File not found");
+  EXPECT_EQ(ErrorText[kPathFileAccess], "Path/File access error");
+  EXPECT_EQ(ErrorText[kCommBufferOverflow], "Communication-buffer overflow");
   for (int empty : {0, 1, 8, 12, 15, 17, 18, 21, 22, 23, 26, 28, 38, 41, 49, 60, 65, 66})
     EXPECT_EQ(ErrorText[static_cast<std::size_t>(empty)], "") << empty;
 }

@@ -1,0 +1,123 @@
+#include "options.h"
+
+#include <getopt.h>
+
+#include "qorscreen.h"
+
+namespace qorscreen {
+
+const char kHelpText[] =
+    "Usage: qorscreen [OPTION]... [IMAGE [OUTPUT]]\n"
+    "Turn a screen image (a text file, one line per row of an 80x25 screen) into\n"
+    "BASIC source that paints the same texts at the same places with LOCATE and\n"
+    "PRINT lines.\n"
+    "\n"
+    "  --number[=START[,STEP]]  begin every output line with a line number: START,\n"
+    "                           START+STEP, ... (10,10 when not given); START is 0\n"
+    "                           to 65529, STEP 1 to 65529. Line-numbered BASIC\n"
+    "                           systems, PC-BASIC among them, need it\n"
+    "  --utf8                   read the image as UTF-8 text and write each\n"
+    "                           character as its code page 437 byte\n"
+    "  --help                   show this help and end\n"
+    "  --version                show the version and end\n"
+    "  --                       end of the options: what follows are names\n"
+    "\n"
+    "Each argument is one name, blanks and all; arguments after the second are\n"
+    "ignored. A name that is missing or empty is asked for in a field, with the\n"
+    "default SCREEN.TXT for the image and SCREEN.BAS for the output. Keys in the\n"
+    "field: Left, Right, Ins (overtype/insert), Del, Backspace; Enter accepts, Esc\n"
+    "ends the program without opening any file.\n"
+    "\n"
+    "CR LF, CR and LF each end an image line. The output takes the place of an\n"
+    "existing file only once all of it is written: a failed run leaves the\n"
+    "previous output as it was.\n"
+    "\n"
+    "Exit status: 0 when the conversion is done or Esc is pressed; 2 for a wrong\n"
+    "option; otherwise the number of the error shown (53 File not found, 61 Disk\n"
+    "full, 76 Path not found, ...).\n"
+    "\n"
+    "See qorscreen(1) for the screen-image format and the generated source.\n";
+
+namespace {
+
+// Option codes past every character, so that getopt's optopt tells them from short options.
+enum OptionCode : int { kNumberOption = 256, kUtf8Option, kHelpOption, kVersionOption };
+
+constexpr option kOptions[] = {
+    {"number", optional_argument, nullptr, kNumberOption},
+    {"utf8", no_argument, nullptr, kUtf8Option},
+    {"help", no_argument, nullptr, kHelpOption},
+    {"version", no_argument, nullptr, kVersionOption},
+    {nullptr, 0, nullptr, 0},
+};
+
+// Decimal digits only, within [least, kLastLineNumber]; text points past them on success.
+bool ReadNumber(const char*& text, int least, int& value) {
+  long n = 0;
+  const char* p = text;
+  for (; *p >= '0' && *p <= '9'; ++p) {
+    n = n * 10 + (*p - '0');
+    if (n > kLastLineNumber) return false;
+  }
+  if (p == text || n < least) return false;
+  value = static_cast<int>(n);
+  text = p;
+  return true;
+}
+
+// "START" or "START,STEP".
+bool ReadNumbering(const char* text, int& first, int& step) {
+  first = kDefaultFirstLine;
+  step = kDefaultLineStep;
+  if (!ReadNumber(text, 0, first)) return false;
+  if (*text == '\0') return true;
+  if (*text++ != ',') return false;
+  return ReadNumber(text, 1, step) && *text == '\0';
+}
+
+CommandLine Wrong(std::string problem) {
+  return {Request::kUsageError, {}, std::move(problem)};
+}
+
+}  // namespace
+
+CommandLine ReadCommandLine(int argc, char** argv) {
+  LineNumbers = 0;
+  FirstLineNumber = kDefaultFirstLine;
+  LineNumberStep = kDefaultLineStep;
+  Utf8Image = 0;
+  CommandLine line;
+  optind = 0;  // a fresh scan, also when the options were read before
+  opterr = 0;  // the messages are ours
+  for (int c; (c = getopt_long(argc, argv, "", kOptions, nullptr)) != -1;) {
+    switch (c) {
+      case kNumberOption:
+        LineNumbers = -1;
+        if (optarg && !ReadNumbering(optarg, FirstLineNumber, LineNumberStep))
+          return Wrong("invalid --number value '" + std::string(optarg) +
+                       "': START is 0 to 65529, STEP 1 to 65529");
+        break;
+      case kUtf8Option:
+        Utf8Image = -1;
+        break;
+      case kHelpOption:
+        line.request = Request::kHelp;
+        break;
+      case kVersionOption:
+        if (line.request != Request::kHelp) line.request = Request::kVersion;
+        break;
+      default:
+        if (optopt >= kNumberOption) {
+          for (const option& o : kOptions)
+            if (o.name && o.val == optopt)
+              return Wrong("option '--" + std::string(o.name) + "' doesn't allow an argument");
+        }
+        if (optopt > 0) return Wrong("invalid option -- '" + std::string(1, char(optopt)) + "'");
+        return Wrong("unrecognized option '" + std::string(argv[optind - 1]) + "'");
+    }
+  }
+  for (int i = optind; i < argc; ++i) line.names.emplace_back(argv[i]);
+  return line;
+}
+
+}  // namespace qorscreen
