@@ -1,6 +1,7 @@
 // The console's operations: each one acts on the screen model, whose changes the face mirrors.
 #include "console.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 
