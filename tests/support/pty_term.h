@@ -51,6 +51,10 @@ class PtyTerm {
   // SIGWINCH, and the emulated screen keeps what fits.
   void Resize(int rows, int cols);
   int Pid() const { return pid_; }
+  // Whether Wait has seen the program end, after which its whole output is on the screen.
+  bool Ended() const { return status_ >= 0; }
+  int Rows() const { return rows_; }
+  int Cols() const { return cols_; }
 
   char32_t Char(int row, int col) const;
   Colors ColorsAt(int row, int col) const;
