@@ -16,7 +16,7 @@ TEST(ConsoleScreen, PcColoursAsTheTerminalShowsThem) {
   t.Start({kProbe, "colors"});
   EXPECT_EQ(t.Wait(), 0);
   const Legend legend = {{'0', {-1, -1}}, {'a', {12, 1}}, {'b', {4, 1, true}}, {'c', {15, 6}}};
-  EXPECT_SCREEN(t, R"(
+  EXPECT_SCREEN(t, legend, R"(
 |{a:A}{b:B}{c:CD}                                                                            |
 |^                                                                               |
 |                                                                                |
@@ -42,8 +42,7 @@ TEST(ConsoleScreen, PcColoursAsTheTerminalShowsThem) {
 |                                                                                |
 |                                                                                |
 |                                                                                |
-)",
-                legend);
+)");
   // Colours go out only when they change, naming only what changed.
   EXPECT_NE(t.Output().find("\x1b[0;91;44mA\x1b[31;5mB\x1b[97;43;25mCD"), std::string::npos)
       << ::testing::PrintToString(t.Output());
@@ -55,7 +54,7 @@ TEST(ConsoleScreen, WrapAndScrollRows1To24) {
   EXPECT_EQ(t.Wait(), 0);
   // "top" has scrolled away; row 25 never moves.
   const Legend legend = {{'0', {-1, -1}}, {'w', {7, 0}}, {'c', {3, 0}}};
-  EXPECT_SCREEN(t, R"(
+  EXPECT_SCREEN(t, legend, R"(
 |{w:second}                                                                          |
 |                                                                          {w:123456}|
 |{w:x}                                                                               |
@@ -81,8 +80,7 @@ TEST(ConsoleScreen, WrapAndScrollRows1To24) {
 |                                                                             {c:abc}|
 |{c:d^                                                                              }|
 |{w:bottom}                                                                          |
-)",
-                legend);
+)");
 }
 
 TEST(ConsoleScreen, Column81ShowsTheCursorOnColumn80) {
@@ -90,7 +88,7 @@ TEST(ConsoleScreen, Column81ShowsTheCursorOnColumn80) {
   t.Start({kProbe, "column80"});
   ASSERT_TRUE(t.WaitFor([&] { return t.Bells() == 1; }));
   const Legend legend = {{'0', {-1, -1}}, {'w', {7, 0}}};
-  EXPECT_SCREEN(t, R"(
+  EXPECT_SCREEN(t, legend, R"(
 |                                                                                |
 |                                                                                |
 |                                                                                |
@@ -117,8 +115,7 @@ TEST(ConsoleScreen, Column81ShowsTheCursorOnColumn80) {
 |                                                                                |
 |                                                                                |
 |                                                                                |
-)",
-                legend);
+)");
   EXPECT_EQ(t.Wait(), 0);
 }
 
@@ -128,7 +125,7 @@ TEST(ConsoleScreen, CodePage437InUtf8AndAsRawBytes) {
     t.Start({kProbe, "cp437"});
     EXPECT_EQ(t.Wait(), 0);
     const Legend legend = {{'0', {-1, -1}}, {'w', {7, 0}}};
-    EXPECT_SCREEN(t, R"(
+    EXPECT_SCREEN(t, legend, R"(
 |{w:╔═╗ été ░▒▓ ß}^                                                                  |
 |                                                                                |
 |                                                                                |
@@ -154,8 +151,7 @@ TEST(ConsoleScreen, CodePage437InUtf8AndAsRawBytes) {
 |                                                                                |
 |                                                                                |
 |                                                                                |
-)",
-                  legend);
+)");
   }
   PtyTerm t;
   t.Start({kProbe, "cp437"}, ".", {{"LANG", "C"}});

@@ -47,7 +47,7 @@ TEST(Demo, PaintsTheFormOverOtherText) {
   t.Paint("\x1b[24;1H");
   t.Start({kDemo});
   EXPECT_EQ(t.Wait(), 0);
-  EXPECT_SCREEN(t, R"(
+  EXPECT_SCREEN(t, kDemoColours, R"(
 |{f:Qor Accounts Reveivable}.........................................................|
 |{f:Add customers}...................................................................|
 |{f:                      1. Customer #}.............................................|
@@ -74,8 +74,7 @@ TEST(Demo, PaintsTheFormOverOtherText) {
 |................................................................................|
 |................................................................................|
 |................................................................................|
-)",
-                kDemoColours);
+)");
   EXPECT_TRUE(SameModes(t.ModesBefore(), t.ModesNow()));
   EXPECT_EQ(t.Bells(), 0);
 }
@@ -89,7 +88,7 @@ TEST(Demo, StartedOnRow25ScrollsRows1To24First) {
   EXPECT_EQ(t.Wait(), 0);
   // Each old line is a row higher; the row scrolled in is blank in demo's colours, and row 25
   // never moves.
-  EXPECT_SCREEN(t, R"(
+  EXPECT_SCREEN(t, kDemoColours, R"(
 |{f:Qor Accounts Reveivable}                                                         |
 |{f:Add customers}                                                                   |
 |{f:                      1. Customer #}                                             |
@@ -115,8 +114,7 @@ TEST(Demo, StartedOnRow25ScrollsRows1To24First) {
 |old line 24                                                                     |
 |{f:                                                                                }|
 |old line 25                                                                     |
-)",
-                kDemoColours);
+)");
 }
 
 TEST(Demo, WithoutATerminalWritesTheFormsScreenImage) {

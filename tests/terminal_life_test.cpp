@@ -78,12 +78,12 @@ TEST_F(Life, StopContinueAndResizePaintTheScreenAgain) {
 |                                                                                |
 |                                                                                |
 )";
-    ASSERT_SCREEN(t, typed, kPrompt);
+    ASSERT_SCREEN(t, kPrompt, typed);
     ASSERT_TRUE(t.WaitFor([&] { return t.CursorShape() == VTERM_PROP_CURSORSHAPE_BLOCK; }));
     Scribble(t);
-    ASSERT_FALSE(ScreenMatches(t, typed, kPrompt));
+    ASSERT_FALSE(ScreenMatches(t, kPrompt, typed));
     for (int sig : trigger.signals) t.Kill(sig);
-    EXPECT_SCREEN(t, typed, kPrompt) << trigger.name;
+    EXPECT_SCREEN(t, kPrompt, typed) << trigger.name;
     EXPECT_TRUE(t.WaitFor([&] { return t.CursorShape() == VTERM_PROP_CURSORSHAPE_BLOCK; }))
         << trigger.name;
     // The editor goes on as before: insert mode, the same text.
@@ -127,7 +127,7 @@ TEST_F(Life, GrowingShowsWhatANarrowTerminalCutOff) {
 |                                                                                |
 |                                                                                |
 )";
-  ASSERT_SCREEN(wide, typed, kPrompt);
+  ASSERT_SCREEN(wide, kPrompt, typed);
 
   PtyTerm t(kRows, 30);
   t.Start({kQorscreen}, dir.path().string());
@@ -136,7 +136,7 @@ TEST_F(Life, GrowingShowsWhatANarrowTerminalCutOff) {
   t.WaitFor([] { return false; }, std::chrono::milliseconds(200));
   EXPECT_EQ(t.RowText(3), "Image file name:   xxxxxxxxxxx");  // clipped at column 30
   t.Resize(kRows, kCols);
-  EXPECT_SCREEN(t, typed, kPrompt);
+  EXPECT_SCREEN(t, kPrompt, typed);
   t.Send("\x1b");
   wide.Send("\x1b");
   EXPECT_EQ(t.Wait(), 0);

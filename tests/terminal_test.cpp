@@ -21,7 +21,7 @@ TEST(Terminal, MissingImageWithBothNames) {
   PtyTerm t;
   t.Start({kQorscreen, "missing.txt", "out.bas"}, dir.path().string());
   EXPECT_EQ(t.Wait(), kFileNotFound);
-  EXPECT_SCREEN(t, R"(
+  EXPECT_SCREEN(t, kCyan, R"(
 |File not found                                                                  |
 |^                                                                               |
 |                                                                                |
@@ -47,8 +47,7 @@ TEST(Terminal, MissingImageWithBothNames) {
 |                                                                                |
 |                                                                                |
 |                                                                                |
-)",
-                kCyan);
+)");
   EXPECT_EQ(t.Bells(), 1);
   EXPECT_TRUE(SameModes(t.ModesBefore(), t.ModesNow()));
   EXPECT_FALSE(dir.Exists("out.bas"));
@@ -60,7 +59,7 @@ TEST(Terminal, FailureWhileClosingIsReportedLikeAnyOther) {
   PtyTerm t;
   t.Start({kQorscreen, "image.txt", "/dev/full"}, dir.path().string());
   EXPECT_EQ(t.Wait(), kDiskFull);
-  EXPECT_SCREEN(t, R"(
+  EXPECT_SCREEN(t, kCyan, R"(
 |Disk full                                                                       |
 |^                                                                               |
 |                                                                                |
@@ -86,8 +85,7 @@ TEST(Terminal, FailureWhileClosingIsReportedLikeAnyOther) {
 |                                                                                |
 |                                                                                |
 |                                                                                |
-)",
-                kCyan);
+)");
   EXPECT_EQ(t.Bells(), 1);
   EXPECT_EQ(dir.Read("image.txt"), "Hi\r\n");
 }
@@ -99,7 +97,7 @@ TEST(Terminal, GoodConversionLeavesTheClearedScreen) {
   t.Paint("old text\r\nmore old text");
   t.Start({kQorscreen, "image.txt", "out.bas"}, dir.path().string());
   EXPECT_EQ(t.Wait(), 0);
-  EXPECT_SCREEN(t, R"(
+  EXPECT_SCREEN(t, kCyan, R"(
 |^                                                                               |
 |                                                                                |
 |                                                                                |
@@ -125,8 +123,7 @@ TEST(Terminal, GoodConversionLeavesTheClearedScreen) {
 |                                                                                |
 |                                                                                |
 |                                                                                |
-)",
-                kCyan);
+)");
   EXPECT_EQ(t.Bells(), 0);
   EXPECT_TRUE(SameModes(t.ModesBefore(), t.ModesNow()));
   EXPECT_EQ(
@@ -167,7 +164,7 @@ class Prompts : public ::testing::Test {
 
 TEST_F(Prompts, FirstPromptScreen) {
   StartQorscreen();
-  EXPECT_SCREEN(t, R"(
+  EXPECT_SCREEN(t, kPrompt, R"(
 |                                                                                |
 |                                                                                |
 |Image file name:   {r:SCREEN.TXT                                   }                |
@@ -194,8 +191,7 @@ TEST_F(Prompts, FirstPromptScreen) {
 |                                                                                |
 |                                                                                |
 |                                                                                |
-)",
-                kPrompt);
+)");
   EXPECT_EQ(t.CursorShape(), VTERM_PROP_CURSORSHAPE_UNDERLINE);
   t.Send("\x1b");
   EXPECT_EQ(t.Wait(), 0);
@@ -209,7 +205,7 @@ TEST_F(Prompts, EnterEnterConvertsTheDefaults) {
   ASSERT_TRUE(FieldShown(5));
   t.Send("\r");
   EXPECT_EQ(t.Wait(), 0);
-  EXPECT_SCREEN(t, R"(
+  EXPECT_SCREEN(t, kPrompt, R"(
 |                                                                                |
 |                                                                                |
 |Image file name:   {w:SCREEN.TXT                                   }                |
@@ -235,8 +231,7 @@ TEST_F(Prompts, EnterEnterConvertsTheDefaults) {
 |                                                                                |
 |                                                                                |
 |                                                                                |
-)",
-                kPrompt);
+)");
   EXPECT_EQ(dir.Read("SCREEN.BAS"),
             "LOCATE  1,1\r\nPRINT \"Hello\";\r\nLOCATE  2,1\r\nPRINT TAB( 4);\"World\";\r\n");
   ExpectModesRestored();
@@ -251,7 +246,7 @@ TEST_F(Prompts, EmptyNameIsAskedAgainAndTabAcceptsThen) {
   t.Send("\r");
   ASSERT_TRUE(t.WaitFor([&] { return t.RowText(5) == "Output file name:"; }));
   // The field is drawn again, empty.
-  EXPECT_SCREEN(t, R"(
+  EXPECT_SCREEN(t, kPrompt, R"(
 |                                                                                |
 |                                                                                |
 |                                                                                |
@@ -277,8 +272,7 @@ TEST_F(Prompts, EmptyNameIsAskedAgainAndTabAcceptsThen) {
 |                                                                                |
 |                                                                                |
 |                                                                                |
-)",
-                kPrompt);
+)");
   t.Send("out.bas\t");
   EXPECT_EQ(t.Wait(), 0);
   EXPECT_EQ(t.RowText(5), "Output file name:  out.bas");
@@ -335,7 +329,7 @@ TEST_F(Prompts, EscapeEndsWithNoFileOpened) {
   ASSERT_TRUE(FieldShown(5));
   t.Send("x\x1b");
   EXPECT_EQ(t.Wait(), 0);
-  EXPECT_SCREEN(t, R"(
+  EXPECT_SCREEN(t, kPrompt, R"(
 |                                                                                |
 |                                                                                |
 |Image file name:   {w:SCREEN.TXT                                   }                |
@@ -361,8 +355,7 @@ TEST_F(Prompts, EscapeEndsWithNoFileOpened) {
 |                                                                                |
 |                                                                                |
 |                                                                                |
-)",
-                kPrompt);
+)");
   EXPECT_FALSE(dir.Exists("SCREEN.BAS"));
   EXPECT_FALSE(dir.Exists("xCREEN.BAS"));
   ExpectModesRestored();
@@ -373,7 +366,7 @@ TEST_F(Prompts, MissingImageReportedRightAfterTheOutputName) {
   ASSERT_TRUE(FieldShown(5));
   t.Send("\r");
   EXPECT_EQ(t.Wait(), kFileNotFound);
-  EXPECT_SCREEN(t, R"(
+  EXPECT_SCREEN(t, kPrompt, R"(
 |                                                                                |
 |                                                                                |
 |                                                                                |
@@ -399,8 +392,7 @@ TEST_F(Prompts, MissingImageReportedRightAfterTheOutputName) {
 |                                                                                |
 |                                                                                |
 |                                                                                |
-)",
-                kPrompt);
+)");
   EXPECT_EQ(t.Bells(), 1);
   EXPECT_FALSE(dir.Exists("SCREEN.BAS"));
   ExpectModesRestored();

@@ -230,16 +230,17 @@ std::string Report(const Picture& expected, const Picture& shown, const PtyTerm&
 
 }  // namespace
 
-::testing::AssertionResult ScreenMatches(const PtyTerm& term, std::string_view picture,
-                                         const Legend& legend) {
+::testing::AssertionResult ScreenMatches(const PtyTerm& term, const Legend& legend,
+                                         std::string_view picture) {
   Picture expected;
   const std::string error = ParsePicture(picture, legend, term.Rows(), term.Cols(), expected);
   if (!error.empty()) return ::testing::AssertionFailure() << "bad picture: " << error;
   return Compare(term, expected, legend);
 }
 
-::testing::AssertionResult ExpectScreen(PtyTerm& term, std::string_view picture,
-                                        const Legend& legend, std::chrono::milliseconds timeout) {
+::testing::AssertionResult ExpectScreen(PtyTerm& term, const Legend& legend,
+                                        std::string_view picture,
+                                        std::chrono::milliseconds timeout) {
   Picture expected;
   const std::string error = ParsePicture(picture, legend, term.Rows(), term.Cols(), expected);
   if (!error.empty()) return ::testing::AssertionFailure() << "bad picture: " << error;
@@ -249,8 +250,8 @@ std::string Report(const Picture& expected, const Picture& shown, const PtyTerm&
 }
 
 ::testing::AssertionResult ScreenShown(const char*, const char*, const char*, PtyTerm& term,
-                                       std::string_view picture, const Legend& legend) {
-  return ExpectScreen(term, picture, legend);
+                                       const Legend& legend, std::string_view picture) {
+  return ExpectScreen(term, legend, picture);
 }
 
 }  // namespace testing_pty

@@ -1,10 +1,10 @@
 // Screens drawn as pictures, and the check that the emulated terminal shows one:
 //
-//   EXPECT_SCREEN(t, R"(
-//   |Image file name:   {r:SCREEN.TXT                                   }           |
+//   EXPECT_SCREEN(t, kPrompt, R"(
+//   |Image file name:   {r:SCREEN.TXT                                   }                |
 //                          ^
-//   |...                                                                            |
-//   )", kPrompt);
+//   |...                                                                             |
+//   )");
 //
 // A picture has one line per screen row, the row between two bars and exactly as wide as the
 // terminal (80 cells on the usual 80x25; the lines start at the left margin, not indented as in
@@ -42,27 +42,27 @@ namespace testing_pty {
 using Legend = std::map<char, Colors>;
 
 // Whether the terminal's screen and cursor show the picture as they are now, without waiting.
-::testing::AssertionResult ScreenMatches(const PtyTerm& term, std::string_view picture,
-                                         const Legend& legend);
+::testing::AssertionResult ScreenMatches(const PtyTerm& term, const Legend& legend,
+                                         std::string_view picture);
 
 // Pumps the program's output until the screen and cursor show the picture, for at most timeout
 // (less once Wait has seen the program end: then all it wrote is on the screen). On failure the
 // message shows expected and shown rows side by side, with row numbers and a "!" on each row that
 // differs, then both cursors and any colours the legend lacks.
-::testing::AssertionResult ExpectScreen(PtyTerm& term, std::string_view picture,
-                                        const Legend& legend,
+::testing::AssertionResult ExpectScreen(PtyTerm& term, const Legend& legend,
+                                        std::string_view picture,
                                         std::chrono::milliseconds timeout = 5s);
 
 // ExpectScreen in the form EXPECT_PRED_FORMAT3 calls it. It leaves out gtest's texts of the
 // arguments, since the message already shows the picture.
 ::testing::AssertionResult ScreenShown(const char*, const char*, const char*, PtyTerm& term,
-                                       std::string_view picture, const Legend& legend);
+                                       const Legend& legend, std::string_view picture);
 
 }  // namespace testing_pty
 
-// EXPECT_SCREEN(term, picture, legend): the terminal comes to show the picture; ASSERT_SCREEN
-// ends the test when it does not.
-#define EXPECT_SCREEN(term, picture, legend) \
-  EXPECT_PRED_FORMAT3(::testing_pty::ScreenShown, term, picture, legend)
-#define ASSERT_SCREEN(term, picture, legend) \
-  ASSERT_PRED_FORMAT3(::testing_pty::ScreenShown, term, picture, legend)
+// EXPECT_SCREEN(term, legend, picture): the terminal comes to show the picture; ASSERT_SCREEN
+// ends the test when it does not. The picture comes last, so that a raw string ends the call.
+#define EXPECT_SCREEN(term, legend, picture) \
+  EXPECT_PRED_FORMAT3(::testing_pty::ScreenShown, term, legend, picture)
+#define ASSERT_SCREEN(term, legend, picture) \
+  ASSERT_PRED_FORMAT3(::testing_pty::ScreenShown, term, legend, picture)
