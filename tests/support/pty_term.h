@@ -52,6 +52,10 @@ class PtyTerm {
   void Resize(int rows, int cols);
   // The program's process id (Kill sends to it; its parent stays behind to report its end).
   int Pid() const { return jobPid_; }
+  // Whether Wait has seen the program end, after which its whole output is on the screen.
+  bool Ended() const { return status_ >= 0; }
+  int Rows() const { return rows_; }
+  int Cols() const { return cols_; }
 
   char32_t Char(int row, int col) const;
   Colors ColorsAt(int row, int col) const;
