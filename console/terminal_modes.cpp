@@ -33,6 +33,10 @@ std::atomic<int> handBackFd{-1};
 
 std::atomic<void (*)()> cleanupOnSignal{nullptr};
 std::atomic<bool> repaintRequested{false};
+// Set by a continue: whoever held the terminal while the program was stopped may have changed its
+// modes, and the next Take puts raw mode back. The handlers only set flags; the program itself
+// touches the modes, so a flood of continues cannot race with the hand-back at the end.
+std::atomic<bool> continuedSinceTaken{false};
 
 // Every catchable signal whose default action ends the program. The last ones only come from a
 // fault, where giving the terminal back is a last resort before the program ends.
@@ -51,12 +55,12 @@ bool IgnoredAtStart(int sig) {
   return sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN;
 }
 
-void Install(int sig, void (*handler)(int)) {
+void Install(int sig, void (*handler)(int), int flags = 0) {
   struct sigaction sa {};
   sa.sa_handler = handler;
   sigemptyset(&sa.sa_mask);
   // Calls that a signal merely interrupts go on as if nothing happened.
-  sa.sa_flags = SA_RESTART;
+  sa.sa_flags = SA_RESTART | flags;
   sigaction(sig, &sa, nullptr);
 }
 
@@ -84,11 +88,18 @@ void OnEndingSignal(int sig) {
   Unblock(sig);
 }
 
+bool SameModes(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+// Raw mode again after a stop, when whoever held the terminal meanwhile changed its modes. Only
+// the input settings differ from the modes found, so nothing waits for output to drain. A
+// failure leaves the terminal in its own modes: keys then come as typed lines.
 void TakeAgain() {
-  // A failure leaves the terminal in its own modes: keys then come as typed lines.
-  if (terminalTaken.load() && !givenBackForGood.load())
-    tcsetattr(takenFd, TCSADRAIN, &rawModes);
-  repaintRequested = true;
+  termios now;
+  if (tcgetattr(takenFd, &now) == 0 && SameModes(now, rawModes)) return;
+  (void)tcsetattr(takenFd, TCSANOW, &rawModes);
 }
 
 void OnStop(int) {
@@ -99,16 +110,25 @@ void OnStop(int) {
   Unblock(SIGTSTP);  // the program stops here until it is continued
   Install(SIGTSTP, OnStop);
   // Continued, or never stopped (a stop is discarded where no shell could continue it).
-  TakeAgain();
+  continuedSinceTaken = true;
+  repaintRequested = true;
   errno = savedErrno;
 }
 
+// The continue handler runs once and is then set up again by the program (ArmContinue), so a
+// flood of continues costs one call of it per turn of the program's loop and cannot keep the
+// program from going on. A continue while it is not set up finds the flags below already set.
+std::atomic<bool> continueArmed{false};
+
 void OnContinue(int) {
-  const int savedErrno = errno;
-  // A failure leaves the terminal in its own modes: keys then come as typed lines.
-  if (terminalTaken.load() && !givenBackForGood.load()) tcsetattr(takenFd, TCSADRAIN, &rawModes);
+  continueArmed = false;
+  continuedSinceTaken = true;
   repaintRequested = true;
-  errno = savedErrno;
+}
+
+void ArmContinue() {
+  if (!screenSignalsWatched || givenBackForGood || continueArmed.exchange(true)) return;
+  Install(SIGCONT, OnContinue, SA_RESETHAND);
 }
 
 void OnResize(int) {
@@ -134,7 +154,12 @@ bool WriteAll(int fd, const char* data, std::size_t size) {
 }
 
 void Take(int fd) {
-  if (terminalTaken || givenBackForGood) return;
+  if (givenBackForGood) return;
+  if (terminalTaken) {
+    ArmContinue();
+    if (continuedSinceTaken.exchange(false)) TakeAgain();
+    return;
+  }
   termios found;
   if (!isatty(fd) || tcgetattr(fd, &found) != 0) return;
   termios raw = found;
@@ -192,7 +217,7 @@ void WatchScreenSignals() {
   if (screenSignalsWatched) return;
   screenSignalsWatched = true;
   if (!IgnoredAtStart(SIGTSTP)) Install(SIGTSTP, OnStop);
-  Install(SIGCONT, OnContinue);
+  ArmContinue();
   Install(SIGWINCH, OnResize);
 }
 
@@ -202,6 +227,7 @@ void SetSignalCleanup(void (*cleanup)()) {
 }
 
 bool TakeRepaintRequest() {
+  ArmContinue();
   return repaintRequested.exchange(false);
 }
 

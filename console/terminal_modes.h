@@ -11,7 +11,8 @@ namespace console::modes {
 
 // Saves the modes of the terminal fd and sets raw mode: no echo, no canonical input, no flow
 // control; signals from the keyboard stay on so Ctrl-C interrupts, and output is left as it was.
-// Does nothing when the terminal is already taken or fd is not a terminal.
+// Once taken, a later call after a stop and continue puts raw mode back if the modes were
+// changed meanwhile. Does nothing when fd is not a terminal or the terminal was given back.
 void Take(int fd);
 // Restores the modes as found, once; later stops and continues no longer take the terminal.
 void GiveBack();
@@ -26,8 +27,8 @@ void SetHandBack(int outFd, std::string_view bytes);
 // signal; a closed pipe no longer ends it (the write fails instead). Signals ignored when the
 // program started stay ignored.
 void InstallSignals();
-// With a drawn screen: a stop gives the terminal back, a continue takes it again, and both a
-// continue and a change of the window's size ask for a repaint.
+// With a drawn screen: a stop gives the terminal back, the next Take after a continue takes it
+// again, and both a continue and a change of the window's size ask for a repaint.
 void WatchScreenSignals();
 void SetSignalCleanup(void (*cleanup)());
 

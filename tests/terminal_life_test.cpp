@@ -248,7 +248,9 @@ TEST_F(Life, ASignalIgnoredAtStartStaysIgnored) {
 TEST_F(Life, ContinueSignalsDuringTheEndDoNotTakeTheTerminalAgain) {
   for (int run = 0; run < 20; ++run) {
     PtyTerm t;
-    t.Start({kQorscreen}, dir.path().string());
+    // In a sanitizer build the leak check at the end stops the program's threads to scan them,
+    // which a flood of continues keeps undoing: that check is left out here.
+    t.Start({kQorscreen}, dir.path().string(), {{"ASAN_OPTIONS", "detect_leaks=0"}});
     ASSERT_TRUE(FieldShown(t, 3));
     const pid_t flooder = fork();
     if (flooder == 0) {
