@@ -1,6 +1,7 @@
 // The console's operations: each one acts on the screen model, whose changes the face mirrors.
 #include "console.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 
@@ -97,17 +98,17 @@ int CursorColumn() {
 
 std::string PollKey() {
   auto& c = Started();
-  return c.face->PollKey(c.screen);
+  return c.face->PollKey();
 }
 
 void WaitForKey() {
   auto& c = Started();
-  c.face->WaitForKey(c.screen);
+  c.face->WaitForKey();
 }
 
 void Bell() {
   auto& c = Started();
-  c.face->Bell(c.screen);
+  c.face->Bell();
 }
 
 std::string Blanks(int n) {
@@ -135,7 +136,7 @@ void EndProgram(int status) {
   }
   if (c.face) {
     c.screen.ShowCursorAtEnd(7, 7);
-    c.face->Finish(c.screen);
+    c.face->Finish();
   }
   std::fflush(stdout);
   std::exit(status);

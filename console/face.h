@@ -15,20 +15,20 @@ namespace console {
 class Face {
  public:
   virtual ~Face() = default;
-  // Called once, before the first operation.
-  virtual void Start(Screen& screen) = 0;
+  // Called once, before the first operation, with the model the face mirrors from then on.
+  virtual void Start(const Screen& screen) = 0;
   // Where the operating system left the cursor (row, column), asked for only when the program's
   // first screen operation depends on it; nothing when it cannot be known.
   virtual std::optional<std::pair<int, int>> StartPosition() { return std::nullopt; }
   // Where the model's changes go, or nullptr.
   virtual ScreenSink* Sink() = 0;
-  virtual void Bell(const Screen& screen) = 0;
-  virtual std::string PollKey(const Screen& screen) = 0;
-  virtual void WaitForKey(const Screen& screen) = 0;
+  virtual void Bell() = 0;
+  virtual std::string PollKey() = 0;
+  virtual void WaitForKey() = 0;
   // Whether the screen is drawn on the terminal that fd refers to.
   virtual bool DrawsOn(int /*fd*/) const { return false; }
   // The program ends: show the final state and give the terminal back.
-  virtual void Finish(const Screen& screen) = 0;
+  virtual void Finish() = 0;
 };
 
 // The face for this process: the terminal when standard output is one; the controlling terminal

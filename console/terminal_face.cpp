@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -97,7 +98,7 @@ class TerminalFace final : public Face, public ScreenSink {
     linux_ = term && std::strcmp(term, "linux") == 0;
   }
 
-  void Start(Screen& screen) override {
+  void Start(const Screen& screen) override {
     screen_ = &screen;
     modes::WatchScreenSignals();
     ReadSize();
@@ -148,22 +149,22 @@ class TerminalFace final : public Face, public ScreenSink {
     EraseAll();
   }
 
-  void Bell(const Screen& screen) override {
+  void Bell() override {
     if (!drawing_) return;
     out_ += '\a';
-    Flush(screen);
+    Flush();
   }
 
-  std::string PollKey(const Screen& screen) override {
+  std::string PollKey() override {
     TakeTerminal();
     std::string key = keyboard_.Poll();
-    if (key.empty()) Flush(screen);
+    if (key.empty()) Flush();
     return key;
   }
 
-  void WaitForKey(const Screen& screen) override {
+  void WaitForKey() override {
     TakeTerminal();
-    Flush(screen);
+    Flush();
     keyboard_.Wait();
   }
 
@@ -173,15 +174,15 @@ class TerminalFace final : public Face, public ScreenSink {
            a.st_rdev == b.st_rdev;
   }
 
-  void Finish(const Screen& screen) override {
+  void Finish() override {
     if (drawing_) {
-      out_ += HandBack(screen);
+      out_ += HandBack();
       // The program is ending with its own status: a terminal that went away changes nothing.
       Write();
     }
     modes::GiveBack();
     if (textFd_ >= 0) {
-      const std::string text = ScreenText(screen);
+      const std::string text = ScreenText(*screen_);
       (void)modes::WriteAll(textFd_, text.data(), text.size());
     }
   }
@@ -274,14 +275,14 @@ class TerminalFace final : public Face, public ScreenSink {
 
   // What gives the screen back, at the end and when a signal ends or stops the program: plain
   // colours, the cursor shown in the terminal's own shape where the model has it.
-  std::string HandBack(const Screen& screen) const {
-    const CursorState& c = screen.Cursor();
+  std::string HandBack() const {
+    const CursorState& c = screen_->Cursor();
     return kResetColours + CursorTo(c.row, ShownColumn(c.col)) + ResetShape() + kShowCursor;
   }
 
   // Brings the terminal's cursor in line with the model's: place, shape, visibility.
-  void SyncCursor(const Screen& screen) {
-    const CursorState& c = screen.Cursor();
+  void SyncCursor() {
+    const CursorState& c = screen_->Cursor();
     if (c.visible) {
       const int shape = c.first >= 5 ? 1 : 2;
       if (shape_ != shape) {
@@ -300,10 +301,10 @@ class TerminalFace final : public Face, public ScreenSink {
     }
   }
 
-  void Flush(const Screen& screen) {
+  void Flush() {
     if (!drawing_) return;
     CaughtUp();
-    SyncCursor(screen);
+    SyncCursor();
     if (!out_.empty()) Write();
   }
 
@@ -311,7 +312,7 @@ class TerminalFace final : public Face, public ScreenSink {
     // A terminal that refuses the bytes has gone away; the keyboard then reports the end.
     (void)modes::WriteAll(outFd_, out_.data(), out_.size());
     out_.clear();
-    modes::SetHandBack(outFd_, HandBack(*screen_));
+    modes::SetHandBack(outFd_, HandBack());
   }
 
   int outFd_;

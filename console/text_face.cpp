@@ -29,14 +29,14 @@ class TextFace final : public Face {
  public:
   TextFace(int outFd, int inFd) : outFd_(outFd), keyboard_(inFd, LocaleIsUtf8()) {}
 
-  void Start(Screen&) override {}
+  void Start(const Screen& screen) override { screen_ = &screen; }
   ScreenSink* Sink() override { return nullptr; }
-  void Bell(const Screen&) override {}
-  std::string PollKey(const Screen&) override { return keyboard_.Poll(); }
-  void WaitForKey(const Screen&) override { keyboard_.Wait(); }
+  void Bell() override {}
+  std::string PollKey() override { return keyboard_.Poll(); }
+  void WaitForKey() override { keyboard_.Wait(); }
 
-  void Finish(const Screen& screen) override {
-    const std::string text = ScreenText(screen);
+  void Finish() override {
+    const std::string text = ScreenText(*screen_);
     // The program is ending with its own status: an output that went away changes nothing.
     (void)modes::WriteAll(outFd_, text.data(), text.size());
   }
@@ -44,6 +44,7 @@ class TextFace final : public Face {
  private:
   int outFd_;
   Keyboard keyboard_;
+  const Screen* screen_ = nullptr;
 };
 
 }  // namespace

@@ -16,34 +16,106 @@ TEST(ConsoleScreen, PcColoursAsTheTerminalShowsThem) {
   t.Start({kProbe, "colors"});
   EXPECT_EQ(t.Wait(), 0);
   const Legend legend = {{'0', {-1, -1}}, {'a', {12, 1}}, {'b', {4, 1, true}}, {'c', {15, 6}}};
-  EXPECT_EQ(RenderScreen(t, legend), NormalForm(Rows({"{a:A}{b:B}{c:CD}"}, legend), legend));
+  EXPECT_SCREEN(t, legend, R"(
+|{a:A}{b:B}{c:CD}                                                                            |
+|^                                                                               |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+)");
   // Colours go out only when they change, naming only what changed.
   EXPECT_NE(t.Output().find("\x1b[0;91;44mA\x1b[31;5mB\x1b[97;43;25mCD"), std::string::npos)
       << ::testing::PrintToString(t.Output());
-  EXPECT_EQ(t.CursorNow(), (Cursor{2, 1, true}));
 }
 
 TEST(ConsoleScreen, WrapAndScrollRows1To24) {
   PtyTerm t;
   t.Start({kProbe, "wrap"});
   EXPECT_EQ(t.Wait(), 0);
+  // "top" has scrolled away; row 25 never moves.
   const Legend legend = {{'0', {-1, -1}}, {'w', {7, 0}}, {'c', {3, 0}}};
-  std::vector<std::string> rows(25);
-  rows[0] = "{w:second}";  // "top" scrolled away
-  rows[1] = std::string(74, ' ') + "{w:123456}";
-  rows[2] = "{w:x}";
-  rows[22] = std::string(77, ' ') + "{c:abc}";
-  rows[23] = "{c:d" + std::string(79, ' ') + "}";
-  rows[24] = "{w:bottom}";  // row 25 never moves
-  EXPECT_EQ(RenderScreen(t, legend), NormalForm(Rows(rows, legend), legend));
-  EXPECT_EQ(t.CursorNow(), (Cursor{24, 2, true}));
+  EXPECT_SCREEN(t, legend, R"(
+|{w:second}                                                                          |
+|                                                                          {w:123456}|
+|{w:x}                                                                               |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                             {c:abc}|
+|{c:d^                                                                              }|
+|{w:bottom}                                                                          |
+)");
 }
 
 TEST(ConsoleScreen, Column81ShowsTheCursorOnColumn80) {
   PtyTerm t;
   t.Start({kProbe, "column80"});
   ASSERT_TRUE(t.WaitFor([&] { return t.Bells() == 1; }));
-  EXPECT_EQ(t.CursorNow(), (Cursor{5, 80, true}));
+  const Legend legend = {{'0', {-1, -1}}, {'w', {7, 0}}};
+  EXPECT_SCREEN(t, legend, R"(
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                               {w:z}|
+                                                                                   ^
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+)");
   EXPECT_EQ(t.Wait(), 0);
 }
 
@@ -52,7 +124,34 @@ TEST(ConsoleScreen, CodePage437InUtf8AndAsRawBytes) {
     PtyTerm t;
     t.Start({kProbe, "cp437"});
     EXPECT_EQ(t.Wait(), 0);
-    EXPECT_EQ(t.RowText(1), "╔═╗ été ░▒▓ ß");
+    const Legend legend = {{'0', {-1, -1}}, {'w', {7, 0}}};
+    EXPECT_SCREEN(t, legend, R"(
+|{w:╔═╗ été ░▒▓ ß}^                                                                  |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+)");
   }
   PtyTerm t;
   t.Start({kProbe, "cp437"}, ".", {{"LANG", "C"}});

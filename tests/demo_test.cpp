@@ -47,35 +47,34 @@ TEST(Demo, PaintsTheFormOverOtherText) {
   t.Paint("\x1b[24;1H");
   t.Start({kDemo});
   EXPECT_EQ(t.Wait(), 0);
-  const std::string b22(22, ' '), b21(21, ' ');
-  EXPECT_EQ(RenderScreen(t, kDemoColours), NormalForm(Rows({"{f:Qor Accounts Reveivable}",
-                                                            "{f:Add customers}",
-                                                            "{f:" + b22 + "1. Customer #}",
-                                                            "{f:" + b22 + "2. Name}",
-                                                            "{f:" + b22 + "3. Address}",
-                                                            "",
-                                                            "{f:" + b22 + "4. City}",
-                                                            "{f:" + b22 + "5. State}",
-                                                            "{f:" + b22 + "6. Zip Code}",
-                                                            "",
-                                                            "{f:" + b22 + "7. Contact}",
-                                                            "{f:" + b22 + "8. Phone #}",
-                                                            "{f:" + b22 + "9. Cust type}",
-                                                            "{f:" + b21 + "10. Bal Method}",
-                                                            "{f:" + b21 + "11. Stmnt Cycle}",
-                                                            "",
-                                                            "{f:" + b21 + "12. Crdt limit}",
-                                                            "{f:" + b21 + "13. Crdt rating}",
-                                                            "{f:" + b21 + "14. Fin charge?}",
-                                                            "{f:" + b21 + "15. Terms code}",
-                                                            "{f:" + b21 + "16. Discount %}",
-                                                            "{f:" + b21 + "17. Tax code}",
-                                                            "",
-                                                            "",
-                                                            ""},
-                                                           kDemoColours, '.'),
-                                                      kDemoColours));
-  EXPECT_EQ(t.CursorNow(), (Cursor{22, 34, true}));
+  EXPECT_SCREEN(t, kDemoColours, R"(
+|{f:Qor Accounts Reveivable}.........................................................|
+|{f:Add customers}...................................................................|
+|{f:                      1. Customer #}.............................................|
+|{f:                      2. Name}...................................................|
+|{f:                      3. Address}................................................|
+|................................................................................|
+|{f:                      4. City}...................................................|
+|{f:                      5. State}..................................................|
+|{f:                      6. Zip Code}...............................................|
+|................................................................................|
+|{f:                      7. Contact}................................................|
+|{f:                      8. Phone #}................................................|
+|{f:                      9. Cust type}..............................................|
+|{f:                     10. Bal Method}.............................................|
+|{f:                     11. Stmnt Cycle}............................................|
+|................................................................................|
+|{f:                     12. Crdt limit}.............................................|
+|{f:                     13. Crdt rating}............................................|
+|{f:                     14. Fin charge?}............................................|
+|{f:                     15. Terms code}.............................................|
+|{f:                     16. Discount %}.............................................|
+|{f:                     17. Tax code}...............................................|
+                                      ^
+|................................................................................|
+|................................................................................|
+|................................................................................|
+)");
   EXPECT_TRUE(SameModes(t.ModesBefore(), t.ModesNow()));
   EXPECT_EQ(t.Bells(), 0);
 }
@@ -87,14 +86,35 @@ TEST(Demo, StartedOnRow25ScrollsRows1To24First) {
   t.Paint("\x1b[25;1H");
   t.Start({kDemo});
   EXPECT_EQ(t.Wait(), 0);
-  EXPECT_EQ(t.RowText(1), "Qor Accounts Reveivable");
-  EXPECT_EQ(t.RowText(6), "old line 7");  // not painted: moved up one row
-  EXPECT_EQ(t.RowText(10), "old line 11");
-  EXPECT_EQ(t.RowText(23), "old line 24");
-  EXPECT_EQ(t.RowText(24), "");  // the row scrolled in
-  EXPECT_EQ(t.ColorsAt(24, 1), (Colors{7, 0}));
-  EXPECT_EQ(t.RowText(25), "old line 25");  // row 25 never moves
-  EXPECT_EQ(t.CursorNow(), (Cursor{22, 34, true}));
+  // Each old line is a row higher; the row scrolled in is blank in demo's colours, and row 25
+  // never moves.
+  EXPECT_SCREEN(t, kDemoColours, R"(
+|{f:Qor Accounts Reveivable}                                                         |
+|{f:Add customers}                                                                   |
+|{f:                      1. Customer #}                                             |
+|{f:                      2. Name}                                                   |
+|{f:                      3. Address}                                                |
+|old line 7                                                                      |
+|{f:                      4. City}                                                   |
+|{f:                      5. State}                                                  |
+|{f:                      6. Zip Code}                                               |
+|old line 11                                                                     |
+|{f:                      7. Contact}                                                |
+|{f:                      8. Phone #}                                                |
+|{f:                      9. Cust type}                                              |
+|{f:                     10. Bal Method}                                             |
+|{f:                     11. Stmnt Cycle}                                            |
+|old line 17                                                                     |
+|{f:                     12. Crdt limit}                                             |
+|{f:                     13. Crdt rating}                                            |
+|{f:                     14. Fin charge?}                                            |
+|{f:                     15. Terms code}                                             |
+|{f:                     16. Discount %}                                             |
+|{f:                     17. Tax code}^                                              |
+|old line 24                                                                     |
+|{f:                                                                                }|
+|old line 25                                                                     |
+)");
 }
 
 TEST(Demo, WithoutATerminalWritesTheFormsScreenImage) {

@@ -223,10 +223,10 @@ TEST(EditField, InsertShapeWhileEditing) {
   // The cursor is shown on the field with scan lines 0-7 in insert mode.
   struct ShapeFace : ScriptFace {
     using ScriptFace::ScriptFace;
-    std::string PollKey(const console::Screen& s) override {
-      shapes.push_back(s.Cursor().first);
-      visible.push_back(s.Cursor().visible);
-      return ScriptFace::PollKey(s);
+    std::string PollKey() override {
+      shapes.push_back(console::Model().Cursor().first);
+      visible.push_back(console::Model().Cursor().visible);
+      return ScriptFace::PollKey();
     }
     std::vector<int> shapes;
     std::vector<bool> visible;

@@ -19,8 +19,8 @@ using namespace testing_pty;
 
 const std::string kQorscreen = QORSCREEN_BIN;
 
-// The prompts' colours: cyan on black, the field's cyan on red, an accepted name white on black.
-const Legend kPrompt = {{'0', {3, 0}}, {'r', {3, 4}}, {'w', {7, 0}}};
+// The prompts' colours: cyan on black, the field's cyan on red.
+const Legend kPrompt = {{'0', {3, 0}}, {'r', {3, 4}}};
 
 class Life : public ::testing::Test {
  protected:
@@ -50,19 +50,42 @@ TEST_F(Life, StopContinueAndResizePaintTheScreenAgain) {
     t.Start({kQorscreen}, dir.path().string());
     ASSERT_TRUE(FieldShown(t, 3));
     t.Send("ab\x1b[2~");  // two characters typed, then insert mode
-    ASSERT_TRUE(t.WaitFor([&] { return t.RowText(3) == "Image file name:   abREEN.TXT"; }));
+    const std::string_view typed = R"(
+|                                                                                |
+|                                                                                |
+|Image file name:   {r:abREEN.TXT                                   }                |
+                         ^
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+)";
+    ASSERT_SCREEN(t, kPrompt, typed);
     ASSERT_TRUE(t.WaitFor([&] { return t.CursorShape() == VTERM_PROP_CURSORSHAPE_BLOCK; }));
-    const std::string before = RenderScreen(t, kPrompt);
-    const Cursor cursor = t.CursorNow();
     Scribble(t);
-    ASSERT_NE(RenderScreen(t, kPrompt), before);
+    ASSERT_FALSE(ScreenMatches(t, kPrompt, typed));
     for (int sig : trigger.signals) t.Kill(sig);
-    EXPECT_TRUE(t.WaitFor([&] {
-      return RenderScreen(t, kPrompt) == before && t.CursorNow() == cursor &&
-             t.CursorShape() == VTERM_PROP_CURSORSHAPE_BLOCK;
-    })) << trigger.name
-        << "\n"
-        << RenderScreen(t, kPrompt);
+    EXPECT_SCREEN(t, kPrompt, typed) << trigger.name;
+    EXPECT_TRUE(t.WaitFor([&] { return t.CursorShape() == VTERM_PROP_CURSORSHAPE_BLOCK; }))
+        << trigger.name;
     // The editor goes on as before: insert mode, the same text.
     t.Send("c\r\x1b");
     EXPECT_EQ(t.Wait(), 0) << trigger.name;
@@ -77,7 +100,34 @@ TEST_F(Life, GrowingShowsWhatANarrowTerminalCutOff) {
   wide.Start({kQorscreen}, dir.path().string());
   ASSERT_TRUE(FieldShown(wide, 3));
   wide.Send(keys);
-  ASSERT_TRUE(wide.WaitFor([&] { return wide.CursorNow().col == 34; }));
+  const std::string_view typed = R"(
+|                                                                                |
+|                                                                                |
+|Image file name:   {r:xxxxxxxxxxxxxx^                              }                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+)";
+  ASSERT_SCREEN(wide, kPrompt, typed);
 
   PtyTerm t(kRows, 30);
   t.Start({kQorscreen}, dir.path().string());
@@ -86,10 +136,7 @@ TEST_F(Life, GrowingShowsWhatANarrowTerminalCutOff) {
   t.WaitFor([] { return false; }, std::chrono::milliseconds(200));
   EXPECT_EQ(t.RowText(3), "Image file name:   xxxxxxxxxxx");  // clipped at column 30
   t.Resize(kRows, kCols);
-  EXPECT_TRUE(t.WaitFor([&] {
-    return RenderScreen(t, kPrompt) == RenderScreen(wide, kPrompt) &&
-           t.CursorNow() == wide.CursorNow();
-  })) << RenderScreen(t, kPrompt);
+  EXPECT_SCREEN(t, kPrompt, typed);
   t.Send("\x1b");
   wide.Send("\x1b");
   EXPECT_EQ(t.Wait(), 0);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include "codes.h"
 #include "pty_term.h"
 #include "screen_picture.h"
 #include "temp_dir.h"
@@ -19,9 +20,34 @@ TEST(Terminal, MissingImageWithBothNames) {
   TempDir dir;
   PtyTerm t;
   t.Start({kQorscreen, "missing.txt", "out.bas"}, dir.path().string());
-  EXPECT_EQ(t.Wait(), 53);
-  EXPECT_EQ(RenderScreen(t, kCyan), NormalForm(Rows({"File not found"}, kCyan), kCyan));
-  EXPECT_EQ(t.CursorNow(), (Cursor{2, 1, true}));
+  EXPECT_EQ(t.Wait(), kFileNotFound);
+  EXPECT_SCREEN(t, kCyan, R"(
+|File not found                                                                  |
+|^                                                                               |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+)");
   EXPECT_EQ(t.Bells(), 1);
   EXPECT_TRUE(SameModes(t.ModesBefore(), t.ModesNow()));
   EXPECT_FALSE(dir.Exists("out.bas"));
@@ -32,10 +58,35 @@ TEST(Terminal, FailureWhileClosingIsReportedLikeAnyOther) {
   dir.Write("image.txt", "Hi\r\n");
   PtyTerm t;
   t.Start({kQorscreen, "image.txt", "/dev/full"}, dir.path().string());
-  EXPECT_EQ(t.Wait(), 61);
-  EXPECT_EQ(RenderScreen(t, kCyan), NormalForm(Rows({"Disk full"}, kCyan), kCyan));
+  EXPECT_EQ(t.Wait(), kDiskFull);
+  EXPECT_SCREEN(t, kCyan, R"(
+|Disk full                                                                       |
+|^                                                                               |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+)");
   EXPECT_EQ(t.Bells(), 1);
-  EXPECT_EQ(t.CursorNow(), (Cursor{2, 1, true}));
   EXPECT_EQ(dir.Read("image.txt"), "Hi\r\n");
 }
 
@@ -46,8 +97,33 @@ TEST(Terminal, GoodConversionLeavesTheClearedScreen) {
   t.Paint("old text\r\nmore old text");
   t.Start({kQorscreen, "image.txt", "out.bas"}, dir.path().string());
   EXPECT_EQ(t.Wait(), 0);
-  EXPECT_EQ(RenderScreen(t, kCyan), NormalForm(Rows({}, kCyan), kCyan));
-  EXPECT_EQ(t.CursorNow(), (Cursor{1, 1, true}));
+  EXPECT_SCREEN(t, kCyan, R"(
+|^                                                                               |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+)");
   EXPECT_EQ(t.Bells(), 0);
   EXPECT_TRUE(SameModes(t.ModesBefore(), t.ModesNow()));
   EXPECT_EQ(
@@ -66,7 +142,6 @@ using namespace testing_pty;
 
 // The prompts' colours: cyan on black, the field's cyan on red, an accepted name white on black.
 const Legend kPrompt = {{'0', {3, 0}}, {'r', {3, 4}}, {'w', {7, 0}}};
-const std::string k35(35, ' ');
 
 class Prompts : public ::testing::Test {
  protected:
@@ -89,10 +164,34 @@ class Prompts : public ::testing::Test {
 
 TEST_F(Prompts, FirstPromptScreen) {
   StartQorscreen();
-  ASSERT_TRUE(FieldShown(3));
-  EXPECT_EQ(
-      RenderScreen(t, kPrompt),
-      NormalForm(Rows({"", "", "Image file name:   {r:SCREEN.TXT" + k35 + "}"}, kPrompt), kPrompt));
+  EXPECT_SCREEN(t, kPrompt, R"(
+|                                                                                |
+|                                                                                |
+|Image file name:   {r:SCREEN.TXT                                   }                |
+                       ^
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+)");
   EXPECT_EQ(t.CursorShape(), VTERM_PROP_CURSORSHAPE_UNDERLINE);
   t.Send("\x1b");
   EXPECT_EQ(t.Wait(), 0);
@@ -106,12 +205,33 @@ TEST_F(Prompts, EnterEnterConvertsTheDefaults) {
   ASSERT_TRUE(FieldShown(5));
   t.Send("\r");
   EXPECT_EQ(t.Wait(), 0);
-  EXPECT_EQ(RenderScreen(t, kPrompt),
-            NormalForm(Rows({"", "", "Image file name:   {w:SCREEN.TXT" + k35 + "}", "",
-                             "Output file name:  {w:SCREEN.BAS" + k35 + "}"},
-                            kPrompt),
-                       kPrompt));
-  EXPECT_EQ(t.CursorNow(), (Cursor{5, 30, true}));
+  EXPECT_SCREEN(t, kPrompt, R"(
+|                                                                                |
+|                                                                                |
+|Image file name:   {w:SCREEN.TXT                                   }                |
+|                                                                                |
+|Output file name:  {w:SCREEN.BAS^                                  }                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+)");
   EXPECT_EQ(dir.Read("SCREEN.BAS"),
             "LOCATE  1,1\r\nPRINT \"Hello\";\r\nLOCATE  2,1\r\nPRINT TAB( 4);\"World\";\r\n");
   ExpectModesRestored();
@@ -125,11 +245,34 @@ TEST_F(Prompts, EmptyNameIsAskedAgainAndTabAcceptsThen) {
   for (int i = 0; i < 10; ++i) t.Send("\x1b[3~");  // Del
   t.Send("\r");
   ASSERT_TRUE(t.WaitFor([&] { return t.RowText(5) == "Output file name:"; }));
-  ASSERT_TRUE(FieldShown(5));
-  EXPECT_EQ(RenderScreen(t, kPrompt),
-            NormalForm(Rows({"", "", "", "", "Output file name:  {r:" + std::string(45, ' ') + "}"},
-                            kPrompt),
-                       kPrompt));
+  // The field is drawn again, empty.
+  EXPECT_SCREEN(t, kPrompt, R"(
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|Output file name:  {r:^                                            }                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+)");
   t.Send("out.bas\t");
   EXPECT_EQ(t.Wait(), 0);
   EXPECT_EQ(t.RowText(5), "Output file name:  out.bas");
@@ -186,8 +329,33 @@ TEST_F(Prompts, EscapeEndsWithNoFileOpened) {
   ASSERT_TRUE(FieldShown(5));
   t.Send("x\x1b");
   EXPECT_EQ(t.Wait(), 0);
-  EXPECT_EQ(t.RowText(5), "Output file name:  xCREEN.BAS");
-  EXPECT_EQ(t.ColorsAt(5, 20), (Colors{7, 0}));
+  EXPECT_SCREEN(t, kPrompt, R"(
+|                                                                                |
+|                                                                                |
+|Image file name:   {w:SCREEN.TXT                                   }                |
+|                                                                                |
+|Output file name:  {w:xCREEN.BAS^                                  }                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+)");
   EXPECT_FALSE(dir.Exists("SCREEN.BAS"));
   EXPECT_FALSE(dir.Exists("xCREEN.BAS"));
   ExpectModesRestored();
@@ -197,15 +365,34 @@ TEST_F(Prompts, MissingImageReportedRightAfterTheOutputName) {
   StartQorscreen({"missing.txt"});
   ASSERT_TRUE(FieldShown(5));
   t.Send("\r");
-  EXPECT_EQ(t.Wait(), 53);
-  EXPECT_EQ(
-      RenderScreen(t, kPrompt),
-      NormalForm(
-          Rows({"", "", "", "",
-                "Output file name:  {w:SCREEN.BAS}File not found{w:" + std::string(21, ' ') + "}"},
-               kPrompt),
-          kPrompt));
-  EXPECT_EQ(t.CursorNow(), (Cursor{6, 1, true}));
+  EXPECT_EQ(t.Wait(), kFileNotFound);
+  EXPECT_SCREEN(t, kPrompt, R"(
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|Output file name:  {w:SCREEN.BAS}File not found{w:                     }                |
+|^                                                                               |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+|                                                                                |
+)");
   EXPECT_EQ(t.Bells(), 1);
   EXPECT_FALSE(dir.Exists("SCREEN.BAS"));
   ExpectModesRestored();

@@ -32,13 +32,13 @@ class FuzzFace : public ScriptFace {
   FuzzFace(std::vector<std::string> keys, int row, int column, int width)
       : ScriptFace(std::move(keys)), row_(row), column_(column), width_(width) {}
 
-  std::string PollKey(const console::Screen& s) override {
-    CheckAfterKey(s);
-    std::string key = ScriptFace::PollKey(s);
+  std::string PollKey() override {
+    CheckAfterKey(console::Model());
+    std::string key = ScriptFace::PollKey();
     if (key.empty()) throw OutOfKeys{};
     return key;
   }
-  void WaitForKey(const console::Screen&) override {}
+  void WaitForKey() override {}
 
   // A new call of EditField starts: the previous key ended the edit.
   void NewCall() { hasLast_ = false; }

@@ -5,10 +5,12 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utmp.h>
 
+#include <cerrno>
 #include <cstring>
 #include <stdexcept>
 
@@ -18,6 +20,48 @@
 namespace testing_pty {
 
 using console::Utf8;
+
+namespace {
+
+// In the child that holds the terminal: forks the program's process, puts it in a group of its
+// own in the terminal's foreground and returns in it, so it goes on to execute the program. The
+// child itself stays behind as the program's parent and never returns: it writes the program's
+// process id to pidFd, waits for the program to end (a stop is left for the test to continue)
+// and then ends in the same way, by the same exit status or signal.
+void RunAsJob(int pidFd) {
+  const pid_t job = fork();
+  if (job < 0) _exit(125);
+  if (job == 0) {
+    close(pidFd);
+    setpgid(0, 0);
+    struct sigaction ignore {
+    }, previous{};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGTTOU, &ignore, &previous);
+    tcsetpgrp(STDIN_FILENO, getpid());
+    sigaction(SIGTTOU, &previous, nullptr);
+    return;
+  }
+  setpgid(job, job);
+  if (write(pidFd, &job, sizeof job) != sizeof job) _exit(125);
+  close(pidFd);
+  int status = 0;
+  while (waitpid(job, &status, 0) < 0)
+    if (errno != EINTR) _exit(125);
+  if (WIFEXITED(status)) _exit(WEXITSTATUS(status));
+  const int sig = WTERMSIG(status);
+  const rlimit noCore{0, 0};
+  setrlimit(RLIMIT_CORE, &noCore);
+  signal(sig, SIG_DFL);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, sig);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  kill(getpid(), sig);
+  _exit(128 + sig);
+}
+
+}  // namespace
 
 PtyTerm::PtyTerm(int rows, int cols) : rows_(rows), cols_(cols) {
   vt_ = vterm_new(rows, cols);
@@ -32,6 +76,7 @@ PtyTerm::PtyTerm(int rows, int cols) : rows_(rows), cols_(cols) {
 
 PtyTerm::~PtyTerm() {
   if (pid_ > 0 && status_ < 0) {
+    if (jobPid_ > 0) kill(-jobPid_, SIGKILL);  // the program and what it started
     kill(pid_, SIGKILL);
     waitpid(pid_, nullptr, 0);
   }
@@ -71,13 +116,26 @@ void PtyTerm::Start(const std::vector<std::string>& argv, const std::string& cwd
   tcgetattr(slave_, &before_);
   std::map<std::string, std::string> environment{{"TERM", "xterm-256color"}, {"LANG", "C.UTF-8"}};
   for (const auto& [k, v] : env) environment[k] = v;
+  // The program runs as a job of the terminal, as a shell starts it: in a process group of its
+  // own in the foreground, whose parent stays in the session. Only then can Ctrl-Z and SIGTSTP
+  // really stop it (the kernel discards stops in a group with no such parent). That parent waits
+  // for the program and ends as it ended; the program's process id comes back through a pipe.
+  int pidPipe[2];
+  if (pipe2(pidPipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
   pid_ = StartProgram({.argv = argv, .cwd = cwd, .env = environment, .inChild = [&] {
                          close(master_);
+                         close(pidPipe[0]);
                          login_tty(slave_);
                          // LANG alone decides the locale, whatever the test's own environment.
                          unsetenv("LC_ALL");
                          unsetenv("LC_CTYPE");
+                         RunAsJob(pidPipe[1]);
                        }});
+  close(pidPipe[1]);
+  pid_t job = -1;
+  if (read(pidPipe[0], &job, sizeof job) != sizeof job) job = -1;
+  close(pidPipe[0]);
+  jobPid_ = job;
   fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
 }
 
@@ -137,7 +195,7 @@ void PtyTerm::Resize(int rows, int cols) {
 }
 
 void PtyTerm::Kill(int sig) {
-  kill(pid_, sig);
+  kill(jobPid_, sig);
 }
 
 char32_t PtyTerm::Char(int row, int col) const {

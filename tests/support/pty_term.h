@@ -50,7 +50,12 @@ class PtyTerm {
   // The terminal takes a new size, as a window does when it is resized: the program is told with
   // SIGWINCH, and the emulated screen keeps what fits.
   void Resize(int rows, int cols);
-  int Pid() const { return pid_; }
+  // The program's process id (Kill sends to it; its parent stays behind to report its end).
+  int Pid() const { return jobPid_; }
+  // Whether Wait has seen the program end, after which its whole output is on the screen.
+  bool Ended() const { return status_ >= 0; }
+  int Rows() const { return rows_; }
+  int Cols() const { return cols_; }
 
   char32_t Char(int row, int col) const;
   Colors ColorsAt(int row, int col) const;
@@ -73,7 +78,8 @@ class PtyTerm {
   VTermScreen* screen_;
   VTermScreenCallbacks callbacks_{};
   int master_ = -1, slave_ = -1;
-  int pid_ = -1;
+  int pid_ = -1;     // the program's parent, which ends as the program ended
+  int jobPid_ = -1;  // the program
   int status_ = -1;
   bool visible_ = true;
   int cursorShape_ = 0;

@@ -23,16 +23,14 @@ class ScriptFace : public console::Face, public console::ScreenSink {
     return ref;
   }
 
-  void Start(console::Screen&) override {}
+  void Start(const console::Screen&) override {}
   console::ScreenSink* Sink() override { return this; }
-  void Bell(const console::Screen&) override { bellsAfterKey.push_back(next_); }
-  std::string PollKey(const console::Screen&) override {
-    return next_ < keys_.size() ? keys_[next_++] : std::string();
-  }
-  void WaitForKey(const console::Screen&) override {
+  void Bell() override { bellsAfterKey.push_back(next_); }
+  std::string PollKey() override { return next_ < keys_.size() ? keys_[next_++] : std::string(); }
+  void WaitForKey() override {
     if (next_ >= keys_.size()) throw std::runtime_error("the script ran out of keys");
   }
-  void Finish(const console::Screen&) override {}
+  void Finish() override {}
 
   void PutCell(int row, int col, console::Cell) override { written.insert({row, col}); }
   void ScrollUp(console::Attr) override { scrolled = true; }
