@@ -407,10 +407,8 @@ TEST_F(Files, StopAndContinueWhileAnOpenWaits) {
     PtyTerm t;
     t.Start({kQorscreen, c.image, c.output}, dir.path().string());
     ASSERT_TRUE(t.WaitFor([&] { return WaitsInFifoOpen(t.Pid()); })) << c.name;
-    // Ctrl-Z: the program's stop handler runs in the middle of the open. The pseudo-terminal's
-    // session has no shell to continue it, so the kernel drops that stop; SIGSTOP stops it.
+    // Ctrl-Z: the program's stop handler runs in the middle of the open and stops it.
     t.Kill(SIGTSTP);
-    t.Kill(SIGSTOP);
     EXPECT_TRUE(t.WaitFor([&] { return ProcessState(t.Pid()) == 'T'; })) << c.name;
     t.Kill(SIGCONT);
     EXPECT_TRUE(t.WaitFor([&] { return WaitsInFifoOpen(t.Pid()); })) << c.name;
