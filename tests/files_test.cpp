@@ -378,12 +378,13 @@ char ProcessState(pid_t pid) {
   return close == std::string::npos || close + 2 >= text.size() ? '?' : text[close + 2];
 }
 
-// Whether the process sleeps in the kernel's wait of a FIFO open for its other end.
+// Whether the process sleeps in the kernel's wait of a FIFO open for its other end. A kernel that
+// hides where a process waits ("0") leaves only its sleeping to go by.
 bool WaitsInFifoOpen(pid_t pid) {
   std::ifstream wchan("/proc/" + std::to_string(pid) + "/wchan");
   std::string where;
   wchan >> where;
-  return ProcessState(pid) == 'S' && where == "wait_for_partner";
+  return ProcessState(pid) == 'S' && (where == "wait_for_partner" || where == "0");
 }
 
 // Ctrl-Z and fg while an open waits for the other end of a FIFO: the open is made again.
