@@ -7,9 +7,22 @@ cd "$(dirname "$0")/.."
 need=()
 while read -r p; do dpkg -s "$p" >/dev/null 2>&1 || need+=("$p"); done <scripts/packages.txt
 if [ ${#need[@]} -gt 0 ]; then
-  sudo=$([ "$(id -u)" = 0 ] && echo "" || echo sudo)
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${need[@]}"
+  if [ "$(id -u)" = 0 ]; then
+    sudo=()
+  elif command -v sudo >/dev/null 2>&1; then
+    sudo=(sudo)
+  else
+    # Nothing here can install packages: say which ones and how, and let the user do it.
+    {
+      echo "sample.sh: these packages are missing: ${need[*]}"
+      echo "Install them as root, then run sample.sh again:"
+      echo "  su -c 'apt-get update && apt-get install --no-install-recommends ${need[*]}'"
+    } >&2
+    exit 1
+  fi
+  "${sudo[@]}" apt-get update -qq
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive \
+    apt-get install -y -qq --no-install-recommends "${need[@]}"
 fi
 cmake -S . -B build-sample -DCMAKE_BUILD_TYPE=Release -DQORSCREEN_TESTS=OFF >/dev/null
 cmake --build build-sample -j "$(nproc)" >/dev/null

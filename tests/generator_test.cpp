@@ -33,6 +33,205 @@ TEST_F(Generator, WorkedExample) {
   EXPECT_EQ(dir.Read("out.bas"), expected);
 }
 
+struct ImageCase {
+  const char* name;
+  std::string image;
+  std::string source;  // the exact output
+};
+
+void PrintTo(const ImageCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class GeneratorImages : public Generator, public ::testing::WithParamInterface<ImageCase> {};
+
+TEST_P(GeneratorImages, ExactSource) {
+  dir.Write("image.txt", GetParam().image);
+  const RunResult r = Run({"image.txt", "out.bas"});
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(dir.Read("out.bas"), GetParam().source);
+}
+
+std::string Blank(int lines, const char* end) {
+  std::string s;
+  for (int i = 0; i < lines; ++i) s += end;
+  return s;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LineEnds, GeneratorImages,
+    ::testing::Values(
+        ImageCase{.name = "CrLf",
+                  .image = "Add customers\r\n\r\n    2. Name\r\n",
+                  .source = "LOCATE  1,1\r\nPRINT \"Add customers\";\r\n"
+                            "LOCATE  3,1\r\nPRINT TAB( 5);\"2. Name\";\r\n"},
+        ImageCase{.name = "Lf",
+                  .image = "  Name:\n  Phone:\n",
+                  .source = "LOCATE  1,1\r\nPRINT TAB( 3);\"Name:\";\r\n"
+                            "LOCATE  2,1\r\nPRINT TAB( 3);\"Phone:\";\r\n"},
+        ImageCase{.name = "Cr",
+                  .image = "one\r\rthree\r",
+                  .source = "LOCATE  1,1\r\nPRINT \"one\";\r\nLOCATE  3,1\r\nPRINT \"three\";\r\n"},
+        // CR LF counts once; LF then CR are two line ends; the last line has none.
+        ImageCase{.name = "Mixed",
+                  .image = "a\r\nb\nc\rd\n\re",
+                  .source = "LOCATE  1,1\r\nPRINT \"a\";\r\nLOCATE  2,1\r\nPRINT \"b\";\r\n"
+                            "LOCATE  3,1\r\nPRINT \"c\";\r\nLOCATE  4,1\r\nPRINT \"d\";\r\n"
+                            "LOCATE  6,1\r\nPRINT \"e\";\r\n"},
+        // Trailing blanks go; rows past 25 are never read.
+        ImageCase{
+            .name = "LfTrailingBlanksPast25Rows",
+            .image = "top   \n\n  mid  \n   \n" + Blank(20, "\n") + "end  \nrow 26\nrow 27\n",
+            .source = "LOCATE  1,1\r\nPRINT \"top\";\r\nLOCATE  3,1\r\nPRINT TAB( 3);\"mid\";\r\n"
+                      "LOCATE  25,1\r\nPRINT \"end\";\r\n"},
+        ImageCase{.name = "LfBlank25thRowEndsTheReading",
+                  .image = Blank(24, "\n") + "\nrow 26\n",
+                  .source = ""},
+        ImageCase{.name = "NulDroppedCtrlZEnds",
+                  .image = std::string("a\0b\nc\x1A", 6) + "d\n",
+                  .source = "LOCATE  1,1\r\nPRINT \"ab\";\r\nLOCATE  2,1\r\nPRINT \"c\";\r\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// What a user meets: names as the shell hands them over, blanks and empty words included.
+TEST_F(Generator, EachArgumentIsOneName) {
+  dir.Write("my", "not me\r\n");
+  dir.Write("form.txt", "nor me\r\n");
+  dir.Write("my form.txt", "Me\n");
+  const RunResult r = Run({"my form.txt", "out put.bas"});
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(dir.Read("out put.bas"), "LOCATE  1,1\r\nPRINT \"Me\";\r\n");
+  EXPECT_EQ(dir.Read("my"), "not me\r\n");
+  EXPECT_EQ(dir.Read("form.txt"), "nor me\r\n");
+  EXPECT_FALSE(dir.Exists("out"));
+  EXPECT_FALSE(dir.Exists("put.bas"));
+}
+
+TEST_F(Generator, AThirdNameIsIgnored) {
+  dir.Write("a.txt", "A\n");
+  EXPECT_EQ(Run({"a.txt", "a.bas", "c.bas"}).status, 0);
+  EXPECT_EQ(dir.Read("a.bas"), "LOCATE  1,1\r\nPRINT \"A\";\r\n");
+  EXPECT_FALSE(dir.Exists("c.bas"));
+}
+
+TEST_F(Generator, AnEmptyArgumentIsAMissingName) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* screen;  // the prompts that ran, with the names they accepted
+    const char* output;  // the file written
+  };
+  const Case cases[] = {
+      {.args = {"", "out.bas"},
+       .screen = "\n\nImage file name:   SCREEN.TXT\n",
+       .output = "out.bas"},
+      {.args = {"in.txt", ""},
+       .screen = "\n\n\n\nOutput file name:  SCREEN.BAS\n",
+       .output = "SCREEN.BAS"},
+      {.args = {"", ""},
+       .screen = "\n\nImage file name:   SCREEN.TXT\n\nOutput file name:  SCREEN.BAS\n",
+       .output = "SCREEN.BAS"},
+  };
+  for (const Case& c : cases) {
+    TempDir fresh;
+    fresh.Write("SCREEN.TXT", "Default\n");
+    fresh.Write("in.txt", "Given\n");
+    const RunResult r =
+        RunProgram({kQorscreen, c.args[0], c.args[1]}, fresh.path().string(), "\r\r");
+    const std::string what = ::testing::PrintToString(c.args);
+    EXPECT_EQ(r.status, 0) << what;
+    EXPECT_EQ(r.out, c.screen) << what;
+    EXPECT_EQ(fresh.Read(c.output), c.args[0].empty() ? "LOCATE  1,1\r\nPRINT \"Default\";\r\n"
+                                                      : "LOCATE  1,1\r\nPRINT \"Given\";\r\n")
+        << what;
+  }
+}
+
+TEST_F(Generator, NumberedLinesExactly) {
+  struct Case {
+    std::vector<std::string> options;
+    const char* source;
+  };
+  const Case cases[] = {
+      {.options = {"--number"},
+       .source = "10 LOCATE  1,1\r\n20 PRINT \"Add customers\";\r\n"
+                 "30 LOCATE  3,1\r\n40 PRINT TAB( 5);\"2. Name\";\r\n"},
+      {.options = {"--number=100"},
+       .source = "100 LOCATE  1,1\r\n110 PRINT \"Add customers\";\r\n"
+                 "120 LOCATE  3,1\r\n130 PRINT TAB( 5);\"2. Name\";\r\n"},
+      {.options = {"--number=0,1"},
+       .source = "0 LOCATE  1,1\r\n1 PRINT \"Add customers\";\r\n"
+                 "2 LOCATE  3,1\r\n3 PRINT TAB( 5);\"2. Name\";\r\n"},
+      // The last number that fits: 65529.
+      {.options = {"--number=65499,10"},
+       .source = "65499 LOCATE  1,1\r\n65509 PRINT \"Add customers\";\r\n"
+                 "65519 LOCATE  3,1\r\n65529 PRINT TAB( 5);\"2. Name\";\r\n"},
+      // Together with --utf8, in either order.
+      {.options = {"--utf8", "--number=5,5"},
+       .source = "5 LOCATE  1,1\r\n10 PRINT \"Add customers\";\r\n"
+                 "15 LOCATE  3,1\r\n20 PRINT TAB( 5);\"2. Name\";\r\n"},
+  };
+  dir.Write("image.txt", "Add customers\n\n    2. Name\n");
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.options;
+    args.insert(args.end(), {"image.txt", "out.bas"});
+    const RunResult r = Run(args);
+    EXPECT_EQ(r.status, 0) << ::testing::PrintToString(c.options);
+    EXPECT_EQ(dir.Read("out.bas"), c.source) << ::testing::PrintToString(c.options);
+  }
+  // An empty image numbers nothing, whatever the start.
+  dir.Write("empty.txt", "\n\n");
+  EXPECT_EQ(Run({"--number=65529,65529", "empty.txt", "out.bas"}).status, 0);
+  EXPECT_EQ(dir.Read("out.bas"), "");
+}
+
+TEST_F(Generator, Utf8ImageBecomesCodePage437) {
+  dir.Write("box.txt",
+            "\xEF\xBB\xBF"  // a byte-order mark, as some editors write
+            "╔══════╗\n"
+            "║ Café ║\n"
+            "╚══════╝\n"
+            "  Größe: ½ ñ Ü  ░▒▓█ ┌─┐ →\n");
+  const RunResult r = Run({"--utf8", "box.txt", "box.bas"});
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(dir.Read("box.bas"),
+            "LOCATE  1,1\r\nPRINT \"\xC9\xCD\xCD\xCD\xCD\xCD\xCD\xBB\";\r\n"
+            "LOCATE  2,1\r\nPRINT \"\xBA Caf\x82 \xBA\";\r\n"
+            "LOCATE  3,1\r\nPRINT \"\xC8\xCD\xCD\xCD\xCD\xCD\xCD\xBC\";\r\n"
+            "LOCATE  4,1\r\nPRINT TAB( 3);\"Gr\x94\xE1"
+            "e: \xAB \xA4 \x9A  \xB0\xB1\xB2\xDB \xDA\xC4\xBF \";CHR$(26);\r\n");
+  // Without the option the bytes go through unchanged.
+  EXPECT_EQ(Run({"box.txt", "raw.bas"}).status, 0);
+  EXPECT_NE(dir.Read("raw.bas").find("PRINT \"\xEF\xBB\xBF\xE2\x95\x94"), std::string::npos);
+}
+
+TEST_F(Generator, WrongOptionsOpenNothing) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* problem;
+  };
+  const Case cases[] = {
+      {.args = {"--bogus", "missing.txt", "out.bas"}, .problem = "unrecognized option '--bogus'"},
+      {.args = {"missing.txt", "out.bas", "-x"}, .problem = "invalid option -- 'x'"},
+      {.args = {"--utf8=yes", "missing.txt", "out.bas"},
+       .problem = "option '--utf8' doesn't allow an argument"},
+      {.args = {"--number=65530", "missing.txt", "out.bas"},
+       .problem = "invalid --number value '65530': START is 0 to 65529, STEP 1 to 65529"},
+      {.args = {"missing.txt", "--number=10,x", "out.bas"},
+       .problem = "invalid --number value '10,x': START is 0 to 65529, STEP 1 to 65529"},
+      {.args = {"--bogus"}, .problem = "unrecognized option '--bogus'"},  // no prompt either
+  };
+  dir.Write("out.bas", "previous\r\n");
+  for (const Case& c : cases) {
+    const RunResult r = Run(c.args);
+    EXPECT_EQ(r.status, 2) << c.problem;  // not 53: the image was never opened
+    EXPECT_EQ(r.out, "") << c.problem;    // nothing drawn
+    EXPECT_EQ(r.err, std::string("qorscreen: ") + c.problem +
+                         "\nTry 'qorscreen --help' for more information.\n");
+    EXPECT_EQ(dir.Read("out.bas"), "previous\r\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+  }
+}
+
 TEST_F(Generator, OnlyTheFirst25LinesAndRowsKeepTheirNumbers) {
   std::string rows;
   for (int i = 1; i <= 30; ++i) rows += "row" + std::to_string(i) + "\r";
@@ -97,52 +296,51 @@ TEST_P(GeneratorFaults, ExitStatusMessageAndTheImageKept) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, GeneratorFaults,
-    ::testing::Values(
-        Fault{.name = "MissingImage",
-              .args = {"missing.txt", "out.bas"},
-              .status = kFileNotFound,
-              .message = "File not found",
-              .diagnostic = "qorscreen: missing.txt: File not found"},
-        Fault{.name = "MissingDirectory",
-              .args = {"nodir/a.txt", "out.bas"},
-              .status = kPathNotFound,
-              .message = "Path not found",
-              .diagnostic = "qorscreen: nodir/a.txt: Path not found"},
-        Fault{.name = "MissingOutputDirectory",
-              .args = {"image.txt", "nodir/out.bas"},
-              .status = kPathNotFound,
-              .message = "Path not found",
-              .diagnostic = "qorscreen: nodir/out.bas: Path not found"},
-        Fault{.name = "DirectoryAsImage",
-              .args = {"sub", "out.bas"},
-              .status = kPathFileAccess,
-              .message = "Path/File access error",
-              .diagnostic = "qorscreen: sub: Path/File access error"},
-        Fault{.name = "DirectoryAsOutput",
-              .args = {"image.txt", "sub"},
-              .status = kPathFileAccess,
-              .message = "Path/File access error",
-              .diagnostic = "qorscreen: sub: Path/File access error"},
-        Fault{.name = "SameFile",
-              .args = {"image.txt", "image.txt"},
-              .status = kFileAlreadyOpen,
-              .message = "File already open",
-              .diagnostic = "qorscreen: image.txt: File already open"},
-        Fault{.name = "SameFileThroughLink",
-              .args = {"image.txt", "link.txt"},
-              .status = kFileAlreadyOpen,
-              .message = "File already open",
-              .diagnostic = "qorscreen: link.txt: File already open"},
-        Fault{.name = "FullDisk",
-              .args = {"image.txt", "/dev/full"},
-              .status = kDiskFull,
-              .message = "Disk full",
-              .diagnostic = "qorscreen: /dev/full: Disk full"},
-        Fault{.name = "ReadError",
-              .args = {"/proc/self/mem", "out.bas"},
-              .status = kPathFileAccess,
-              .message = "Path/File access error",
-              .diagnostic = "qorscreen: /proc/self/mem: Path/File access error"}),
+    ::testing::Values(Fault{.name = "MissingImage",
+                            .args = {"missing.txt", "out.bas"},
+                            .status = kFileNotFound,
+                            .message = "File not found",
+                            .diagnostic = "qorscreen: missing.txt: File not found"},
+                      Fault{.name = "MissingDirectory",
+                            .args = {"nodir/a.txt", "out.bas"},
+                            .status = kPathNotFound,
+                            .message = "Path not found",
+                            .diagnostic = "qorscreen: nodir/a.txt: Path not found"},
+                      Fault{.name = "MissingOutputDirectory",
+                            .args = {"image.txt", "nodir/out.bas"},
+                            .status = kPathNotFound,
+                            .message = "Path not found",
+                            .diagnostic = "qorscreen: nodir/out.bas: Path not found"},
+                      Fault{.name = "DirectoryAsImage",
+                            .args = {"sub", "out.bas"},
+                            .status = kPathFileAccess,
+                            .message = "Path/File access error",
+                            .diagnostic = "qorscreen: sub: Path/File access error"},
+                      Fault{.name = "DirectoryAsOutput",
+                            .args = {"image.txt", "sub"},
+                            .status = kPathFileAccess,
+                            .message = "Path/File access error",
+                            .diagnostic = "qorscreen: sub: Path/File access error"},
+                      Fault{.name = "SameFile",
+                            .args = {"image.txt", "image.txt"},
+                            .status = kFileAlreadyOpen,
+                            .message = "File already open",
+                            .diagnostic = "qorscreen: image.txt: File already open"},
+                      Fault{.name = "SameFileThroughLink",
+                            .args = {"image.txt", "link.txt"},
+                            .status = kFileAlreadyOpen,
+                            .message = "File already open",
+                            .diagnostic = "qorscreen: link.txt: File already open"},
+                      Fault{.name = "FullDisk",
+                            .args = {"image.txt", "/dev/full"},
+                            .status = kDiskFull,
+                            .message = "Disk full",
+                            .diagnostic = "qorscreen: /dev/full: Disk full"},
+                      Fault{.name = "ReadError",
+                            .args = {"/proc/self/mem", "out.bas"},
+                            .status = kPathFileAccess,
+                            .message = "Path/File access error",
+                            .diagnostic = "qorscreen: /proc/self/mem: Path/File access error"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Generator, RunningProgramAsOutputIsBusy) {

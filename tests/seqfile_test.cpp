@@ -1,10 +1,18 @@
 #include "seqfile.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <fstream>
+#include <thread>
 
 #include "console.h"
 #include "temp_dir.h"
@@ -143,6 +151,62 @@ TEST_F(SeqFile, DiskFullWhenTheBufferGoesOut) {
   WriteLine(2, "x");
   EXPECT_EQ(CodeOf([] { CloseAll(); }), 61);
   EXPECT_EQ(FreeFile(), 1);  // closed all the same
+}
+
+std::atomic<int> interruptions{0};
+
+// Whether the thread sleeps in a FIFO open, waiting for the other end.
+bool InFifoOpen(pid_t tid) {
+  std::ifstream wchan("/proc/self/task/" + std::to_string(tid) + "/wchan");
+  std::string where;
+  wchan >> where;
+  return where == "wait_for_partner";
+}
+
+TEST_F(SeqFile, AnInterruptedOpenIsMadeAgain) {
+  // A handler installed without SA_RESTART: a signal makes the waiting open fail with EINTR, as
+  // a stop and continue can.
+  struct sigaction interrupt {
+  }, saved{};
+  interrupt.sa_handler = [](int) { ++interruptions; };
+  sigemptyset(&interrupt.sa_mask);
+  ASSERT_EQ(sigaction(SIGUSR1, &interrupt, &saved), 0);
+  for (const bool output : {false, true}) {
+    const std::string fifo = dir / (output ? "out.fifo" : "in.fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    interruptions = 0;
+    const pthread_t opener = pthread_self();
+    const pid_t tid = gettid();
+    std::thread partner([&] {
+      constexpr int kInterruptions = 3;
+      for (int sent = 0; sent < kInterruptions;) {
+        for (int i = 0; i < 500 && !InFifoOpen(tid); ++i)
+          std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        pthread_kill(opener, SIGUSR1);
+        while (interruptions.load() == sent) std::this_thread::yield();
+        ++sent;
+      }
+      for (int i = 0; i < 500 && !InFifoOpen(tid); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      // The other end, without waiting for ever should the open have given up.
+      int fd = -1;
+      for (int i = 0; i < 500 && fd < 0; ++i) {
+        fd = open(fifo.c_str(), (output ? O_RDONLY : O_WRONLY) | O_NONBLOCK);
+        if (fd < 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      if (!output && fd >= 0 && write(fd, "Hi\r\n", 4) != 4) ADD_FAILURE() << "write";
+      if (fd >= 0) close(fd);
+    });
+    const int code = CodeOf([&] { output ? OpenOutput(fifo, 2) : OpenInput(fifo, 1); });
+    partner.join();
+    EXPECT_EQ(code, 0) << (output ? "output" : "input");
+    EXPECT_EQ(interruptions.load(), 3) << (output ? "output" : "input");
+    if (!output && code == 0) {
+      EXPECT_EQ(ReadLine(1), "Hi");
+    }
+    CloseAll();
+  }
+  sigaction(SIGUSR1, &saved, nullptr);
 }
 
 TEST(ErrnoMapping, Table) {

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "console.h"
+#include "cp437.h"
 #include "qorscreen.h"
+#include "utf8_text.h"
 
 namespace qorscreen {
 namespace {
@@ -43,6 +45,57 @@ TEST(Statements, LongestLineFitsOneMoreByteIsError5) {
   }
   // Quotes grow the line: a text that is short enough as plain text may not be.
   EXPECT_THROW(BuildPrintLine(std::string(5000, '"')), BasicError);
+}
+
+}  // namespace
+}  // namespace qorscreen
+
+namespace qorscreen {
+namespace {
+
+TEST(Utf8Text, EveryCodePage437CharacterBecomesItsByte) {
+  for (int b = 1; b < 256; ++b) {
+    const std::string utf8 = console::Utf8(console::kCp437[static_cast<std::size_t>(b)]);
+    Utf8Fault fault;
+    EXPECT_EQ(Cp437FromUtf8(utf8, fault), std::string(1, static_cast<char>(b))) << b;
+  }
+  // The control characters themselves go through as they are, as in an image without --utf8.
+  Utf8Fault fault;
+  EXPECT_EQ(Cp437FromUtf8("a\tb\x01\x7F", fault), "a\tb\x01\x7F");
+  EXPECT_EQ(Cp437FromUtf8("", fault), "");
+}
+
+TEST(Utf8Text, FailuresNameTheColumnAndTheCharacter) {
+  struct Case {
+    std::string text;
+    int column;      // in characters, from 1
+    long character;  // -1: bytes that are not UTF-8
+  };
+  const Case cases[] = {
+      {.text = "5 \xE2\x82\xAC", .column = 3, .character = 0x20AC},  // the euro sign
+      {.text = "\xC3\xA9\xC3\xA3", .column = 2, .character = 0xE3},  // é is there, ã is not
+      {.text = "\xF0\x9F\x98\x80", .column = 1, .character = 0x1F600},
+      {.text = "ab\x80", .column = 3, .character = -1},                // a stray continuation byte
+      {.text = "\xC0\x80", .column = 1, .character = -1},              // an overlong NUL
+      {.text = "\xE0\x80\xAF", .column = 1, .character = -1},          // an overlong slash
+      {.text = "x\xED\xA0\x80", .column = 2, .character = -1},         // a surrogate
+      {.text = "\xF4\x90\x80\x80", .column = 1, .character = -1},      // past U+10FFFF
+      {.text = "\xE2\x95\x94\xE2\x95", .column = 2, .character = -1},  // cut off at the end
+      {.text = "\xE2\x95x", .column = 1, .character = -1},             // cut off before a byte
+      {.text = "\xF8\x88\x80\x80\x80", .column = 1, .character = -1},  // five-byte form
+      {.text = "\xFF", .column = 1, .character = -1},
+  };
+  for (const Case& c : cases) {
+    Utf8Fault fault;
+    try {
+      Cp437FromUtf8(c.text, fault);
+      ADD_FAILURE() << "no error for " << ::testing::PrintToString(c.text);
+    } catch (const BasicError& e) {
+      EXPECT_EQ(e.code(), kTypeMismatch);
+    }
+    EXPECT_EQ(fault.column, c.column) << ::testing::PrintToString(c.text);
+    EXPECT_EQ(fault.character, c.character) << ::testing::PrintToString(c.text);
+  }
 }
 
 }  // namespace

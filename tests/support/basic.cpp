@@ -7,30 +7,40 @@
 #include "run_program.h"
 #include "temp_dir.h"
 
+namespace {
+
+// Line 60000 and on: every cell of the 25 rows, as SCREEN(row, column) reads it, to SCREEN.OUT.
+// The form's own lines come first, so RUN paints the form and then falls through to these.
+const char kDumpProgram[] =
+    "60000 OPEN \"SCREEN.OUT\" FOR OUTPUT AS #1\r\n"
+    "60010 FOR R = 1 TO 25: L$ = \"\": FOR C = 1 TO 80: L$ = L$ + CHR$(SCREEN(R, C)): NEXT C\r\n"
+    "60020 PRINT #1, L$: NEXT R: CLOSE #1: SYSTEM\r\n";
+
+}  // namespace
+
 bool HaveBasic() {
   return std::system("command -v pcbasic >/dev/null 2>&1") == 0;
 }
 
-std::vector<std::string> PaintWithBasic(const std::string& source) {
-  TempDir dir;
-  // Number the generated lines, then let the program write what its screen shows to a file.
-  std::string program;
-  int number = 10;
-  std::istringstream in(source);
-  for (std::string line; std::getline(in, line); number += 10) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    program += std::to_string(number) + " " + line + "\r\n";
-  }
-  program +=
-      "60000 OPEN \"SCREEN.OUT\" FOR OUTPUT AS #1\r\n"
-      "60010 FOR R = 1 TO 25: L$ = \"\": FOR C = 1 TO 80: L$ = L$ + CHR$(SCREEN(R, C)): NEXT C\r\n"
-      "60020 PRINT #1, L$: NEXT R: CLOSE #1: SYSTEM\r\n";
-  dir.Write("PROGRAM.BAS", program);
-  const RunResult r =
-      RunProgram({"/bin/sh", "-c", "HOME=$PWD exec pcbasic -q --interface=none PROGRAM.BAS"},
-                 dir.path().string());
+std::vector<std::string> LoadAndRunInBasic(const std::string& folder, const std::string& file,
+                                           const std::vector<std::string>& merges) {
+  // PC-BASIC takes names in its current folder only, so the dump program goes beside the form
+  // for the run; HOME is a scratch folder, where PC-BASIC keeps its settings.
+  const std::filesystem::path here(folder);
+  TempDir home;
+  { std::ofstream(here / "DUMP.BAS", std::ios::binary) << kDumpProgram; }
+  std::string statements;
+  for (const std::string& name : merges) statements += "MERGE \"" + name + "\":";
+  statements += "MERGE \"DUMP.BAS\":RUN";
+  const RunResult r = RunProgram({"/bin/sh", "-c",
+                                  "HOME=\"$1\" exec pcbasic -q --interface=none --load=\"$2\" "
+                                  "--exec=\"$3\"",
+                                  "sh", home.path().string(), file, statements},
+                                 folder);
+  const std::string screen = ReadFile(here / "SCREEN.OUT");
+  std::filesystem::remove(here / "DUMP.BAS");
+  std::filesystem::remove(here / "SCREEN.OUT");
   if (r.status != 0) throw std::runtime_error("pcbasic failed: " + r.err + r.out);
-  const std::string screen = dir.Read("SCREEN.OUT");  // PC-BASIC names its files in capitals
   std::vector<std::string> rows;
   std::istringstream lines(screen);
   for (std::string line; rows.size() < 25 && std::getline(lines, line);) {
@@ -41,4 +51,17 @@ std::vector<std::string> PaintWithBasic(const std::string& source) {
   if (rows.size() != 25)
     throw std::runtime_error("PC-BASIC wrote " + std::to_string(rows.size()) + " rows");
   return rows;
+}
+
+std::vector<std::string> PaintWithBasic(const std::string& source) {
+  TempDir dir;
+  std::string program;
+  int number = 10;
+  std::istringstream in(source);
+  for (std::string line; std::getline(in, line); number += 10) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    program += std::to_string(number) + " " + line + "\r\n";
+  }
+  dir.Write("PROGRAM.BAS", program);
+  return LoadAndRunInBasic(dir.path().string(), "PROGRAM.BAS");
 }

@@ -1,10 +1,20 @@
-// Runs generated BASIC source in PC-BASIC, a GW-BASIC system, and reads back the 25 rows of text
-// it left on its screen.
+// Runs BASIC source in PC-BASIC, a GW-BASIC system, and reads back the 25 rows of text it left on
+// its screen.
 #pragma once
 
 #include <string>
 #include <vector>
 
-// source: the generator's output. Returns the screen's rows without trailing blanks.
-std::vector<std::string> PaintWithBasic(const std::string& source);
 bool HaveBasic();
+
+// Loads the file in folder exactly as it is written, as PC-BASIC's LOAD does (a line-numbered
+// source, such as `qorscreen --number` writes), merges the files named in merges into it, then a
+// program at line 60000 that writes what each screen cell shows to a file, and runs the whole.
+// Returns the 25 rows as code page 437 bytes without trailing blanks. A file that PC-BASIC
+// refuses leaves its message on the screen.
+std::vector<std::string> LoadAndRunInBasic(const std::string& folder, const std::string& file,
+                                           const std::vector<std::string>& merges = {});
+
+// For source written without --number only: gives its lines the numbers 10, 20, ... and runs it
+// as above. A test of what users run makes its file with --number and uses LoadAndRunInBasic.
+std::vector<std::string> PaintWithBasic(const std::string& source);

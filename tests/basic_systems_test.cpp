@@ -1,0 +1,124 @@
+// The generated source in a real BASIC system, run as a user runs it: PC-BASIC, a line-numbered
+// GW-BASIC, loads the file that `qorscreen --number` wrote exactly as it was written.
+#include <gtest/gtest.h>
+
+#include "basic.h"
+#include "run_program.h"
+#include "temp_dir.h"
+
+namespace {
+
+const std::string kQorscreen = QORSCREEN_BIN;
+
+// The rows a screen image stands for: CR LF, CR and LF each end a line, only the first 25 lines
+// count, trailing blanks are dropped.
+std::vector<std::string> ImageRows(const std::string& image) {
+  std::vector<std::string> rows;
+  std::string row;
+  for (std::size_t i = 0; i < image.size() && rows.size() < 25; ++i) {
+    const char c = image[i];
+    if (c != '\r' && c != '\n') {
+      row += c;
+      continue;
+    }
+    if (c == '\r' && i + 1 < image.size() && image[i + 1] == '\n') ++i;
+    row.erase(row.find_last_not_of(' ') + 1);
+    rows.push_back(row);
+    row.clear();
+  }
+  if (!row.empty() && rows.size() < 25)
+    rows.push_back(row.substr(0, row.find_last_not_of(' ') + 1));
+  rows.resize(25);
+  return rows;
+}
+
+class NumberedBasic : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(HaveBasic()) << "pcbasic is missing: apt-get install python3-pcbasic";
+  }
+  // The image converted with the options into form.bas, as a user names it; what PC-BASIC then
+  // shows after loading that file.
+  std::vector<std::string> Painted(const std::string& image, std::vector<std::string> options) {
+    dir.Write("form.txt", image);
+    options.insert(options.end(), {"form.txt", "form.bas"});
+    options.insert(options.begin(), kQorscreen);
+    const RunResult r = RunProgram(options, dir.path().string());
+    if (r.status != 0) throw std::runtime_error("qorscreen failed: " + r.out + r.err);
+    return LoadAndRunInBasic(dir.path().string(), "form.bas");
+  }
+  TempDir dir;
+};
+
+std::string Lines(int n, const std::string& text, const char* end = "\n") {
+  std::string lines;
+  for (int i = 0; i < n; ++i) lines += text + end;
+  return lines;
+}
+
+TEST_F(NumberedBasic, NumberedSourceLoadsAsWrittenAndPaintsTheImage) {
+  const std::string images[] = {
+      // An editor's form here: LF line ends, indented labels, trailing blanks.
+      "Qor Accounts\n\n   1. Customer #   \n   2. Name\n\n  Phone:\n",
+      // TAB forms with wide and narrow indents, CR LF.
+      "       seven\r\n" + std::string(60, ' ') + "sixty\r\n x\r\n",
+      // Rows 10 to 25, row 24 reaching column 80, mixed line ends, rows past 25 unread.
+      Lines(9, "", "\r") + "row 10\r\n" + Lines(13, "") + std::string(80, '#') +
+          "\nrow 25\nrow 26\n",
+      // Double quotes, a would-be statement, and code page 437 line drawing.
+      "Say \"hi\"\n  \"\":SYSTEM:\"\n\"\n\xC9\xCD\xCD\xBB \xBA\"\xBA\n",
+  };
+  const std::vector<std::string> numberings[] = {
+      {"--number"}, {"--number=1000,5"}, {"--number=0,1"}};
+  for (const std::string& image : images) {
+    const std::vector<std::string> expected = ImageRows(image);
+    for (const auto& numbering : numberings) {
+      const std::vector<std::string> painted = Painted(image, numbering);
+      for (std::size_t r = 0; r < 25; ++r)
+        EXPECT_EQ(painted[r], expected[r])
+            << "row " << r + 1 << " of " << ::testing::PrintToString(image) << " with "
+            << numbering[0];
+    }
+  }
+}
+
+TEST_F(NumberedBasic, SourceWithoutLineNumbersIsADirectStatement) {
+  const std::vector<std::string> painted = Painted("  Name:\n  Phone:\n", {});
+  EXPECT_TRUE(painted[0].starts_with("Direct statement in file")) << painted[0];
+  for (const std::string& row : painted) EXPECT_EQ(row.find("Name:"), std::string::npos) << row;
+}
+
+TEST_F(NumberedBasic, MergedIntoAProgramOfTheUsers) {
+  // The user's program clears the screen at line 10 and keeps its own lines below the form's.
+  dir.Write("MAIN.BAS", "10 CLS\r\n20 PRINT \"main\";\r\n");
+  dir.Write("form.txt", "\n\n  Name:\n");
+  ASSERT_EQ(
+      RunProgram({kQorscreen, "--number=100", "form.txt", "form.bas"}, dir.path().string()).status,
+      0);
+  const std::vector<std::string> painted =
+      LoadAndRunInBasic(dir.path().string(), "MAIN.BAS", {"form.bas"});
+  EXPECT_EQ(painted[0], "main");
+  EXPECT_EQ(painted[2], "  Name:");
+}
+
+TEST_F(NumberedBasic, Utf8FormPaintsItsBoxes) {
+  const std::string image =
+      "╔═══════════╗\n"
+      "║ Café Größe║\n"
+      "╟───────────╢\n"
+      "║ ½ ñ Ü ░▒▓ ║\n"
+      "╚═══════════╝\n";
+  const std::vector<std::string> painted = Painted(image, {"--utf8", "--number"});
+  const std::vector<std::string> expected = {
+      "\xC9\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xBB",
+      "\xBA Caf\x82 Gr\x94\xE1"
+      "e\xBA",
+      "\xC7\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xB6",
+      "\xBA \xAB \xA4 \x9A \xB0\xB1\xB2 \xBA",
+      "\xC8\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xBC",
+  };
+  for (std::size_t r = 0; r < 25; ++r)
+    EXPECT_EQ(painted[r], r < expected.size() ? expected[r] : "") << "row " << r + 1;
+}
+
+}  // namespace

@@ -1,0 +1,117 @@
+// What the manual and the set-up script tell a user is true of this build.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <regex>
+#include <set>
+#include <sstream>
+
+#include "run_program.h"
+#include "temp_dir.h"
+
+namespace {
+
+const std::string kSource = SOURCE_DIR;
+const std::string kQorscreen = QORSCREEN_BIN;
+
+// The words that a text uses as long options, such as --number.
+std::set<std::string> LongOptions(const std::string& text) {
+  std::set<std::string> options;
+  const std::regex option("--([a-z][a-z0-9]+)");
+  for (std::sregex_iterator i(text.begin(), text.end(), option), end; i != end; ++i)
+    options.insert((*i)[1]);
+  return options;
+}
+
+// The manual with its escapes undone as far as the tests need: \- is a minus.
+std::string Manual() {
+  return std::regex_replace(ReadFile(kSource + "/docs/qorscreen.1"), std::regex(R"(\\-)"), "-");
+}
+
+TEST(Manual, ShowsTheProjectVersion) {
+  // Read from the source tree as it stands (man ./docs/qorscreen.1), not generated.
+  const std::string manual = Manual();
+  std::smatch header;
+  ASSERT_TRUE(
+      std::regex_search(manual, header, std::regex(R"re(^\.TH QORSCREEN 1 "[^"]+" "([^"]+)")re")));
+  EXPECT_EQ(header[1].str(), std::string("qorscreen ") + QORSCREEN_VERSION);
+  EXPECT_FALSE(std::regex_search(manual, std::regex("@[A-Z_]+@"))) << "a placeholder is left";
+  const RunResult version = RunProgram({kQorscreen, "--version"}, ".");
+  EXPECT_EQ(version.out, header[1].str() + "\n");
+}
+
+TEST(Manual, HasTheSectionsAndEveryOptionOfTheHelp) {
+  const std::string manual = Manual();
+  for (const char* section :
+       {"SYNOPSIS", "OPTIONS", "DIAGNOSTICS", "EXIT STATUS", "LIMITS", "SEE ALSO"})
+    EXPECT_NE(manual.find(std::string("\n.SH ") + section + "\n"), std::string::npos) << section;
+  const RunResult help = RunProgram({kQorscreen, "--help"}, ".");
+  ASSERT_EQ(help.status, 0);
+  const std::set<std::string> inHelp = LongOptions(help.out);
+  EXPECT_EQ(inHelp, (std::set<std::string>{"number", "utf8", "help", "version"}));
+  const std::set<std::string> inManual = LongOptions(manual);
+  for (const std::string& option : inHelp) EXPECT_TRUE(inManual.contains(option)) << option;
+  EXPECT_NE(manual.find("255"), std::string::npos);  // the source-line limit
+}
+
+// Every exit status that the README's table lists has its entry in the manual, and no other.
+TEST(Manual, ListsTheExitStatusesOfTheReadme) {
+  const std::string readme = ReadFile(kSource + "/README.md");
+  const std::string manual = Manual();
+  std::set<std::string> inReadme, inManual;
+  const std::regex row(R"(\n\| (\d+) \| )"), entry(R"(\n\.TP\n\.B (\d+)\n)");
+  for (std::sregex_iterator i(readme.begin(), readme.end(), row), end; i != end; ++i)
+    inReadme.insert((*i)[1]);
+  for (std::sregex_iterator i(manual.begin(), manual.end(), entry), end; i != end; ++i)
+    inManual.insert((*i)[1]);
+  EXPECT_GE(inReadme.size(), 13u);
+  EXPECT_EQ(inManual, inReadme);
+}
+
+// scripts/sample.sh on a machine where packages are missing, run by a user who is not root.
+class SampleScript : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::create_directory(dir.path() / "bin");
+    // The user's id, the package database that finds nothing, and the script's own needs.
+    Tool("id", "echo 1000");
+    Tool("dpkg", "exit 1");
+    std::filesystem::create_symlink("/usr/bin/dirname", dir.path() / "bin/dirname");
+  }
+  void Tool(const std::string& name, const std::string& body) {
+    dir.Write("bin/" + name, "#!/bin/sh\n" + body + "\n");
+    chmod((dir / ("bin/" + name)).c_str(), 0755);
+  }
+  RunResult Run() {
+    return RunProgram({"/usr/bin/env", "-i", "PATH=" + (dir / "bin"), "/bin/bash",
+                       kSource + "/scripts/sample.sh"},
+                      dir.path().string());
+  }
+  static std::string Packages() {
+    std::string list;
+    std::istringstream lines(ReadFile(kSource + "/scripts/packages.txt"));
+    for (std::string p; std::getline(lines, p);) list += (list.empty() ? "" : " ") + p;
+    return list;
+  }
+  TempDir dir;
+};
+
+TEST_F(SampleScript, WithoutSudoSaysWhatToInstallAndStops) {
+  const RunResult r = Run();
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "sample.sh: these packages are missing: " + Packages() +
+                       "\nInstall them as root, then run sample.sh again:\n"
+                       "  su -c 'apt-get update && apt-get install --no-install-recommends " +
+                       Packages() + "'\n");
+}
+
+TEST_F(SampleScript, WithSudoAsksItToInstall) {
+  Tool("sudo", "echo \"$@\" >> \"$0.log\"; exit 1");  // refuses, as a user without rights sees
+  const RunResult r = Run();
+  EXPECT_NE(r.status, 0);
+  EXPECT_EQ(dir.Read("bin/sudo.log"), "apt-get update -qq\n");
+  EXPECT_EQ(r.out, "");
+}
+
+}  // namespace

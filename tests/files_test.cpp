@@ -1,0 +1,433 @@
+// The output file as a user's folder holds it: a failed run leaves the previous output exactly as
+// it was and no temporary file behind, a signal that ends the run cleans up too, links stay
+// links, permission bits stay, and devices and FIFOs are written directly.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+#include "codes.h"
+#include "pty_term.h"
+#include "run_program.h"
+#include "start_program.h"
+#include "temp_dir.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+const std::string kQorscreen = QORSCREEN_BIN;
+const std::string kPrevious = "previous\r\n";
+
+// Every name in a folder, hidden ones included, in order.
+std::vector<std::string> Entries(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+fs::perms Mode(const fs::path& p) {
+  return fs::symlink_status(p).permissions();
+}
+
+class Files : public ::testing::Test {
+ protected:
+  RunResult Run(const std::vector<std::string>& args) {
+    std::vector<std::string> argv{kQorscreen};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return RunProgram(argv, dir.path().string());
+  }
+  TempDir dir;
+};
+
+struct Failure {
+  const char* name;
+  std::string image;
+  std::vector<std::string> args;  // the image is image.txt, the output out.bas
+  ErrorCode status;
+  const char* message;     // on the screen
+  const char* diagnostic;  // on standard error
+};
+
+void PrintTo(const Failure& f, std::ostream* os) {
+  *os << f.name;
+}
+
+class FailedRuns : public Files, public ::testing::WithParamInterface<Failure> {};
+
+TEST_P(FailedRuns, KeepThePreviousOutputAndLeaveNoTemporaryFile) {
+  const Failure& f = GetParam();
+  dir.Write("image.txt", f.image);
+  for (const bool previous : {true, false}) {
+    if (previous) {
+      dir.Write("out.bas", kPrevious);
+    } else {
+      fs::remove(dir.path() / "out.bas");
+    }
+    const RunResult r = Run(f.args);
+    const std::string what = previous ? "over a previous output" : "with no output yet";
+    EXPECT_EQ(r.status, f.status) << what;
+    EXPECT_EQ(r.out, std::string(f.message) + "\n") << what;
+    EXPECT_EQ(r.err, std::string(f.diagnostic) + "\n") << what;
+    if (previous) {
+      EXPECT_EQ(dir.Read("out.bas"), kPrevious);
+      EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"image.txt", "out.bas"}));
+    } else {
+      EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"image.txt"}));
+    }
+  }
+}
+
+// Two rows are converted before each failure, so the output was already being written.
+const std::string kTwoRows = "Name:\n  Phone:\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Conversion, FailedRuns,
+    ::testing::Values(
+        Failure{.name = "LineTooLong",
+                .image = kTwoRows + std::string(32768, 'x') + "\n",
+                .args = {"image.txt", "out.bas"},
+                .status = kOutOfStringSpace,
+                .message = "Out of string space",
+                .diagnostic = "qorscreen: image.txt:3: Out of string space"},
+        Failure{.name = "StatementTooLong",
+                .image = kTwoRows + std::string(4000, '"') + "\n",
+                .args = {"image.txt", "out.bas"},
+                .status = kIllegalFunctionCall,
+                .message = "Illegal function call",
+                .diagnostic = "qorscreen: image.txt:3: Illegal function call"},
+        Failure{.name = "ReadError",
+                .image = kTwoRows,
+                .args = {"/proc/self/mem", "out.bas"},
+                .status = kPathFileAccess,
+                .message = "Path/File access error",
+                .diagnostic = "qorscreen: /proc/self/mem: Path/File access error"},
+        // 65520 and 65530: the second line's number is past the last one.
+        Failure{.name = "LineNumberPast65529",
+                .image = kTwoRows,
+                .args = {"--number=65520", "image.txt", "out.bas"},
+                .status = kOverflow,
+                .message = "Overflow",
+                .diagnostic = "qorscreen: out.bas: Overflow"},
+        Failure{.name = "NotInCodePage437",
+                .image = kTwoRows + "  Price: 5 \xE2\x82\xAC\n",
+                .args = {"--utf8", "image.txt", "out.bas"},
+                .status = kTypeMismatch,
+                .message = "Type mismatch in row 3, column 12",
+                .diagnostic =
+                    "qorscreen: image.txt:3:12: Type mismatch (U+20AC is not in code page 437)"},
+        Failure{.name = "NotUtf8",
+                .image = kTwoRows + "\xBA Caf\x82 \xBA\n",
+                .args = {"--utf8", "image.txt", "out.bas"},
+                .status = kTypeMismatch,
+                .message = "Type mismatch in row 3, column 1",
+                .diagnostic = "qorscreen: image.txt:3:1: Type mismatch (bytes that are not UTF-8)"},
+        Failure{
+            .name = "CutOffUtf8",
+            .image = kTwoRows + "ok \xE2\x95\n",
+            .args = {"--utf8", "image.txt", "out.bas"},
+            .status = kTypeMismatch,
+            .message = "Type mismatch in row 3, column 4",
+            .diagnostic = "qorscreen: image.txt:3:4: Type mismatch (bytes that are not UTF-8)"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// No temporary file appears beside a device either.
+bool TemporaryInDev() {
+  for (const auto& e : fs::directory_iterator("/dev"))
+    if (e.path().filename().string().find(".qorscreen-") != std::string::npos) return true;
+  return false;
+}
+
+TEST_F(Files, DevFullIsWrittenDirectlyAndTheFirstErrorIsReported) {
+  dir.Write("image.txt", kTwoRows);
+  const RunResult full = Run({"image.txt", "/dev/full"});
+  EXPECT_EQ(full.status, kDiskFull);
+  EXPECT_EQ(full.out, "Disk full\n");
+  EXPECT_EQ(full.err, "qorscreen: /dev/full: Disk full\n");
+  // A line too long while the pairs before it wait in the buffer: closing then finds the disk
+  // full, and the line too long stays the error reported.
+  dir.Write("long.txt", kTwoRows + std::string(40000, 'x') + "\n");
+  const RunResult first = Run({"long.txt", "/dev/full"});
+  EXPECT_EQ(first.status, kOutOfStringSpace);
+  EXPECT_EQ(first.out, "Out of string space\n");
+  EXPECT_EQ(first.err, "qorscreen: long.txt:3: Out of string space\n");
+  EXPECT_FALSE(TemporaryInDev());
+  EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"image.txt", "long.txt"}));
+}
+
+// A tmpfs of its own, in a mount namespace of its own, so nothing stays mounted after the test.
+// The script gets the mount point as $1; it runs where the test may mount, and is skipped
+// elsewhere.
+RunResult InSmallTmpfs(const std::string& folder, const std::string& script) {
+  return RunProgram(
+      {"unshare", "--mount", "--propagation", "private", "/bin/sh", "-c",
+       "mount -t tmpfs -o size=64k tmpfs \"$1\" || exit 99\n" + script, "sh", folder + "/mnt"},
+      folder);
+}
+
+TEST_F(Files, DiskFullOnASmallFileSystemKeepsThePreviousOutput) {
+  fs::create_directory(dir.path() / "mnt");
+  if (InSmallTmpfs(dir.path().string(), "exit 0").status != 0)
+    GTEST_SKIP() << "no tmpfs can be mounted here (needs root and unshare)";
+  struct Case {
+    const char* name;
+    std::string image;
+    const char* fill;  // what fills the file system first
+  };
+  std::string wide;  // 25 rows of 30000 bytes: the buffer goes out while rows are converted
+  for (int i = 0; i < 25; ++i) wide += std::string(30000, 'w') + "\n";
+  const Case cases[] = {
+      {.name = "full before the run",
+       .image = kTwoRows,
+       .fill = "dd if=/dev/zero of=\"$1/fill\" bs=4096 2>/dev/null"},
+      {.name = "full while rows are written", .image = wide, .fill = "true"},
+  };
+  for (const Case& c : cases) {
+    dir.Write("image.txt", c.image);
+    for (const bool previous : {true, false}) {
+      const std::string script =
+          std::string(previous ? "printf 'previous\\r\\n' > \"$1/out.bas\"\n" : "") + c.fill +
+          "\n" + kQorscreen +
+          " image.txt \"$1/out.bas\" >/dev/null 2>&1\n"
+          "echo \"status $?\"; ls -A \"$1\"; cat \"$1/out.bas\" 2>/dev/null\n";
+      const RunResult r = InSmallTmpfs(dir.path().string(), script);
+      const std::string fill = std::string(c.fill) == "true" ? "" : "fill\n";
+      EXPECT_EQ(r.out, "status 61\n" + fill + (previous ? "out.bas\n" + kPrevious : ""))
+          << c.name << (previous ? ", over a previous output" : ", no output yet") << r.err;
+    }
+  }
+}
+
+TEST_F(Files, SymbolicLinksStayLinksAndTheirTargetIsReplaced) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> links;  // link, what it points to
+    const char* output;                                      // the name given
+    const char* target;                                      // the file written
+    bool targetExists;
+  };
+  const Case cases[] = {
+      {.name = "beside",
+       .links = {{"out.bas", "real.bas"}},
+       .output = "out.bas",
+       .target = "real.bas",
+       .targetExists = true},
+      {.name = "into another folder",
+       .links = {{"out.bas", "forms/real.bas"}},
+       .output = "out.bas",
+       .target = "forms/real.bas",
+       .targetExists = true},
+      {.name = "absolute, from another folder",
+       .links = {{"forms/out.bas", ""}},  // filled in below: the absolute path of real.bas
+       .output = "forms/out.bas",
+       .target = "real.bas",
+       .targetExists = true},
+      {.name = "a chain of two",
+       .links = {{"out.bas", "mid.bas"}, {"mid.bas", "forms/real.bas"}},
+       .output = "out.bas",
+       .target = "forms/real.bas",
+       .targetExists = true},
+      {.name = "dangling",
+       .links = {{"out.bas", "forms/new.bas"}},
+       .output = "out.bas",
+       .target = "forms/new.bas",
+       .targetExists = false},
+  };
+  for (const Case& c : cases) {
+    TempDir d;
+    fs::create_directory(d.path() / "forms");
+    d.Write("image.txt", "Hi\n");
+    if (c.targetExists) {
+      d.Write(c.target, kPrevious);
+      fs::permissions(d.path() / c.target, fs::perms(0640));
+    }
+    for (const auto& [link, to] : c.links)
+      fs::create_symlink(to.empty() ? (d.path() / c.target).string() : to, d.path() / link);
+    const RunResult r = RunProgram({kQorscreen, "image.txt", c.output}, d.path().string());
+    EXPECT_EQ(r.status, 0) << c.name << r.err;
+    for (const auto& [link, to] : c.links) {
+      EXPECT_TRUE(fs::is_symlink(d.path() / link)) << c.name << ": " << link;
+      EXPECT_EQ(fs::read_symlink(d.path() / link), to.empty() ? d.path() / c.target : fs::path(to))
+          << c.name;
+    }
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(d.path() / c.target))) << c.name;
+    EXPECT_EQ(d.Read(c.target), "LOCATE  1,1\r\nPRINT \"Hi\";\r\n") << c.name;
+    if (c.targetExists) {
+      EXPECT_EQ(Mode(d.path() / c.target), fs::perms(0640)) << c.name;
+    }
+    for (const fs::path& folder : {d.path(), d.path() / "forms"})
+      for (const std::string& name : Entries(folder))
+        EXPECT_EQ(name.find(".qorscreen-"), std::string::npos) << c.name << ": " << name;
+  }
+}
+
+TEST_F(Files, PermissionBitsAreKept) {
+  dir.Write("image.txt", "Hi\n");
+  for (const int mode : {0600, 0640, 0604, 0755, 0444, 0664}) {
+    dir.Write("out.bas", kPrevious);
+    fs::permissions(dir.path() / "out.bas", fs::perms(mode));
+    const RunResult r =
+        RunProgram({"/bin/sh", "-c", "umask 077; exec \"$0\" image.txt out.bas", kQorscreen},
+                   dir.path().string());
+    if (mode == 0444 && geteuid() != 0) {
+      EXPECT_EQ(r.status, kPathFileAccess);  // a read-only output stays refused
+      continue;
+    }
+    EXPECT_EQ(r.status, 0) << std::oct << mode << r.err;
+    EXPECT_EQ(dir.Read("out.bas"), "LOCATE  1,1\r\nPRINT \"Hi\";\r\n") << std::oct << mode;
+    EXPECT_EQ(Mode(dir.path() / "out.bas"), fs::perms(mode)) << std::oct << mode;
+  }
+  // A new output takes the usual bits less the umask.
+  for (const auto& [umask, mode] : {std::pair{"022", 0644}, {"027", 0640}, {"077", 0600}}) {
+    fs::remove(dir.path() / "new.bas");
+    const RunResult r =
+        RunProgram({"/bin/sh", "-c",
+                    std::string("umask ") + umask + "; exec \"$0\" image.txt new.bas", kQorscreen},
+                   dir.path().string());
+    EXPECT_EQ(r.status, 0) << umask;
+    EXPECT_EQ(Mode(dir.path() / "new.bas"), fs::perms(mode)) << umask;
+  }
+  EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"image.txt", "new.bas", "out.bas"}));
+}
+
+// Opens a FIFO's other end without waiting for ever: a writer may open only once a reader has.
+int OpenWhenPartnerIs(const fs::path& fifo, int flags) {
+  for (int i = 0; i < 1000; ++i) {
+    const int fd = open(fifo.c_str(), flags | O_NONBLOCK);
+    if (fd >= 0) {
+      fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+      return fd;
+    }
+    if (errno != ENXIO) return -1;
+    std::this_thread::sleep_for(10ms);
+  }
+  return -1;
+}
+
+TEST_F(Files, DevicesAndFifosAreWrittenDirectly) {
+  dir.Write("image.txt", "Hi\n");
+  const std::string source = "LOCATE  1,1\r\nPRINT \"Hi\";\r\n";
+  // Standard output: the source, then the screen's text, which is empty.
+  const RunResult out = Run({"image.txt", "/dev/stdout"});
+  EXPECT_EQ(out.status, 0);
+  EXPECT_EQ(out.out, source);
+  // A FIFO: a reader gets the source, and the FIFO stays one.
+  ASSERT_EQ(mkfifo((dir / "out.fifo").c_str(), 0644), 0);
+  std::string got;
+  std::thread reader([&] {
+    const int fd = open((dir / "out.fifo").c_str(), O_RDONLY);
+    char buf[256];
+    for (ssize_t n; fd >= 0 && (n = read(fd, buf, sizeof buf)) > 0;)
+      got.append(buf, static_cast<std::size_t>(n));
+    if (fd >= 0) close(fd);
+  });
+  const RunResult fifo = Run({"image.txt", "out.fifo"});
+  reader.join();
+  EXPECT_EQ(fifo.status, 0);
+  EXPECT_EQ(got, source);
+  EXPECT_TRUE(fs::is_fifo(dir.path() / "out.fifo"));
+  EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"image.txt", "out.fifo"}));
+}
+
+bool TemporaryBesideOutput(const fs::path& folder) {
+  for (const std::string& name : Entries(folder))
+    if (name.starts_with(".out.bas.qorscreen-")) return true;
+  return false;
+}
+
+TEST_F(Files, ASignalThatEndsTheRunLeavesNoTemporaryFile) {
+  ASSERT_EQ(mkfifo((dir / "image.fifo").c_str(), 0644), 0);
+  for (const int sig : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
+    dir.Write("out.bas", kPrevious);
+    const pid_t pid = StartProgram(
+        {.argv = {kQorscreen, "image.fifo", "out.bas"}, .cwd = dir.path().string(), .inChild = [] {
+           const int null = open("/dev/null", O_RDWR);
+           for (int fd = 0; fd <= 2; ++fd) dup2(null, fd);
+         }});
+    // One row arrives and the conversion waits for the next one, the temporary file open.
+    const int writer = OpenWhenPartnerIs(dir / "image.fifo", O_WRONLY);
+    ASSERT_GE(writer, 0) << strsignal(sig);
+    ASSERT_EQ(write(writer, "Row one\r\n", 9), 9);
+    for (int i = 0; i < 500 && !TemporaryBesideOutput(dir.path()); ++i)
+      std::this_thread::sleep_for(10ms);
+    EXPECT_TRUE(TemporaryBesideOutput(dir.path())) << strsignal(sig);
+    kill(pid, sig);
+    int st = 0;
+    waitpid(pid, &st, 0);
+    close(writer);
+    EXPECT_EQ(ExitStatus(st), 128 + sig) << strsignal(sig);
+    EXPECT_EQ(dir.Read("out.bas"), kPrevious) << strsignal(sig);
+    EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"image.fifo", "out.bas"}))
+        << strsignal(sig);
+  }
+}
+
+char ProcessState(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), {});
+  const auto close = text.rfind(')');
+  return close == std::string::npos || close + 2 >= text.size() ? '?' : text[close + 2];
+}
+
+// Whether the process sleeps in the kernel's wait of a FIFO open for its other end. A kernel that
+// hides where a process waits ("0") leaves only its sleeping to go by.
+bool WaitsInFifoOpen(pid_t pid) {
+  std::ifstream wchan("/proc/" + std::to_string(pid) + "/wchan");
+  std::string where;
+  wchan >> where;
+  return ProcessState(pid) == 'S' && (where == "wait_for_partner" || where == "0");
+}
+
+// Ctrl-Z and fg while an open waits for the other end of a FIFO: the open is made again.
+TEST_F(Files, StopAndContinueWhileAnOpenWaits) {
+  using testing_pty::PtyTerm;
+  struct Case {
+    const char* name;
+    const char* image;
+    const char* output;
+    const char* fifo;
+  };
+  const Case cases[] = {
+      {.name = "image", .image = "image.fifo", .output = "out.bas", .fifo = "image.fifo"},
+      {.name = "output", .image = "image.txt", .output = "out.fifo", .fifo = "out.fifo"},
+  };
+  dir.Write("image.txt", "Hi\r\n");
+  const std::string source = "LOCATE  1,1\r\nPRINT \"Hi\";\r\n";
+  for (const Case& c : cases) {
+    fs::remove(dir.path() / c.fifo);
+    ASSERT_EQ(mkfifo((dir / c.fifo).c_str(), 0644), 0);
+    PtyTerm t;
+    t.Start({kQorscreen, c.image, c.output}, dir.path().string());
+    ASSERT_TRUE(t.WaitFor([&] { return WaitsInFifoOpen(t.Pid()); })) << c.name;
+    // Ctrl-Z: the program's stop handler runs in the middle of the open and stops it.
+    t.Kill(SIGTSTP);
+    EXPECT_TRUE(t.WaitFor([&] { return ProcessState(t.Pid()) == 'T'; })) << c.name;
+    t.Kill(SIGCONT);
+    EXPECT_TRUE(t.WaitFor([&] { return WaitsInFifoOpen(t.Pid()); })) << c.name;
+    const bool image = std::string(c.fifo) == c.image;
+    const int fd = OpenWhenPartnerIs(dir / c.fifo, image ? O_WRONLY : O_RDONLY);
+    ASSERT_GE(fd, 0) << c.name;
+    std::string got;
+    if (image) {
+      EXPECT_EQ(write(fd, "Hi\r\n", 4), 4);
+    } else {
+      char buf[256];
+      for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;)
+        got.append(buf, static_cast<std::size_t>(n));
+    }
+    close(fd);
+    EXPECT_EQ(t.Wait(), 0) << c.name << ": " << t.RowText(1);
+    EXPECT_EQ(image ? dir.Read("out.bas") : got, source) << c.name;
+  }
+}
+
+}  // namespace
