@@ -236,6 +236,11 @@ TEST(KeyDecoder, LineFeeds) {
       {.bytes = "\r\x1b[A\n",
        .lineFeedIsEnter = true,
        .keys = {enter, ExtendedKey(scan::kUp), enter}},
+      // Typed lines: Esc comes with the line's end, and both are keys.
+      {.bytes = "\x1b\n", .lineFeedIsEnter = true, .keys = {"\x1b", enter}},
+      {.bytes = "\x1b\r\n", .lineFeedIsEnter = true, .cuts = {1, 2}, .keys = {"\x1b", enter}},
+      // Keys one by one: ESC CR is Alt+Enter, which has no PC code.
+      {.bytes = "\x1b\ra", .lineFeedIsEnter = false, .keys = {"a"}},
       // CR inside a broken sequence still pairs with the line feed after it.
       {.bytes = "\x1b[1\r\n", .lineFeedIsEnter = true, .cuts = {4}, .keys = {enter}},
   };
