@@ -1,27 +1,79 @@
 #include "process_time.h"
 
 #include <fcntl.h>
+#include <pty.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utmp.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <stdexcept>
 
 #include "start_program.h"
 
-ProcessRun TimeProcess(const std::vector<std::string>& argv, const std::string& cwd) {
-  const auto start = std::chrono::steady_clock::now();
-  const pid_t pid = StartProgram({.argv = argv, .cwd = cwd, .inChild = [] {
-                                    const int null = open("/dev/null", O_RDWR);
-                                    dup2(null, 0);
-                                    dup2(null, 1);
-                                  }});
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+ProcessRun Finish(pid_t pid, Clock::time_point start) {
   int status = 0;
   rusage usage{};
-  wait4(pid, &status, 0, &usage);
-  const auto end = std::chrono::steady_clock::now();
+  while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
+  }
+  const auto end = Clock::now();
   return {std::chrono::duration<double>(end - start).count(), usage.ru_maxrss, ExitStatus(status)};
+}
+
+}  // namespace
+
+ProcessRun TimeProcess(const std::vector<std::string>& argv, const std::string& cwd,
+                       const std::string& outPath, const std::map<std::string, std::string>& env) {
+  const auto start = Clock::now();
+  const pid_t pid = StartProgram({.argv = argv, .cwd = cwd, .env = env, .inChild = [&] {
+                                    const int null = open("/dev/null", O_RDWR);
+                                    const int out =
+                                        open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+                                    dup2(null, 0);
+                                    dup2(out, 1);
+                                  }});
+  return Finish(pid, start);
+}
+
+ProcessRun TimeProcessInPty(const std::vector<std::string>& argv, const std::string& cwd,
+                            PtySession session, const std::map<std::string, std::string>& env,
+                            std::string* output) {
+  int master = -1, slave = -1;
+  winsize ws{};
+  ws.ws_row = 25;
+  ws.ws_col = 80;
+  if (openpty(&master, &slave, nullptr, nullptr, &ws) != 0) throw std::runtime_error("openpty");
+  const auto start = Clock::now();
+  const pid_t pid = StartProgram({.argv = argv, .cwd = cwd, .env = env, .inChild = [&] {
+                                    close(master);
+                                    if (session == PtySession::kOwn) {
+                                      login_tty(slave);
+                                      return;
+                                    }
+                                    for (int fd = 0; fd <= 2; ++fd) dup2(slave, fd);
+                                    close(slave);
+                                  }});
+  close(slave);
+  // Until the program and its terminal are gone: then reading the master side fails (EIO).
+  char buf[4096];
+  for (;;) {
+    const ssize_t n = read(master, buf, sizeof buf);
+    if (n > 0) {
+      if (output) output->append(buf, static_cast<std::size_t>(n));
+    } else if (n == 0 || errno != EINTR) {
+      break;
+    }
+  }
+  const ProcessRun run = Finish(pid, start);
+  close(master);
+  return run;
 }
 
 double Median(std::vector<double> values) {

@@ -1,6 +1,7 @@
 // Whole-process measurements: run a command to its end and report its wall time and peak memory.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,20 @@ struct ProcessRun {
   int status;  // exit status, or 128 + signal
 };
 
-// Runs argv with standard output to /dev/null, in cwd.
-ProcessRun TimeProcess(const std::vector<std::string>& argv, const std::string& cwd);
+// Runs argv in cwd with standard input from /dev/null and standard output to outPath (created or
+// emptied), the environment's variables set to env on top of the inherited ones.
+ProcessRun TimeProcess(const std::vector<std::string>& argv, const std::string& cwd,
+                       const std::string& outPath = "/dev/null",
+                       const std::map<std::string, std::string>& env = {});
+// How the program holds the pseudo-terminal. kShell: as a program started from a shell, which owns
+// the terminal's session; the program only has it as its standard files, and the session's set-up
+// and hang-up at the end are not its cost. kOwn: as the tests' terminal starts programs, the leader
+// of a session of its own whose controlling terminal it is, which adds both to its time.
+enum class PtySession { kShell, kOwn };
+// Runs argv in cwd with a new 80x25 pseudo-terminal as its three standard files, with env set as
+// above. What it writes to the terminal is read as it comes and, when output is given, kept there;
+// nothing answers it (no reply to a position query, no keys).
+ProcessRun TimeProcessInPty(const std::vector<std::string>& argv, const std::string& cwd,
+                            PtySession session, const std::map<std::string, std::string>& env = {},
+                            std::string* output = nullptr);
 double Median(std::vector<double> values);

@@ -345,7 +345,9 @@ void KeyDecoder::Escape(unsigned char b) {
     state_ = State::kSequence;
   } else if (b == kEscByte) {  // Esc, and another sequence starts
     Emit(std::string(1, static_cast<char>(key::kEsc)));
-  } else if (b >= 0x80) {  // Esc, then a key of its own
+  } else if (b >= 0x80 || (lineFeedIsEnter_ && (b == key::kEnter || b == kLineFeed))) {
+    // Esc, then a key of its own. Keys typed as lines end in Enter, so a lone Esc comes as
+    // ESC and the line's end there.
     Emit(std::string(1, static_cast<char>(key::kEsc)));
     state_ = State::kGround;
     Ground(b);

@@ -1,6 +1,7 @@
 #include "qoredit.h"
 
 #include "console.h"
+#include "face.h"
 
 namespace qoredit {
 
@@ -29,6 +30,20 @@ std::string From(const std::string& s, int from) {
 }
 std::string Left(const std::string& s, int n) {
   return s.substr(0, static_cast<std::size_t>(n));
+}
+
+// The cursor's column, as the edit position counts it: after a character in column 80 the cursor
+// stands just past the row (column 81), where CursorColumn gives 1. A field that ends in column 80
+// has its cell after the text there.
+int Column() {
+  return console::Model().Cursor().col;
+}
+
+// The field lies within one row of the screen: row 1-25, and columns column to
+// column + width - 1 within 1-80 (a field of width 0 has no cells and the cursor on column).
+bool Fits(int row, int column, int width) {
+  return row >= 1 && row <= kRows && column >= 1 && column <= kCols && width >= 0 &&
+         width <= kCols - column + 1;
 }
 
 void Reject() {
@@ -93,11 +108,14 @@ void Type(int c, int p, int width, int numeric) {
 }
 
 void ExtendedKey(int k, int& ExitKey) {
-  const int c = CursorColumn(), p = c - LeftMargin, L = Len(WorkText);
+  const int c = Column(), p = c - LeftMargin, L = Len(WorkText);
   switch (k) {
     case scan::kRight:
-      if (c < L + LeftMargin + 1) return PlaceCursor({}, c + 1);
-      return Reject();
+      if (c >= L + LeftMargin + 1) return Reject();
+      // Past column 80 no place can be set: writing the character under the cursor again leaves
+      // the cursor just past it, as after typing it.
+      if (c == kCols) return WriteText(WorkText.substr(static_cast<std::size_t>(p - 1), 1));
+      return PlaceCursor({}, c + 1);
     case scan::kLeft:
       if (c > LeftMargin + 1) return PlaceCursor({}, c - 1);
       return Reject();
@@ -122,7 +140,7 @@ void ExtendedKey(int k, int& ExitKey) {
 }
 
 void CharacterKey(int k, int width, int numeric, int& ExitKey) {
-  const int c = CursorColumn(), p = c - LeftMargin;
+  const int c = Column(), p = c - LeftMargin;
   if (k == key::kBackspace) {
     if (p > 1) return Backspace(c, p);
     return Reject();
@@ -149,6 +167,7 @@ int IsNumChar(const std::string& ch) {
 
 void EditField(const int& row, const int& column, const int& width, const int& foreground,
                const int& background, const int& numeric, int& ExitKey, std::string& text) {
+  if (!Fits(row, column, width)) throw BasicError(kIllegalFunctionCall);  // before any drawing
   LeftMargin = column - 1;
   SetColors(foreground, background);
   PlaceCursor(row, column, 0);

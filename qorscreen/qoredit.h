@@ -8,7 +8,9 @@ namespace qoredit {
 
 // Draws the field and edits text until an exit key: Enter (13) and Esc (27) always; Tab (9),
 // F1-F10, Home, End, Up, Down, PgUp and PgDn (their scan codes) too when ExitKey is nonzero on
-// entry. Returns the key through ExitKey and the edited text through text.
+// entry. Returns the key through ExitKey and the edited text through text. A field that does not
+// fit in one row (row 1-25, columns column to column + width - 1 within 1-80, width not negative)
+// raises error 5 before anything is drawn; a field may end in column 80.
 void EditField(const int& row, const int& column, const int& width, const int& foreground,
                const int& background, const int& numeric, int& ExitKey, std::string& text);
 

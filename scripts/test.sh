@@ -22,7 +22,7 @@ echo "== fuzz targets, ${FUZZ_SECONDS:-30} s each"
 CXX=clang++ cmake -S . -B build-test-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQORSCREEN_FUZZ=ON \
   -DQORSCREEN_TESTS=OFF >/dev/null
 cmake --build build-test-fuzz -j "$jobs" >/dev/null
-for target in image editfield; do
+for target in image editfield decoder; do
   work=$(mktemp -d)
   # New inputs go to the scratch folder; the seed corpus in the repo stays as it is.
   if ! ./build-test-fuzz/tests/fuzz/${target}_fuzz -max_total_time="${FUZZ_SECONDS:-30}" \

@@ -1,6 +1,8 @@
 // EditField key by key against the console model.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "console.h"
 #include "qoredit.h"
 #include "script_face.h"
@@ -250,6 +252,152 @@ TEST(EditField, TextLongerThanTheFieldIsError5) {
     FAIL() << "no error";
   } catch (const BasicError& e) {
     EXPECT_EQ(e.code(), 5);
+  }
+}
+
+// A field anywhere on the screen: where it lies, what it holds, the keys, and what comes back.
+struct PlacedCase {
+  const char* name;
+  int row, column, width;
+  std::string text;
+  std::vector<std::string> keys;
+  std::string textOut;
+  int cursorCol;  // 81: just past column 80, after a character written there
+  int bells;
+};
+
+TEST(EditField, FieldsThatEndInTheLastColumn) {
+  const PlacedCase cases[] = {
+      {.name = "OvertypeTheLastCellThenOnlyLeft",
+       .row = 3,
+       .column = 71,
+       .width = 10,
+       .text = kFull,
+       .keys = Keys(
+           {std::vector<std::string>(9, kRight), {"Z", "Q", kRight, kDel, kLeft, "Y", kEnter}}),
+       .textOut = "abcdefghiY",
+       .cursorCol = 81,
+       .bells = 3},
+      {.name = "AppendToTheLastCellAndBackspace",
+       .row = 3,
+       .column = 71,
+       .width = 10,
+       .text = "abcdefghi",
+       .keys = Keys({std::vector<std::string>(9, kRight), {"j", "k", kBs, kBs, kEnter}}),
+       .textOut = "abcdefgh",
+       .cursorCol = 79,
+       .bells = 1},
+      {.name = "InsertAndDeleteAtTheEdge",
+       .row = 3,
+       .column = 76,
+       .width = 5,
+       .text = "abcd",
+       .keys = {kRight, kRight, kRight, kIns, "X", "Y", kIns, kRight, kDel, kLeft, kDel, kEnter},
+       .textOut = "abcX",
+       .cursorCol = 80,
+       .bells = 2},
+      // Column 1 to 80: after the last cell CursorColumn gives 1, the field's first cell.
+      {.name = "TheWholeBottomRow",
+       .row = kRows,
+       .column = 1,
+       .width = kCols,
+       .text = "",
+       .keys = Keys({std::vector<std::string>(kCols, "x"), {"y", kLeft, kDel, kBs, kEnter}}),
+       .textOut = std::string(kCols - 2, 'x'),
+       .cursorCol = kCols - 1,
+       .bells = 1},
+      {.name = "TheWholeRowFilledThenLeftToTheStart",
+       .row = 1,
+       .column = 1,
+       .width = kCols,
+       .text = std::string(kCols, 'a'),
+       .keys = Keys({std::vector<std::string>(kCols, kRight),
+                     {"b", kRight},
+                     std::vector<std::string>(kCols, kLeft),
+                     {kLeft, "c", kEnter}}),
+       .textOut = "c" + std::string(kCols - 1, 'a'),
+       .cursorCol = 2,
+       .bells = 3},
+      // No cells: every character is refused, and the cursor stays on the column.
+      {.name = "WidthZeroInTheLastColumn",
+       .row = 3,
+       .column = kCols,
+       .width = 0,
+       .text = "",
+       .keys = {"a", kBs, kEnter},
+       .textOut = "",
+       .cursorCol = kCols,
+       .bells = 2},
+  };
+  for (const PlacedCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptFace& face = ScriptFace::Use(c.keys);
+    std::string text = c.text;
+    int exitKey = 0;
+    qoredit::EditField(c.row, c.column, c.width, 3, 4, 0, exitKey, text);
+    EXPECT_EQ(text, c.textOut);
+    EXPECT_EQ(exitKey, key::kEnter);
+    EXPECT_EQ(console::Model().Cursor().row, c.row);
+    EXPECT_EQ(console::Model().Cursor().col, c.cursorCol);
+    EXPECT_EQ(static_cast<int>(face.bellsAfterKey.size()), c.bells);
+    std::string cells, shown = c.textOut;
+    shown.resize(static_cast<std::size_t>(c.width), ' ');
+    for (int col = c.column; col < c.column + c.width; ++col)
+      cells += static_cast<char>(console::Model().At(c.row, col).ch);
+    EXPECT_EQ(cells, shown);
+    EXPECT_FALSE(face.scrolled);
+    for (const auto& [row, col] : face.written) {
+      EXPECT_EQ(row, c.row);
+      EXPECT_GE(col, c.column);
+      EXPECT_LT(col, c.column + c.width);
+    }
+  }
+}
+
+struct Geometry {
+  int row, column, width;
+  std::string text;
+};
+
+TEST(EditField, AFieldThatDoesNotFitIsError5BeforeAnythingIsDrawn) {
+  const Geometry cases[] = {
+      {.row = 3, .column = 20, .width = 62, .text = ""},  // ends in column 81
+      {.row = 3, .column = 80, .width = 2, .text = "ab"},
+      {.row = 3, .column = 1, .width = 81, .text = ""},
+      {.row = 3, .column = 71, .width = 11, .text = "SCREEN.TXT"},
+      {.row = 3, .column = 2, .width = std::numeric_limits<int>::max(), .text = ""},
+      {.row = 3, .column = 20, .width = -1, .text = ""},  // fewer than no cells
+      {.row = 3, .column = 0, .width = 10, .text = ""},
+      {.row = 3, .column = 81, .width = 0, .text = ""},
+      {.row = 3, .column = std::numeric_limits<int>::min(), .width = 10, .text = ""},
+      {.row = 0, .column = 20, .width = 10, .text = ""},
+      {.row = kRows + 1, .column = 20, .width = 10, .text = ""},
+  };
+  for (const Geometry& g : cases) {
+    SCOPED_TRACE(::testing::Message()
+                 << "row " << g.row << " column " << g.column << " width " << g.width);
+    ScriptFace& face = ScriptFace::Use({"x", kEnter});
+    SetColors(2, 1);
+    PlaceCursor(7, 9, 1);
+    face.written.clear();
+    std::string text = g.text;
+    int exitKey = -1;
+    try {
+      qoredit::EditField(g.row, g.column, g.width, 3, 4, 0, exitKey, text);
+      ADD_FAILURE() << "no error";
+    } catch (const BasicError& e) {
+      EXPECT_EQ(e.code(), kIllegalFunctionCall);
+    }
+    // Nothing drawn or changed: no cell, colours and cursor as they were, the arguments kept.
+    EXPECT_TRUE(face.written.empty());
+    EXPECT_EQ(console::Model().Foreground(), 2);
+    EXPECT_EQ(console::Model().Background(), 1);
+    EXPECT_EQ(console::Model().Cursor().row, 7);
+    EXPECT_EQ(console::Model().Cursor().col, 9);
+    EXPECT_TRUE(console::Model().Cursor().visible);
+    EXPECT_EQ(exitKey, -1);
+    EXPECT_EQ(text, g.text);
+    EXPECT_TRUE(face.bellsAfterKey.empty());
   }
 }
 

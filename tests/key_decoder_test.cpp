@@ -27,8 +27,8 @@ struct Case {
   Keys keys;
 };
 
-TEST(KeyDecoder, Table) {
-  const Case cases[] = {
+const std::vector<Case>& Cases() {
+  static const std::vector<Case> cases = {
       // Ordinary keys.
       {.bytes = "a", .keys = {"a"}},
       {.bytes = "\r", .keys = {"\r"}},
@@ -129,9 +129,124 @@ TEST(KeyDecoder, Table) {
       {.bytes = "\x1b\x1b[A", .keys = {"\x1b", ExtendedKey(scan::kUp)}},
       // A lone Esc once nothing more came.
       {.bytes = "\x1b", .keys = {"\x1b"}},
+      // SS3 with modifiers: ESC O m X and ESC O 1 ; m X, as older xterms send them.
+      {.bytes = "\x1bO1;2P", .keys = {ExtendedKey(scan::kShiftF1)}},
+      {.bytes = "\x1bO2P", .keys = {ExtendedKey(scan::kShiftF1)}},
+      {.bytes = "\x1bO5S", .keys = {ExtendedKey(scan::kCtrlF1 + 3)}},
+      {.bytes = "\x1bO1;3Q", .keys = {ExtendedKey(scan::kAltF1 + 1)}},
+      {.bytes = "\x1bO5C", .keys = {ExtendedKey(scan::kCtrlRight)}},
+      {.bytes = "\x1bO2;2P"
+                "e",
+       .keys = {"e"}},  // a first parameter other than 1 names nothing, and nothing leaks
+      // rxvt's modified tilde keys: $ Shift, ^ Ctrl, @ Ctrl+Shift; the next key stays a key.
+      {.bytes = "\x1b[3$"
+                "a",
+       .keys = {ExtendedKey(scan::kDel), "a"}},
+      {.bytes = "\x1b[2$", .keys = {ExtendedKey(scan::kIns)}},
+      {.bytes = "\x1b[2^"
+                "b",
+       .keys = {"b"}},  // Ctrl+Ins: no PC code, skipped
+      {.bytes = "\x1b[5^", .keys = {ExtendedKey(scan::kCtrlPgUp)}},
+      {.bytes = "\x1b[6^", .keys = {ExtendedKey(scan::kCtrlPgDn)}},
+      {.bytes = "\x1b[5@", .keys = {ExtendedKey(scan::kCtrlPgUp)}},
+      {.bytes = "\x1b[7$", .keys = {ExtendedKey(scan::kHome)}},
+      {.bytes = "\x1b[7^", .keys = {ExtendedKey(scan::kCtrlHome)}},
+      {.bytes = "\x1b[8^", .keys = {ExtendedKey(scan::kCtrlEnd)}},
+      {.bytes = "\x1b[11$", .keys = {ExtendedKey(scan::kShiftF1)}},
+      {.bytes = "\x1b[21^", .keys = {ExtendedKey(scan::kCtrlF1 + 9)}},
+      {.bytes = "\x1b[24@", .keys = {ExtendedKey(scan::kCtrlF12)}},
+      {.bytes = "\x1b[23$", .keys = {ExtendedKey(scan::kShiftF11)}},
+      {.bytes = "\x1b[1;2$"
+                "y"
+                "c",
+       .keys = {"c"}},  // "$" after two parameters is an intermediate byte: the reply ends at y
+      // The keypad in application mode.
+      {.bytes = "\x1bOM", .keys = {"\r"}},
+      {.bytes = "\x1bOj\x1bOk\x1bOl\x1bOm\x1bOn\x1bOo", .keys = {"*", "+", ",", "-", ".", "/"}},
+      {.bytes = "\x1bOp\x1bOq\x1bOr\x1bOs\x1bOt\x1bOu\x1bOv\x1bOw\x1bOx\x1bOy",
+       .keys = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"}},
+      {.bytes = "\x1bO2q", .keys = {"1"}},  // Shift leaves a keypad key as it is
+      {.bytes = "\x1bO5q", .keys = {}},     // Ctrl gives it no PC code
   };
-  for (const Case& c : cases)
+  return cases;
+}
+
+TEST(KeyDecoder, Table) {
+  for (const Case& c : Cases())
     EXPECT_EQ(DecodeAll(c.bytes), c.keys) << ::testing::PrintToString(c.bytes);
+}
+
+// Decodes bytes fed in the parts that the cut positions make, reading after each part.
+Keys DecodeInParts(std::string_view bytes, const std::vector<std::size_t>& cuts,
+                   bool lineFeedIsEnter = false) {
+  KeyDecoder d(true, 127);
+  d.SetLineFeedIsEnter(lineFeedIsEnter);
+  Keys keys;
+  std::size_t from = 0;
+  auto feed = [&](std::size_t to, bool expired) {
+    d.Feed(bytes.substr(from, to - from));
+    d.Decode(expired);
+    while (d.Ready()) keys.push_back(d.Take());
+    from = to;
+  };
+  for (const std::size_t cut : cuts) feed(cut, false);
+  feed(bytes.size(), true);
+  return keys;
+}
+
+TEST(KeyDecoder, EveryCaseSplitAnywhereGivesTheSameKeys) {
+  for (const Case& c : Cases()) {
+    if (c.bytes.size() > 64) continue;  // the long parameter: split byte by byte below
+    for (std::size_t cut = 1; cut < c.bytes.size(); ++cut)
+      EXPECT_EQ(DecodeInParts(c.bytes, {cut}), c.keys)
+          << ::testing::PrintToString(c.bytes) << " cut at " << cut;
+    std::vector<std::size_t> everyByte;
+    for (std::size_t cut = 1; cut < c.bytes.size(); ++cut) everyByte.push_back(cut);
+    EXPECT_EQ(DecodeInParts(c.bytes, everyByte), c.keys)
+        << ::testing::PrintToString(c.bytes) << " byte by byte";
+  }
+}
+
+struct LineCase {
+  std::string bytes;
+  bool lineFeedIsEnter;
+  std::vector<std::size_t> cuts = {};
+  Keys keys;
+};
+
+TEST(KeyDecoder, LineFeeds) {
+  const std::string enter = "\r", lf = "\n";
+  const LineCase cases[] = {
+      // A line feed is a key of its own when keys come one by one.
+      {.bytes = "\n", .lineFeedIsEnter = false, .keys = {lf}},
+      {.bytes = "\r\n", .lineFeedIsEnter = false, .keys = {enter, lf}},
+      // Typed lines: LF is Enter, and CR LF counts once, also when a read ends between them.
+      {.bytes = "\n", .lineFeedIsEnter = true, .keys = {enter}},
+      {.bytes = "\n\n", .lineFeedIsEnter = true, .keys = {enter, enter}},
+      {.bytes = "\r\n", .lineFeedIsEnter = true, .keys = {enter}},
+      {.bytes = "\r\n", .lineFeedIsEnter = true, .cuts = {1}, .keys = {enter}},
+      {.bytes = "a\r\nb\r\n",
+       .lineFeedIsEnter = true,
+       .cuts = {2, 6},
+       .keys = {"a", enter, "b", enter}},
+      {.bytes = "\r\r\n", .lineFeedIsEnter = true, .keys = {enter, enter}},
+      {.bytes = "\r\n\n", .lineFeedIsEnter = true, .cuts = {1, 2}, .keys = {enter, enter}},
+      {.bytes = "\ra\n", .lineFeedIsEnter = true, .keys = {enter, "a", enter}},
+      // A key between CR and LF, or a sequence, makes the line feed an Enter of its own.
+      {.bytes = "\r\x1b[A\n",
+       .lineFeedIsEnter = true,
+       .keys = {enter, ExtendedKey(scan::kUp), enter}},
+      // Typed lines: Esc comes with the line's end, and both are keys.
+      {.bytes = "\x1b\n", .lineFeedIsEnter = true, .keys = {"\x1b", enter}},
+      {.bytes = "\x1b\r\n", .lineFeedIsEnter = true, .cuts = {1, 2}, .keys = {"\x1b", enter}},
+      // Keys one by one: ESC CR is Alt+Enter, which has no PC code.
+      {.bytes = "\x1b\ra", .lineFeedIsEnter = false, .keys = {"a"}},
+      // CR inside a broken sequence still pairs with the line feed after it.
+      {.bytes = "\x1b[1\r\n", .lineFeedIsEnter = true, .cuts = {4}, .keys = {enter}},
+  };
+  for (const LineCase& c : cases)
+    EXPECT_EQ(DecodeInParts(c.bytes, c.cuts, c.lineFeedIsEnter), c.keys)
+        << ::testing::PrintToString(c.bytes) << " line feed is Enter: " << c.lineFeedIsEnter;
 }
 
 TEST(KeyDecoder, WaitsForTheRestOfASequence) {

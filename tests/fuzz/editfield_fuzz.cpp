@@ -1,7 +1,9 @@
-// Random key sequences into EditField against the console model. After every key: the edit
+// Random fields and key sequences into EditField against the console model. A field that does not
+// fit in its row is error 5 before anything is drawn. In one that fits, after every key: the edit
 // position stays within 1 to LEN + 1, LEN within the width, the field's cells show the text and
 // then blanks, nothing is written outside them, and a key rings the bell exactly when it was
 // refused (it changed nothing).
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -33,6 +35,7 @@ class FuzzFace : public ScriptFace {
       : ScriptFace(std::move(keys)), row_(row), column_(column), width_(width) {}
 
   std::string PollKey() override {
+    ++polls_;
     CheckAfterKey(console::Model());
     std::string key = ScriptFace::PollKey();
     if (key.empty()) throw OutOfKeys{};
@@ -42,6 +45,7 @@ class FuzzFace : public ScriptFace {
 
   // A new call of EditField starts: the previous key ended the edit.
   void NewCall() { hasLast_ = false; }
+  int KeysRead() const { return polls_; }
 
  private:
   void CheckAfterKey(const console::Screen& s) {
@@ -71,45 +75,80 @@ class FuzzFace : public ScriptFace {
   int row_, column_, width_;
   Snapshot last_;
   bool hasLast_ = false;
+  int polls_ = 0;
   std::size_t bellsSeen_ = 0;
 };
 
+// The field lies within one row: the fuzzer's own statement of the geometry EditField accepts.
+bool Fits(int row, int column, int width) {
+  return row >= 1 && row <= kRows && column >= 1 && column <= kCols && width >= 0 &&
+         column + width - 1 <= kCols;
+}
+
+bool IsExitKey(int k) {
+  return k == key::kEnter || k == key::kEsc || k == key::kTab ||
+         (k >= scan::kF1 && k <= scan::kF10) || k == scan::kHome || k == scan::kUp ||
+         k == scan::kPgUp || k == scan::kEnd || k == scan::kDown || k == scan::kPgDn;
+}
+
 }  // namespace
 
+// Input: row, column and width bytes (each a little beyond its valid range on both sides), a
+// flags byte (bit 0 numeric, bit 1 the exit keys on), the text's length and its characters, then
+// the keys: a 0 byte and the next byte make an extended key.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size < 4) return 0;
-  const int width = 1 + data[0] % 60;
-  const int column = 1 + data[1] % (80 - width);  // column + width <= 80
-  const int numeric = data[2] & 1;
-  int exitKey = (data[2] >> 1) & 1;
-  const std::size_t textLen = std::min<std::size_t>(data[3] % (width + 1), size - 4);
+  if (size < 5) return 0;
+  const int row = data[0] % (kRows + 3) - 1;     // -1 to 26
+  const int column = data[1] % (kCols + 3) - 1;  // -1 to 81
+  const int width = data[2] % (kCols + 4) - 2;   // -2 to 81
+  const int numeric = data[3] & 1;
+  int exitKey = (data[3] >> 1) & 1;
+  const std::size_t room = static_cast<std::size_t>(std::max(width, 0));
+  const std::size_t textLen = std::min<std::size_t>(data[4] % (room + 1), size - 5);
   std::string text;
-  for (std::size_t i = 0; i < textLen; ++i) text += static_cast<char>(32 + data[4 + i] % 94);
+  for (std::size_t i = 0; i < textLen; ++i) {
+    const std::uint8_t b = data[5 + i];
+    text += static_cast<char>(b >= key::kFirstTyped && b <= key::kLastTyped ? b : 32 + b % 94);
+  }
   std::vector<std::string> keys;
-  for (std::size_t i = 4 + textLen; i < size; ++i) {
+  for (std::size_t i = 5 + textLen; i < size; ++i) {
     if (data[i] == 0 && i + 1 < size) {
-      keys.push_back(Ext(data[++i]));
+      keys.push_back(ExtendedKey(data[++i]));
     } else {
       keys.push_back(std::string(1, static_cast<char>(data[i])));
     }
   }
-  const int row = 1 + data[1] % 25;
   auto owned = std::make_unique<FuzzFace>(keys, row, column, width);
   FuzzFace& face = *owned;
   console::UseFace(std::move(owned));
+
+  if (!Fits(row, column, width)) {
+    // Refused before anything is drawn: no cell written, no key read, no bell, nothing returned.
+    const std::string before = text;
+    try {
+      qoredit::EditField(row, column, width, 3, 4, numeric, exitKey, text);
+      Check(false, "a field that does not fit raises an error");
+    } catch (const BasicError& e) {
+      Check(e.code() == kIllegalFunctionCall, "a field that does not fit is error 5");
+    }
+    Check(face.written.empty() && face.bellsAfterKey.empty(), "nothing drawn for such a field");
+    Check(face.KeysRead() == 0, "no key read for such a field");
+    Check(text == before && exitKey == ((data[3] >> 1) & 1), "its arguments untouched");
+    return 0;
+  }
   try {
     for (;;) {
       face.NewCall();
       qoredit::EditField(row, column, width, 3, 4, numeric, exitKey, text);
       Check(static_cast<int>(text.size()) <= width, "returned text fits");
-      const int k = exitKey;
-      Check(k == 13 || k == 27 || k == 9 || (k >= 59 && k <= 68) || (k >= 71 && k <= 73) ||
-                (k >= 79 && k <= 81),
-            "an exit key");
+      Check(IsExitKey(exitKey), "an exit key");
       Check(!console::Model().Cursor().visible && console::Model().Cursor().first == 7,
             "cursor hidden, shape 7-7 after the edit");
+      Check(!face.scrolled, "the screen never scrolls");
     }
   } catch (const OutOfKeys&) {
+  } catch (const BasicError&) {
+    Check(false, "no error for a field that fits");
   }
   return 0;
 }

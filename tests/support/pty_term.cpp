@@ -92,6 +92,7 @@ void PtyTerm::Paint(std::string_view bytes) {
 void PtyTerm::OnOutput(const char* s, size_t len, void* user) {
   // The terminal's answers, such as the reply to a cursor-position query, go to the program.
   auto* self = static_cast<PtyTerm*>(user);
+  if (!self->answers_) return;
   if (self->master_ >= 0 && write(self->master_, s, len) < 0) self->output_ += "[reply lost]";
 }
 

@@ -42,6 +42,9 @@ class PtyTerm {
   void Start(const std::vector<std::string>& argv, const std::string& cwd = ".",
              const std::map<std::string, std::string>& env = {});
   void Send(std::string_view keys);
+  // Whether the terminal answers what the program asks, such as the cursor-position query (it
+  // does from the start); a terminal that never answers is one that takes no such queries.
+  void AnswerQueries(bool answer) { answers_ = answer; }
   // Pumps the program's output until pred holds or the time is up; returns pred's last value.
   bool WaitFor(const std::function<bool()>& pred, std::chrono::milliseconds timeout = 5s);
   // Pumps output until the program ends; its exit status, 128 + signal, or -1 on time-out.
@@ -81,6 +84,7 @@ class PtyTerm {
   int pid_ = -1;     // the program's parent, which ends as the program ended
   int jobPid_ = -1;  // the program
   int status_ = -1;
+  bool answers_ = true;
   bool visible_ = true;
   int cursorShape_ = 0;
   int bells_ = 0;
