@@ -136,13 +136,14 @@ TEST(Demo, GeneratedSourceMatchesTheGoldenFile) {
   EXPECT_EQ(dir.Read("CUSTOMER.BAS"), ReadFile(kSource + "/tests/golden/customer.bas"));
 }
 
-// The generator's source for an image, run in PC-BASIC.
+// The generator's source for an image, numbered for PC-BASIC and run there as a user loads it.
 std::vector<std::string> BasicRowsFor(const std::string& image) {
   TempDir dir;
   dir.Write("image.txt", image);
-  const RunResult r = RunProgram({kQorscreen, "image.txt", "image.bas"}, dir.path().string());
+  const RunResult r =
+      RunProgram({kQorscreen, "--number", "image.txt", "image.bas"}, dir.path().string());
   if (r.status != 0) throw std::runtime_error("qorscreen failed: " + r.out);
-  return PaintWithBasic(dir.Read("image.bas"));
+  return LoadAndRunInBasic(dir.path().string(), "image.bas");
 }
 
 std::string Lines(int n, const std::string& text) {

@@ -52,16 +52,3 @@ std::vector<std::string> LoadAndRunInBasic(const std::string& folder, const std:
     throw std::runtime_error("PC-BASIC wrote " + std::to_string(rows.size()) + " rows");
   return rows;
 }
-
-std::vector<std::string> PaintWithBasic(const std::string& source) {
-  TempDir dir;
-  std::string program;
-  int number = 10;
-  std::istringstream in(source);
-  for (std::string line; std::getline(in, line); number += 10) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    program += std::to_string(number) + " " + line + "\r\n";
-  }
-  dir.Write("PROGRAM.BAS", program);
-  return LoadAndRunInBasic(dir.path().string(), "PROGRAM.BAS");
-}

@@ -14,7 +14,3 @@ bool HaveBasic();
 // refuses leaves its message on the screen.
 std::vector<std::string> LoadAndRunInBasic(const std::string& folder, const std::string& file,
                                            const std::vector<std::string>& merges = {});
-
-// For source written without --number only: gives its lines the numbers 10, 20, ... and runs it
-// as above. A test of what users run makes its file with --number and uses LoadAndRunInBasic.
-std::vector<std::string> PaintWithBasic(const std::string& source);

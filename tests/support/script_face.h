@@ -45,6 +45,3 @@ class ScriptFace : public console::Face, public console::ScreenSink {
   std::vector<std::string> keys_;
   std::size_t next_ = 0;
 };
-
-// Old name of ExtendedKey from codes.h; remove once no test calls it.
-inline constexpr auto Ext = ExtendedKey;
