@@ -1,4 +1,5 @@
 #include "qoredit.h"
+#include "qoredit_test_seam.h"
 
 #include "console.h"
 #include "face.h"

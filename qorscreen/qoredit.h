@@ -17,12 +17,4 @@ void EditField(const int& row, const int& column, const int& width, const int& f
 // True (-1) when ch is one of "0123456789.", else false (0).
 int IsNumChar(const std::string& ch);
 
-// What the edit in progress holds, for checks from outside while keys are read.
-struct EditState {
-  const std::string& text;
-  int leftMargin;
-  int insertMode;
-};
-EditState CurrentEdit();
-
 }  // namespace qoredit

@@ -45,7 +45,9 @@ void RemoveTemporaryOnSignal();
 // The name of the file whose operation raised the last numbered error here.
 const std::string& FailedName();
 
-// The numbered error for a failed file-service call (errno), opening for input or output.
+// The numbered error for a failed file-service call (errno), opening for input or output. Used
+// inside this layer; declared here as the test seam of that mapping, which its tests check case
+// by case.
 enum class Op { kOpenInput, kOpenOutput, kRead, kWrite };
 ErrorCode ErrorFor(int err, Op op, const std::string& name);
 

@@ -94,14 +94,14 @@ TEST_F(SeqFile, LongestLineAndOneByteMore) {
   CloseAll();
   dir.Write("long.txt", std::string(32768, 'a'));
   OpenInput(dir / "long.txt", 1);
-  EXPECT_EQ(CodeOf([] { ReadLine(1); }), 14);
+  EXPECT_EQ(CodeOf([] { ReadLine(1); }), kOutOfStringSpace);
 }
 
 TEST_F(SeqFile, ReadingPastTheEndIsError62) {
   dir.Write("e.txt", "");
   OpenInput(dir / "e.txt", 1);
   EXPECT_TRUE(EndOfData(1));
-  EXPECT_EQ(CodeOf([] { ReadLine(1); }), 62);
+  EXPECT_EQ(CodeOf([] { ReadLine(1); }), kInputPastEnd);
 }
 
 TEST_F(SeqFile, WriteLineAddsCrLfAndCloseAllWritesOut) {
@@ -119,20 +119,20 @@ TEST_F(SeqFile, FreeFileNumbers) {
   dir.Write("in.txt", "x");
   OpenInput(dir / "in.txt", 1);
   EXPECT_EQ(FreeFile(), 2);
-  EXPECT_EQ(CodeOf([&] { OpenInput(dir / "in.txt", 1); }), 55);
-  EXPECT_EQ(CodeOf([] { ReadLine(3); }), 52);
+  EXPECT_EQ(CodeOf([&] { OpenInput(dir / "in.txt", 1); }), kFileAlreadyOpen);
+  EXPECT_EQ(CodeOf([] { ReadLine(3); }), kBadFileNameOrNumber);
 }
 
 TEST_F(SeqFile, OpenFailures) {
   dir.Write("image.txt", "keep\r\n");
   std::filesystem::create_directory(dir.path() / "sub");
-  EXPECT_EQ(CodeOf([&] { OpenInput(dir / "missing.txt", 1); }), 53);
-  EXPECT_EQ(CodeOf([&] { OpenInput(dir / "nodir/in.txt", 1); }), 76);
-  EXPECT_EQ(CodeOf([&] { OpenInput(dir / "image.txt/in.txt", 1); }), 76);
-  EXPECT_EQ(CodeOf([&] { OpenInput(dir / "sub", 1); }), 75);
-  EXPECT_EQ(CodeOf([&] { OpenOutput(dir / "sub", 2); }), 75);
-  EXPECT_EQ(CodeOf([&] { OpenOutput(dir / "nodir/out.bas", 2); }), 76);
-  EXPECT_EQ(CodeOf([&] { OpenInput(dir / std::string(300, 'n'), 1); }), 64);
+  EXPECT_EQ(CodeOf([&] { OpenInput(dir / "missing.txt", 1); }), kFileNotFound);
+  EXPECT_EQ(CodeOf([&] { OpenInput(dir / "nodir/in.txt", 1); }), kPathNotFound);
+  EXPECT_EQ(CodeOf([&] { OpenInput(dir / "image.txt/in.txt", 1); }), kPathNotFound);
+  EXPECT_EQ(CodeOf([&] { OpenInput(dir / "sub", 1); }), kPathFileAccess);
+  EXPECT_EQ(CodeOf([&] { OpenOutput(dir / "sub", 2); }), kPathFileAccess);
+  EXPECT_EQ(CodeOf([&] { OpenOutput(dir / "nodir/out.bas", 2); }), kPathNotFound);
+  EXPECT_EQ(CodeOf([&] { OpenInput(dir / std::string(300, 'n'), 1); }), kBadFileName);
   EXPECT_EQ(dir.Read("image.txt"), "keep\r\n");
 }
 
@@ -142,14 +142,14 @@ TEST_F(SeqFile, SameFileAsTheImageIsRefusedBeforeTruncating) {
   ASSERT_EQ(symlink("image.txt", (dir / "soft.txt").c_str()), 0);
   OpenInput(dir / "image.txt", 1);
   for (const char* name : {"image.txt", "hard.txt", "soft.txt"})
-    EXPECT_EQ(CodeOf([&] { OpenOutput(dir / name, 2); }), 55) << name;
+    EXPECT_EQ(CodeOf([&] { OpenOutput(dir / name, 2); }), kFileAlreadyOpen) << name;
   EXPECT_EQ(dir.Read("image.txt"), "keep\r\n");
 }
 
 TEST_F(SeqFile, DiskFullWhenTheBufferGoesOut) {
   OpenOutput("/dev/full", 2);
   WriteLine(2, "x");
-  EXPECT_EQ(CodeOf([] { CloseAll(); }), 61);
+  EXPECT_EQ(CodeOf([] { CloseAll(); }), kDiskFull);
   EXPECT_EQ(FreeFile(), 1);  // closed all the same
 }
 
@@ -213,22 +213,30 @@ TEST(ErrnoMapping, Table) {
   struct Case {
     int err;
     Op op;
-    int code;
+    ErrorCode code;
   };
   const Case cases[] = {
-      {ENOTDIR, Op::kOpenInput, 76},  {ENOENT, Op::kOpenOutput, 76},
-      {EACCES, Op::kOpenInput, 75},   {EPERM, Op::kOpenOutput, 75},
-      {EROFS, Op::kOpenOutput, 75},   {EISDIR, Op::kOpenOutput, 75},
-      {ETXTBSY, Op::kOpenOutput, 70}, {EBUSY, Op::kOpenInput, 70},
-      {EMFILE, Op::kOpenInput, 67},   {ENFILE, Op::kOpenOutput, 67},
-      {ENOSPC, Op::kWrite, 61},       {EDQUOT, Op::kWrite, 61},
-      {ENOSPC, Op::kOpenOutput, 67},  {ENAMETOOLONG, Op::kOpenInput, 64},
-      {EIO, Op::kRead, 75},           {EIO, Op::kWrite, 75},
-      {ELOOP, Op::kOpenInput, 53},
+      {ENOTDIR, Op::kOpenInput, kPathNotFound},
+      {ENOENT, Op::kOpenOutput, kPathNotFound},
+      {EACCES, Op::kOpenInput, kPathFileAccess},
+      {EPERM, Op::kOpenOutput, kPathFileAccess},
+      {EROFS, Op::kOpenOutput, kPathFileAccess},
+      {EISDIR, Op::kOpenOutput, kPathFileAccess},
+      {ETXTBSY, Op::kOpenOutput, kPermissionDenied},
+      {EBUSY, Op::kOpenInput, kPermissionDenied},
+      {EMFILE, Op::kOpenInput, kTooManyFiles},
+      {ENFILE, Op::kOpenOutput, kTooManyFiles},
+      {ENOSPC, Op::kWrite, kDiskFull},
+      {EDQUOT, Op::kWrite, kDiskFull},
+      {ENOSPC, Op::kOpenOutput, kTooManyFiles},
+      {ENAMETOOLONG, Op::kOpenInput, kBadFileName},
+      {EIO, Op::kRead, kPathFileAccess},
+      {EIO, Op::kWrite, kPathFileAccess},
+      {ELOOP, Op::kOpenInput, kFileNotFound},
   };
   for (const Case& c : cases) EXPECT_EQ(ErrorFor(c.err, c.op, "x"), c.code) << std::strerror(c.err);
-  EXPECT_EQ(ErrorFor(ENOENT, Op::kOpenInput, "missing.txt"), 53);
-  EXPECT_EQ(ErrorFor(ENOENT, Op::kOpenInput, "/no/such/dir/missing.txt"), 76);
+  EXPECT_EQ(ErrorFor(ENOENT, Op::kOpenInput, "missing.txt"), kFileNotFound);
+  EXPECT_EQ(ErrorFor(ENOENT, Op::kOpenInput, "/no/such/dir/missing.txt"), kPathNotFound);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "console.h"
 #include "qoredit.h"
+#include "qoredit_test_seam.h"
 #include "script_face.h"
 
 namespace {
