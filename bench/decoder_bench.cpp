@@ -30,7 +30,9 @@ ProcessRun PipeInto(const std::string& program, const std::string& input, const 
                                     close(fds[1]);
                                     dup2(fds[0], STDIN_FILENO);
                                     close(fds[0]);
-                                    dup2(open("/dev/null", O_WRONLY), STDOUT_FILENO);
+                                    const int null = open("/dev/null", O_WRONLY);
+                                    dup2(null, STDOUT_FILENO);
+                                    dup2(null, STDERR_FILENO);  // its diagnostic line
                                   }});
   close(fds[0]);
   for (std::size_t done = 0; done < input.size();) {

@@ -3,6 +3,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build-bench -j "$(nproc)" --target conversion_bench terminal_bench >/dev/null
+cmake --build build-bench -j "$(nproc)" --target conversion_bench terminal_bench decoder_bench \
+  >/dev/null
 ./build-bench/bench/conversion_bench "${1:-300}"
 ./build-bench/bench/terminal_bench "${1:-300}"
+./build-bench/bench/decoder_bench
