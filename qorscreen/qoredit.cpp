@@ -1,6 +1,8 @@
 #include "qoredit.h"
 #include "qoredit_test_seam.h"
 
+#include <cstddef>
+
 #include "console.h"
 #include "face.h"
 

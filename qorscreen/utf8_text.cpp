@@ -1,5 +1,7 @@
 #include "utf8_text.h"
 
+#include <cstddef>
+
 #include "codes.h"
 #include "cp437.h"
 
