@@ -1,10 +1,10 @@
 #include "qoredit.h"
-#include "qoredit_test_seam.h"
 
 #include <cstddef>
 
 #include "console.h"
 #include "face.h"
+#include "qoredit_test_seam.h"
 
 namespace qoredit {
 
