@@ -45,198 +45,220 @@ const std::string k85(85, 'x');
 
 INSTANTIATE_TEST_SUITE_P(
     Model, ScreenRules,
-    ::testing::Values(
-        RuleCase{"WriteAdvances",
-                 [](Screen& s) {
-                   s.Place(3, 1, {}, {}, {});
-                   s.Write("abc");
-                 },
-                 3,
-                 4,
-                 4,
-                 {{3, "abc"}}},
-        RuleCase{"Column80LeavesColumn81",
-                 [](Screen& s) {
-                   s.Place(3, 80, {}, {}, {});
-                   s.Write("x");
-                 },
-                 3,
-                 81,
-                 1,
-                 {{3, std::string(79, ' ') + "x"}, {4, ""}}},
-        RuleCase{"CharacterAfterColumn81StartsNextRow",
-                 [](Screen& s) {
-                   s.Place(3, 80, {}, {}, {});
-                   s.Write("x");
-                   s.Write("y");
-                 },
-                 4,
-                 2,
-                 2,
-                 {{4, "y"}}},
-        RuleCase{"TooLongForRowStartsOnNext",
-                 [](Screen& s) {
-                   s.Place(3, 75, {}, {}, {});
-                   s.Write("1234567");
-                 },
-                 4,
-                 8,
-                 8,
-                 {{3, ""}, {4, "1234567"}}},
-        RuleCase{"ExactlyFillingRowStays",
-                 [](Screen& s) {
-                   s.Place(3, 75, {}, {}, {});
-                   s.Write("123456");
-                 },
-                 3,
-                 81,
-                 1,
-                 {{3, std::string(74, ' ') + "123456"}}},
-        RuleCase{"LongTextFromColumn1Wraps",
-                 [](Screen& s) {
-                   s.Place(3, 1, {}, {}, {});
-                   s.Write(k85);
-                 },
-                 4,
-                 6,
-                 6,
-                 {{3, std::string(80, 'x')}, {4, "xxxxx"}}},
-        RuleCase{"LineEndFromRow24Scrolls",
-                 [](Screen& s) {
-                   s.Place(1, 1, {}, {}, {});
-                   s.Write("one");
-                   s.Place(2, 1, {}, {}, {});
-                   s.Write("two");
-                   s.Place(25, 1, {}, {}, {});
-                   s.Write("bottom");
-                   s.Place(24, 1, {}, {}, {});
-                   s.Write("last");
-                   s.LineEnd();
-                 },
-                 24,
-                 1,
-                 1,
-                 {{1, "two"}, {23, "last"}, {24, ""}, {25, "bottom"}}},
-        RuleCase{"LineEndFromRow25ScrollsRows1To24",
-                 [](Screen& s) {
-                   s.Place(1, 1, {}, {}, {});
-                   s.Write("one");
-                   s.Place(25, 1, {}, {}, {});
-                   s.Write("bottom");
-                   s.LineEnd();
-                 },
-                 24,
-                 1,
-                 1,
-                 {{1, ""}, {25, "bottom"}}},
-        RuleCase{"WrapOnRow25ScrollsAndGoesOnFromRow24",
-                 [](Screen& s) {
-                   s.Place(25, 79, {}, {}, {});
-                   s.Write("abc");
-                 },
-                 24,
-                 4,
-                 4,
-                 {{24, "abc"}, {25, ""}}},
-        RuleCase{"TabToWritesBlanksUpToTarget",
-                 [](Screen& s) {
-                   s.Place(5, 1, {}, {}, {});
-                   s.Write("123456789");
-                   s.TabTo(20);
-                   s.Write("x");
-                 },
-                 5,
-                 21,
-                 21,
-                 {{5, "123456789          x"}}},
-        RuleCase{"TabToLeftOfPositionStartsNextRow",
-                 [](Screen& s) {
-                   s.Place(5, 10, {}, {}, {});
-                   s.TabTo(5);
-                 },
-                 6,
-                 5,
-                 5,
-                 {}},
-        RuleCase{"TabToSameColumnDoesNothing",
-                 [](Screen& s) {
-                   s.Place(5, 10, {}, {}, {});
-                   s.TabTo(10);
-                 },
-                 5,
-                 10,
-                 10,
-                 {}},
-        RuleCase{"TabToWrapsTargetModulo80",
-                 [](Screen& s) {
-                   s.Place(5, 1, {}, {}, {});
-                   s.TabTo(85);
-                 },
-                 5,
-                 5,
-                 5,
-                 {}},
-        RuleCase{"TabToBelow1IsColumn1",
-                 [](Screen& s) {
-                   s.Place(5, 7, {}, {}, {});
-                   s.TabTo(-3);
-                 },
-                 6,
-                 1,
-                 1,
-                 {}},
-        RuleCase{"TabToFromColumn81",
-                 [](Screen& s) {
-                   s.Place(5, 80, {}, {}, {});
-                   s.Write("x");
-                   s.TabTo(3);
-                 },
-                 6,
-                 3,
-                 3,
-                 {}},
-        RuleCase{"EmptyTextChangesNothing",
-                 [](Screen& s) {
-                   s.Place(5, 80, {}, {}, {});
-                   s.Write("x");
-                   s.Write("");
-                 },
-                 5,
-                 81,
-                 1,
-                 {}},
-        RuleCase{"ClearBlanksAndHomes",
-                 [](Screen& s) {
-                   s.Place(5, 5, {}, {}, {});
-                   s.Write("abc");
-                   s.Clear();
-                 },
-                 1,
-                 1,
-                 1,
-                 {{5, ""}}},
-        RuleCase{"StartOnRow25ScrollsAtFirstOperation",
-                 [](Screen& s) {
-                   s.Place(2, 1, {}, {}, {});
-                   s.Write("two");
-                   s.SetStart(25, 9);
-                   s.Place(1, 1, {}, {}, {});
-                 },
-                 1,
-                 1,
-                 1,
-                 {{1, "two"}, {2, ""}}},
-        RuleCase{"StartOnRow25WriteGoesOnFromRow24",
-                 [](Screen& s) {
-                   s.SetStart(25, 9);
-                   s.Write("ab");
-                 },
-                 24,
-                 11,
-                 11,
-                 {{24, "        ab"}}},
-        RuleCase{
-            "StartBelowScreenCountsAsRow25", [](Screen& s) { s.SetStart(40, 3); }, 25, 3, 3, {}}),
+    ::testing::Values(RuleCase{.name = "WriteAdvances",
+                               .ops =
+                                   [](Screen& s) {
+                                     s.Place(3, 1, {}, {}, {});
+                                     s.Write("abc");
+                                   },
+                               .row = 3,
+                               .col = 4,
+                               .cursorColumn = 4,
+                               .rows = {{3, "abc"}}},
+                      RuleCase{.name = "Column80LeavesColumn81",
+                               .ops =
+                                   [](Screen& s) {
+                                     s.Place(3, 80, {}, {}, {});
+                                     s.Write("x");
+                                   },
+                               .row = 3,
+                               .col = 81,
+                               .cursorColumn = 1,
+                               .rows = {{3, std::string(79, ' ') + "x"}, {4, ""}}},
+                      RuleCase{.name = "CharacterAfterColumn81StartsNextRow",
+                               .ops =
+                                   [](Screen& s) {
+                                     s.Place(3, 80, {}, {}, {});
+                                     s.Write("x");
+                                     s.Write("y");
+                                   },
+                               .row = 4,
+                               .col = 2,
+                               .cursorColumn = 2,
+                               .rows = {{4, "y"}}},
+                      RuleCase{.name = "TooLongForRowStartsOnNext",
+                               .ops =
+                                   [](Screen& s) {
+                                     s.Place(3, 75, {}, {}, {});
+                                     s.Write("1234567");
+                                   },
+                               .row = 4,
+                               .col = 8,
+                               .cursorColumn = 8,
+                               .rows = {{3, ""}, {4, "1234567"}}},
+                      RuleCase{.name = "ExactlyFillingRowStays",
+                               .ops =
+                                   [](Screen& s) {
+                                     s.Place(3, 75, {}, {}, {});
+                                     s.Write("123456");
+                                   },
+                               .row = 3,
+                               .col = 81,
+                               .cursorColumn = 1,
+                               .rows = {{3, std::string(74, ' ') + "123456"}}},
+                      RuleCase{.name = "LongTextFromColumn1Wraps",
+                               .ops =
+                                   [](Screen& s) {
+                                     s.Place(3, 1, {}, {}, {});
+                                     s.Write(k85);
+                                   },
+                               .row = 4,
+                               .col = 6,
+                               .cursorColumn = 6,
+                               .rows = {{3, std::string(80, 'x')}, {4, "xxxxx"}}},
+                      RuleCase{.name = "LineEndFromRow24Scrolls",
+                               .ops =
+                                   [](Screen& s) {
+                                     s.Place(1, 1, {}, {}, {});
+                                     s.Write("one");
+                                     s.Place(2, 1, {}, {}, {});
+                                     s.Write("two");
+                                     s.Place(25, 1, {}, {}, {});
+                                     s.Write("bottom");
+                                     s.Place(24, 1, {}, {}, {});
+                                     s.Write("last");
+                                     s.LineEnd();
+                                   },
+                               .row = 24,
+                               .col = 1,
+                               .cursorColumn = 1,
+                               .rows = {{1, "two"}, {23, "last"}, {24, ""}, {25, "bottom"}}},
+                      RuleCase{.name = "LineEndFromRow25ScrollsRows1To24",
+                               .ops =
+                                   [](Screen& s) {
+                                     s.Place(1, 1, {}, {}, {});
+                                     s.Write("one");
+                                     s.Place(25, 1, {}, {}, {});
+                                     s.Write("bottom");
+                                     s.LineEnd();
+                                   },
+                               .row = 24,
+                               .col = 1,
+                               .cursorColumn = 1,
+                               .rows = {{1, ""}, {25, "bottom"}}},
+                      RuleCase{.name = "WrapOnRow25ScrollsAndGoesOnFromRow24",
+                               .ops =
+                                   [](Screen& s) {
+                                     s.Place(25, 79, {}, {}, {});
+                                     s.Write("abc");
+                                   },
+                               .row = 24,
+                               .col = 4,
+                               .cursorColumn = 4,
+                               .rows = {{24, "abc"}, {25, ""}}},
+                      RuleCase{.name = "TabToWritesBlanksUpToTarget",
+                               .ops =
+                                   [](Screen& s) {
+                                     s.Place(5, 1, {}, {}, {});
+                                     s.Write("123456789");
+                                     s.TabTo(20);
+                                     s.Write("x");
+                                   },
+                               .row = 5,
+                               .col = 21,
+                               .cursorColumn = 21,
+                               .rows = {{5, "123456789          x"}}},
+                      RuleCase{.name = "TabToLeftOfPositionStartsNextRow",
+                               .ops =
+                                   [](Screen& s) {
+                                     s.Place(5, 10, {}, {}, {});
+                                     s.TabTo(5);
+                                   },
+                               .row = 6,
+                               .col = 5,
+                               .cursorColumn = 5,
+                               .rows = {}},
+                      RuleCase{.name = "TabToSameColumnDoesNothing",
+                               .ops =
+                                   [](Screen& s) {
+                                     s.Place(5, 10, {}, {}, {});
+                                     s.TabTo(10);
+                                   },
+                               .row = 5,
+                               .col = 10,
+                               .cursorColumn = 10,
+                               .rows = {}},
+                      RuleCase{.name = "TabToWrapsTargetModulo80",
+                               .ops =
+                                   [](Screen& s) {
+                                     s.Place(5, 1, {}, {}, {});
+                                     s.TabTo(85);
+                                   },
+                               .row = 5,
+                               .col = 5,
+                               .cursorColumn = 5,
+                               .rows = {}},
+                      RuleCase{.name = "TabToBelow1IsColumn1",
+                               .ops =
+                                   [](Screen& s) {
+                                     s.Place(5, 7, {}, {}, {});
+                                     s.TabTo(-3);
+                                   },
+                               .row = 6,
+                               .col = 1,
+                               .cursorColumn = 1,
+                               .rows = {}},
+                      RuleCase{.name = "TabToFromColumn81",
+                               .ops =
+                                   [](Screen& s) {
+                                     s.Place(5, 80, {}, {}, {});
+                                     s.Write("x");
+                                     s.TabTo(3);
+                                   },
+                               .row = 6,
+                               .col = 3,
+                               .cursorColumn = 3,
+                               .rows = {}},
+                      RuleCase{.name = "EmptyTextChangesNothing",
+                               .ops =
+                                   [](Screen& s) {
+                                     s.Place(5, 80, {}, {}, {});
+                                     s.Write("x");
+                                     s.Write("");
+                                   },
+                               .row = 5,
+                               .col = 81,
+                               .cursorColumn = 1,
+                               .rows = {}},
+                      RuleCase{.name = "ClearBlanksAndHomes",
+                               .ops =
+                                   [](Screen& s) {
+                                     s.Place(5, 5, {}, {}, {});
+                                     s.Write("abc");
+                                     s.Clear();
+                                   },
+                               .row = 1,
+                               .col = 1,
+                               .cursorColumn = 1,
+                               .rows = {{5, ""}}},
+                      RuleCase{.name = "StartOnRow25ScrollsAtFirstOperation",
+                               .ops =
+                                   [](Screen& s) {
+                                     s.Place(2, 1, {}, {}, {});
+                                     s.Write("two");
+                                     s.SetStart(25, 9);
+                                     s.Place(1, 1, {}, {}, {});
+                                   },
+                               .row = 1,
+                               .col = 1,
+                               .cursorColumn = 1,
+                               .rows = {{1, "two"}, {2, ""}}},
+                      RuleCase{.name = "StartOnRow25WriteGoesOnFromRow24",
+                               .ops =
+                                   [](Screen& s) {
+                                     s.SetStart(25, 9);
+                                     s.Write("ab");
+                                   },
+                               .row = 24,
+                               .col = 11,
+                               .cursorColumn = 11,
+                               .rows = {{24, "        ab"}}},
+                      RuleCase{.name = "StartBelowScreenCountsAsRow25",
+                               .ops = [](Screen& s) { s.SetStart(40, 3); },
+                               .row = 25,
+                               .col = 3,
+                               .cursorColumn = 3,
+                               .rows = {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ScreenModel, PlaceCursorRangesRaiseError5) {
