@@ -51,11 +51,11 @@ long Decode(std::string_view text, std::size_t& pos) {
 int Cp437Byte(char32_t character) {
   constexpr char32_t kDel = 0x7F;
   if (character <= kDel) return static_cast<int>(character);
-  for (int b = 1; b < 0x100; ++b) {
-    if (b == ' ') b = kDel;  // 32 to 126 are ASCII, taken above
+  if (const int b = console::Cp437FromUnicode(character); b >= 0) return b;
+  // The symbols that codes 1 to 31 and 127 show on the screen.
+  for (int b = 1; b < ' '; ++b)
     if (console::kCp437[static_cast<std::size_t>(b)] == character) return b;
-  }
-  return -1;
+  return console::kCp437[kDel] == character ? static_cast<int>(kDel) : -1;
 }
 
 std::string Cp437FromUtf8(std::string_view line, Utf8Fault& fault) {
