@@ -4,12 +4,11 @@
 #include <limits.h>
 #include <signal.h>
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
-#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -111,41 +110,28 @@ std::string LinkTarget(std::string path) {
   return path;
 }
 
-// Creates a new file beside target with a name no other file has (O_EXCL), mode as given less
-// the umask. Returns the descriptor, or -1 with errno set.
+// Creates a new file beside target with a name no other file has, and gives it mode (for a new
+// output, 0666 less the umask, as creating the output itself would). Returns the descriptor, or
+// -1 with errno set.
 int CreateTemp(const std::string& target, mode_t mode, std::string& path) {
-  static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
   constexpr std::size_t kNameMax = 255;
   const std::string leaf = LeafOf(target);
   const std::string stem =
       leaf.size() + 18 <= kNameMax ? "." + leaf + ".qorscreen-" : ".qorscreen-";
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  std::uint64_t seed = static_cast<std::uint64_t>(getpid()) << 32 ^
-                       static_cast<std::uint64_t>(now.tv_nsec) ^
-                       static_cast<std::uint64_t>(now.tv_sec) << 20;
-  constexpr int kAttempts = 100;
-  for (int attempt = 0; attempt < kAttempts; ++attempt) {
-    seed = seed * 6364136223846793005u + 1442695040888963407u;
-    std::string name = stem;
-    for (int i = 0; i < 6; ++i) name += kDigits[(seed >> (16 + 6 * i)) % 36];
-    path = Beside(target, name);
-    if (path.size() > PATH_MAX) {
-      errno = ENAMETOOLONG;
-      return -1;
-    }
-    SignalsHeld held;
-    const int fd =
-        OpenRetrying(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode);
-    if (fd >= 0) {
-      std::memcpy(pendingTemp, path.c_str(), path.size() + 1);
-      tempPending = 1;
-      return fd;
-    }
-    if (errno != EEXIST) return -1;
+  path = Beside(target, stem + "XXXXXX");
+  if (path.size() > PATH_MAX) {
+    errno = ENAMETOOLONG;
+    return -1;
   }
-  errno = EEXIST;
-  return -1;
+  SignalsHeld held;
+  int fd;
+  do fd = mkostemp(path.data(), O_CLOEXEC);
+  while (fd < 0 && errno == EINTR);
+  if (fd < 0) return -1;
+  std::memcpy(pendingTemp, path.c_str(), path.size() + 1);
+  tempPending = 1;
+  (void)fchmod(fd, mode);  // a file we just made: ours to give its mode
+  return fd;
 }
 
 void ForgetTemp(File& f) {
@@ -289,7 +275,9 @@ void OpenOutput(const std::string& name, int number) {
   f->name = name;
   f->buf.reserve(kBufferSize);
   if (missing || (exists && S_ISREG(st.st_mode))) {
-    mode_t mode = 0666;  // less the umask, for a new file
+    const mode_t mask = umask(0);
+    umask(mask);
+    mode_t mode = 0666 & ~mask;  // a new file's, as creating it would give
     if (exists) {
       // The file itself must take writing, exactly as when it is written in place (a read-only
       // file, a running program): the rename alone would not ask.
