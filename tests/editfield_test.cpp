@@ -219,7 +219,7 @@ TEST(EditField, FieldsThatEndInTheLastColumn) {
       {.name = "InsertAndDeleteAtTheEdge", .column = 76, .width = 5, .text = "abcd", .keys = {kRight, kRight, kRight, kIns, "X", "Y", kIns, kRight, kDel, kLeft, kDel, kEnter}, .textOut = "abcX", .col = 80, .bells = 2},
       // Column 1 to 80: after the last cell CursorColumn gives 1, the field's first cell.
       {.name = "TheWholeBottomRow", .row = kRows, .column = 1, .width = kCols, .keys = Keys({k80x, {"y", kLeft, kDel, kBs, kEnter}}), .textOut = std::string(kCols - 2, 'x'), .col = kCols - 1, .bells = 1},
-      {.name = "TheWholeRowFilledThenLeftToTheStart", .row = 1, .column = 1, .width = kCols, .text = k80a, .keys = Keys({k80Right, {"b", kRight}, k80Left, {kLeft, "c", kEnter}}), .textOut = "c" + k80a.substr(1), .col = 2, .bells = 3},
+      {.name = "TheWholeRowFilledThenLeftToTheStart", .row = 1, .column = 1, .width = kCols, .text = k80a, .keys = Keys({k80Right, {"b", kRight}, k80Left, {kLeft, "c", kEnter}}), .textOut = std::string(1, 'c').append(kCols - 1, 'a'), .col = 2, .bells = 3},
       // No cells: every character is refused, and the cursor stays on the column.
       {.name = "WidthZeroInTheLastColumn", .column = kCols, .width = 0, .keys = {"a", kBs, kEnter}, .col = kCols, .bells = 2},
   };
