@@ -181,6 +181,15 @@ int main(int argc, char** argv) {
   const std::string dir = mkdtemp(pattern);
   const auto in = [&](const char* name) { return dir + "/" + name; };
   bool ok = true;
+  // What a figure's runs must have done; a figure is printed only when they did.
+  const auto require = [&](bool done, const char* what) {
+    if (!done) std::fprintf(stderr, "%s\n", what);
+    ok = ok && done;
+    return done;
+  };
+  const auto noFigure = [](const char* what) {
+    std::printf("%s: no figure, the runs did not do the job\n", what);
+  };
 
   // 1. The sample over an existing output, against the floor and against cat.
   {
@@ -196,41 +205,38 @@ int main(int argc, char** argv) {
         {"cat", {"cat", sample}, 0, in("cat.bas"), in("cat-err.txt")},
     };
     Timed t;
-    if (!Interleave(commands, dir, runs, t)) {
-      ok = false;
-    } else {
+    const char* const overFloor = "sample over an existing output / static temp+rename floor";
+    const char* const overCat = "sample over an existing output / cat IMAGE > OUTPUT";
+    bool done = Interleave(commands, dir, runs, t);
+    if (done) {
       const std::string image = ReadFile(sample);
       const std::string out = ReadFile(in("out.bas"));
-      if (out.rfind("LOCATE ", 0) != 0 || out.find("PRINT ") == std::string::npos) {
-        std::fprintf(stderr, "the conversion did not write BASIC source\n");
-        ok = false;
-      }
-      if (ReadFile(in("cat.bas")) != image) {
-        std::fprintf(stderr, "cat did not copy the sample\n");
-        ok = false;
-      }
+      done &= require(out.rfind("LOCATE ", 0) == 0 && out.find("\r\nPRINT ") != std::string::npos,
+                      "the conversion did not write BASIC source");
+      done &= require(ReadFile(in("cat.bas")) == image, "cat did not copy the sample");
 #ifdef FLOOR_BIN
-      if (ReadFile(in("floor.bas")) != image) {
-        std::fprintf(stderr, "floor_convert did not copy the sample\n");
-        ok = false;
-      }
-      PrintFigure("sample over an existing output / static temp+rename floor", t.seconds[0],
-                  t.seconds[1], "qorscreen", "floor_convert", "<= 1.10");
-#else
-      std::printf("no static temp+rename floor in a sanitizer build\n");
+      done &= require(ReadFile(in("floor.bas")) == image, "floor_convert did not copy the sample");
 #endif
-      PrintFigure("sample over an existing output / cat IMAGE > OUTPUT", t.seconds[0],
-                  t.seconds.back(), "qorscreen", "cat", "<= 1.0");
+    }
+#ifdef FLOOR_BIN
+    if (done) {
+      PrintFigure(overFloor, t.seconds[0], t.seconds[1], "qorscreen", "floor_convert", "<= 1.10");
+    } else {
+      noFigure(overFloor);
+    }
+#else
+    std::printf("%s: no floor in a sanitizer build\n", overFloor);
+#endif
+    if (done) {
+      PrintFigure(overCat, t.seconds[0], t.seconds.back(), "qorscreen", "cat", "<= 1.0");
+    } else {
+      noFigure(overCat);
     }
   }
 
   // 2. A failed conversion against a successful one: the same command, the image name missing.
   {
     const std::string missing = std::string(SOURCE_DIR) + "/demo/no-such-customer.txt";
-    if (std::filesystem::exists(missing)) {
-      std::fprintf(stderr, "%s exists\n", missing.c_str());
-      return 1;
-    }
     const std::vector<Command> commands = {
         {"qorscreen with a missing image",
          {qorscreen, missing, "out.bas"},
@@ -240,23 +246,27 @@ int main(int argc, char** argv) {
         {"qorscreen", {qorscreen, sample, "out.bas"}, 0, in("screen.txt"), in("err.txt")},
     };
     Timed t;
-    const std::string before = ReadFile(in("out.bas"));
-    // The successful run writes the same output each time, so it is as it was after a failure.
-    if (!Interleave(commands, dir, runs, t)) {
-      ok = false;
+    const char* const figure = "failed conversion (missing image, status 53) / successful one";
+    bool done = require(!std::filesystem::exists(missing), "the missing image exists");
+    done = done && Interleave(commands, dir, runs, t);
+    if (done) {
+      // A failed run leaves the output that the successful ones wrote as it was.
+      const std::string before = ReadFile(in("out.bas"));
+      const ProcessRun failed =
+          TimeProcess(commands[0].argv, dir, in("screen.txt"), {}, in("err.txt"));
+      done &= require(
+          failed.status == kFileNotFound && !before.empty() && ReadFile(in("out.bas")) == before,
+          "the failed conversion did not leave the output as it was");
+    }
+    if (done) {
+      PrintFigure(figure, t.seconds[0], t.seconds[1], "failed", "successful", "<= 1.05");
     } else {
-      if (before.empty() || ReadFile(in("out.bas")) != before) {
-        std::fprintf(stderr, "the output changed between conversions of the sample\n");
-        ok = false;
-      }
-      PrintFigure("failed conversion (missing image, status 53) / successful one", t.seconds[0],
-                  t.seconds[1], "failed", "successful", "<= 1.05");
+      noFigure(figure);
     }
   }
-  if (!NoTemporaryFiles(dir, {"out.bas", "floor.bas", "cat.bas", "screen.txt", "err.txt",
-                              "floor-screen.txt", "floor-err.txt", "cat-err.txt"})) {
-    ok = false;
-  }
+  require(NoTemporaryFiles(dir, {"out.bas", "floor.bas", "cat.bas", "screen.txt", "err.txt",
+                                 "floor-screen.txt", "floor-err.txt", "cat-err.txt"}),
+          "the conversions left files behind");
 
   // 3. --utf8 on long lines against the same image with its bytes copied.
   {
@@ -270,33 +280,32 @@ int main(int argc, char** argv) {
          in("err.txt")},
         {"qorscreen", {qorscreen, "long.txt", "bytes.bas"}, 0, in("screen.txt"), in("err.txt")},
     };
+    std::vector<std::string> utf8Lines;
+    std::istringstream lines(image);
+    for (std::string line; std::getline(lines, line);) {
+      line.pop_back();  // the CR
+      utf8Lines.push_back(line);
+    }
+    std::size_t shortest = kLongLine, longest = 0;
+    for (const std::string& line : utf8Lines) {
+      shortest = std::min(shortest, line.size());
+      longest = std::max(longest, line.size());
+    }
+    std::printf("25 lines of %zu to %zu bytes, the first %zu bytes in code page 437\n", shortest,
+                longest, cp437[0].size());
     Timed t;
-    if (!Interleave(commands, dir, runs, t)) {
-      ok = false;
+    const char* const figure = "--utf8 on 25 long lines / the same without --utf8";
+    bool done = Interleave(commands, dir, runs, t);
+    if (done) {
+      done &= require(PrintsAll(ReadFile(in("utf8.bas")), cp437),
+                      "--utf8 did not write the lines in code page 437");
+      done &= require(PrintsAll(ReadFile(in("bytes.bas")), utf8Lines),
+                      "the conversion without --utf8 did not copy the lines' bytes");
+    }
+    if (done) {
+      PrintFigure(figure, t.seconds[0], t.seconds[1], "--utf8", "bytes copied", "<= 1.5");
     } else {
-      std::vector<std::string> utf8Lines;
-      std::istringstream lines(image);
-      for (std::string line; std::getline(lines, line);) {
-        line.pop_back();  // the CR
-        utf8Lines.push_back(line);
-      }
-      if (!PrintsAll(ReadFile(in("utf8.bas")), cp437)) {
-        std::fprintf(stderr, "--utf8 did not write the lines in code page 437\n");
-        ok = false;
-      }
-      if (!PrintsAll(ReadFile(in("bytes.bas")), utf8Lines)) {
-        std::fprintf(stderr, "the conversion without --utf8 did not copy the lines' bytes\n");
-        ok = false;
-      }
-      std::size_t shortest = kLongLine, longest = 0;
-      for (const std::string& line : utf8Lines) {
-        shortest = std::min(shortest, line.size());
-        longest = std::max(longest, line.size());
-      }
-      std::printf("25 lines of %zu to %zu bytes, the first %zu bytes in code page 437\n", shortest,
-                  longest, cp437[0].size());
-      PrintFigure("--utf8 on 25 long lines / the same without --utf8", t.seconds[0], t.seconds[1],
-                  "--utf8", "bytes copied", "<= 1.5");
+      noFigure(figure);
     }
   }
 
@@ -320,16 +329,19 @@ int main(int argc, char** argv) {
          in("err.txt")},
     };
     Timed t;
-    if (!Interleave(commands, dir, runs / 3 + 1, t)) {
-      ok = false;
-    } else {
-      if (ReadFile(in("big.bas")) != ReadFile(in("small.bas"))) {
-        std::fprintf(stderr, "the 1 GiB image did not give the 25 lines' source\n");
-        ok = false;
-      }
-      PrintFigure("1 GiB image / its 25 lines alone", t.seconds[0], t.seconds[1], "1 GiB",
-                  "25 lines", "about 1.0");
+    const char* const figure = "1 GiB image / its 25 lines alone";
+    bool done = Interleave(commands, dir, runs / 3 + 1, t);
+    if (done) {
+      const std::string big = ReadFile(in("big.bas"));
+      done &= require(
+          big.find("PRINT \"line 25\";") != std::string::npos && big == ReadFile(in("small.bas")),
+          "the 1 GiB image did not give the 25 lines' source");
+    }
+    if (done) {
+      PrintFigure(figure, t.seconds[0], t.seconds[1], "1 GiB", "25 lines", "about 1.0");
       std::printf("peak memory of the 1 GiB conversion: %ld KiB (target < 4096)\n", t.maxRssKiB[0]);
+    } else {
+      noFigure(figure);
     }
   }
 
