@@ -95,6 +95,10 @@ int main(int argc, char** argv) {
   std::printf("  4 MiB %.1f ms (%.2f ns a byte), 16 MiB %.1f ms (%.2f ns a byte) (medians)\n",
               smallMedian * 1e3, smallMedian * 1e9 / static_cast<double>(kSmall), largeMedian * 1e3,
               largeMedian * 1e9 / static_cast<double>(kLarge));
+  // Times as a start-up cost plus a cost per byte, from the two medians.
+  const double perByte = (largeMedian - smallMedian) / static_cast<double>(kLarge - kSmall);
+  std::printf("  the 12 MiB between them %.2f ns a byte; what is left for start and end %.2f ms\n",
+              perByte * 1e9, (smallMedian - perByte * static_cast<double>(kSmall)) * 1e3);
   std::filesystem::remove_all(dir);
   return 0;
 }
