@@ -25,7 +25,9 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "codes.h"
 #include "process_time.h"

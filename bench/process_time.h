@@ -32,9 +32,8 @@ ProcessRun TimeProcessInPty(const std::vector<std::string>& argv, const std::str
                             std::string* output = nullptr);
 double Median(std::vector<double> values);
 
-// The quartiles of a set of figures (linear between neighbours), and their spread q3 - q1.
+// The quartiles of a set of figures, linear between neighbours; q1 to q3 is the spread.
 struct Quartiles {
   double q1, median, q3;
-  double Spread() const { return q3 - q1; }
 };
 Quartiles QuartilesOf(std::vector<double> values);
