@@ -2,6 +2,8 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
+#include <cstdint>
 
 #include "utf8.h"
 
@@ -34,10 +36,41 @@ inline constexpr std::array<char32_t, 256> kCp437 = {
     0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
 
+namespace cp437_detail {
+// Every character that code page 437 shows has a code point below this one.
+inline constexpr char32_t kPastLastGlyph = 0x2700;
+
+// The byte that shows each code point, 0 where none does (byte 0 shows as a blank, which byte 32
+// shows too). Made once, by the compiler.
+inline constexpr auto kByteOf = [] {
+  std::array<std::uint8_t, kPastLastGlyph> bytes{};
+  for (std::size_t b = 1; b < kCp437.size(); ++b) {
+    const char32_t cp = kCp437[b];
+    // Each code point shows on one byte only, so the table has one answer for it.
+    if (cp >= kPastLastGlyph || bytes[cp] != 0) throw "a code point shown twice";
+    bytes[cp] = static_cast<std::uint8_t>(b);
+  }
+  return bytes;
+}();
+
+}  // namespace cp437_detail
+
 // The byte 0x80-0xFF that shows cp, or -1 when code page 437 has no such character there.
-int Cp437FromUnicode(char32_t cp);
+inline int Cp437FromUnicode(char32_t cp) {
+  using namespace cp437_detail;
+  const int b = cp < kPastLastGlyph ? kByteOf[cp] : 0;
+  return b >= 0x80 ? b : -1;
+}
+
 // The code page 437 byte that shows cp, or -1: ASCII (the control codes included) as itself, the
-// rest from the code page's glyphs, among them those that codes 1 to 31 and 127 show.
-int Cp437Glyph(char32_t cp);
+// rest from the code page's glyphs, among them those that codes 1 to 31 and 127 show. Inline: it
+// runs for every character of an image drawn in UTF-8.
+inline int Cp437Glyph(char32_t cp) {
+  using namespace cp437_detail;
+  constexpr char32_t kDel = 0x7F;
+  if (cp <= kDel) return static_cast<int>(cp);
+  const int b = cp < kPastLastGlyph ? kByteOf[cp] : 0;
+  return b > 0 ? b : -1;
+}
 
 }  // namespace console

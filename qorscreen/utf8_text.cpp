@@ -1,5 +1,6 @@
 #include "utf8_text.h"
 
+#include <cstddef>
 #include <cstdio>
 
 #include "codes.h"
@@ -21,29 +22,31 @@ namespace {
 }  // namespace
 
 std::string Cp437FromUtf8(std::string_view line) {
-  std::string out;
-  out.reserve(line.size());
+  // Never longer than the UTF-8: written in place, then cut to its length.
+  std::string out(line.size(), '\0');
+  char* to = out.data();
+  const auto* from = reinterpret_cast<const unsigned char*>(line.data());
+  const auto* end = from + line.size();
   console::Utf8Decoder decoder;
-  for (const char byte : line) {
-    const int column = static_cast<int>(out.size()) + 1;
-    switch (decoder.Feed(static_cast<unsigned char>(byte))) {
-      case console::Utf8Decoder::Step::kMore:
-        break;
-      case console::Utf8Decoder::Step::kChar:
-        if (const int b = console::Cp437Glyph(decoder.Char()); b >= 0) {
-          out += static_cast<char>(b);
-        } else {
-          char name[16];
-          std::snprintf(name, sizeof name, "U+%04lX", static_cast<unsigned long>(decoder.Char()));
-          Fault(column, std::string(name) + " is not in code page 437");
-        }
-        break;
-      case console::Utf8Decoder::Step::kInvalid:
-      case console::Utf8Decoder::Step::kBroken:
-        NotUtf8(column);
+  while (from < end) {
+    if (*from < 0x80) {  // ASCII goes through as it is
+      *to++ = static_cast<char>(*from++);
+      continue;
     }
+    // A character of two bytes or more.
+    const int column = static_cast<int>(to - out.data()) + 1;
+    auto step = console::Utf8Decoder::Step::kMore;
+    while (step == console::Utf8Decoder::Step::kMore && from < end) step = decoder.Feed(*from++);
+    if (step != console::Utf8Decoder::Step::kChar) NotUtf8(column);  // cut off at the end too
+    const int b = console::Cp437Glyph(decoder.Char());
+    if (b < 0) {
+      char name[16];
+      std::snprintf(name, sizeof name, "U+%04lX", static_cast<unsigned long>(decoder.Char()));
+      Fault(column, std::string(name) + " is not in code page 437");
+    }
+    *to++ = static_cast<char>(b);
   }
-  if (decoder.Pending()) NotUtf8(static_cast<int>(out.size()) + 1);  // cut off at the end
+  out.resize(static_cast<std::size_t>(to - out.data()));
   return out;
 }
 
