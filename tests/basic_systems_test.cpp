@@ -3,12 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "basic.h"
+#include "programs.h"
 #include "run_program.h"
 #include "temp_dir.h"
 
 namespace {
-
-const std::string kQorscreen = QORSCREEN_BIN;
 
 // The rows a screen image stands for: CR LF, CR and LF each end a line, only the first 25 lines
 // count, trailing blanks are dropped.

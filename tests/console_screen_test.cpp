@@ -2,14 +2,13 @@
 // column-81 state and code page 437.
 #include <gtest/gtest.h>
 
+#include "programs.h"
 #include "pty_term.h"
 #include "screen_picture.h"
 
 namespace {
 
 using namespace testing_pty;
-
-const std::string kProbe = PROBE_BIN;
 
 TEST(ConsoleScreen, PcColoursAsTheTerminalShowsThem) {
   PtyTerm t;

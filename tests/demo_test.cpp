@@ -5,6 +5,7 @@
 #include <random>
 
 #include "basic.h"
+#include "programs.h"
 #include "pty_term.h"
 #include "run_program.h"
 #include "screen_picture.h"
@@ -13,10 +14,6 @@
 namespace {
 
 using namespace testing_pty;
-
-const std::string kDemo = DEMO_BIN;
-const std::string kQorscreen = QORSCREEN_BIN;
-const std::string kSource = SOURCE_DIR;
 
 // The screen image's rows: CR LF ends removed, trailing blanks removed.
 std::vector<std::string> ImageRows(const std::string& image) {
@@ -122,7 +119,7 @@ TEST(Demo, WithoutATerminalWritesTheFormsScreenImage) {
   const RunResult r = RunProgram({kDemo}, dir.path().string());
   EXPECT_EQ(r.status, 0);
   std::string expected;
-  std::vector<std::string> rows = ImageRows(ReadFile(kSource + "/demo/customer.txt"));
+  std::vector<std::string> rows = ImageRows(ReadFile(kSourceDir + "/demo/customer.txt"));
   while (!rows.empty() && rows.back().empty()) rows.pop_back();
   for (const auto& row : rows) expected += row + "\n";
   EXPECT_EQ(r.out, expected);
@@ -130,10 +127,10 @@ TEST(Demo, WithoutATerminalWritesTheFormsScreenImage) {
 
 TEST(Demo, GeneratedSourceMatchesTheGoldenFile) {
   TempDir dir;
-  const RunResult r =
-      RunProgram({kQorscreen, kSource + "/demo/customer.txt", "CUSTOMER.BAS"}, dir.path().string());
+  const RunResult r = RunProgram({kQorscreen, kSourceDir + "/demo/customer.txt", "CUSTOMER.BAS"},
+                                 dir.path().string());
   ASSERT_EQ(r.status, 0);
-  EXPECT_EQ(dir.Read("CUSTOMER.BAS"), ReadFile(kSource + "/tests/golden/customer.bas"));
+  EXPECT_EQ(dir.Read("CUSTOMER.BAS"), ReadFile(kSourceDir + "/tests/golden/customer.bas"));
 }
 
 // The generator's source for an image, numbered for PC-BASIC and run there as a user loads it.
@@ -163,7 +160,7 @@ TEST_F(Basic, DemoPaintsWhatTheGeneratedSourcePaints) {
   PtyTerm t;
   t.Start({kDemo});
   ASSERT_EQ(t.Wait(), 0);
-  const std::vector<std::string> basic = BasicRowsFor(ReadFile(kSource + "/demo/customer.txt"));
+  const std::vector<std::string> basic = BasicRowsFor(ReadFile(kSourceDir + "/demo/customer.txt"));
   for (int r = 1; r <= 25; ++r)
     EXPECT_EQ(t.RowText(r), basic[static_cast<std::size_t>(r - 1)]) << r;
 }

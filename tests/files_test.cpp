@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "codes.h"
+#include "programs.h"
 #include "pty_term.h"
 #include "run_program.h"
 #include "start_program.h"
@@ -24,7 +25,6 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-const std::string kQorscreen = QORSCREEN_BIN;
 const std::string kPrevious = "previous\r\n";
 
 // Every name in a folder, hidden ones included, in order.

@@ -3,12 +3,11 @@
 #include <unistd.h>
 
 #include "codes.h"
+#include "programs.h"
 #include "run_program.h"
 #include "temp_dir.h"
 
 namespace {
-
-const std::string kQorscreen = QORSCREEN_BIN;
 
 class Generator : public ::testing::Test {
  protected:
@@ -357,9 +356,7 @@ TEST_F(Generator, RunningProgramAsOutputIsBusy) {
 }
 
 TEST_F(Generator, NoFreeFileHandle) {
-#ifdef QORSCREEN_SANITIZED
-  GTEST_SKIP() << "the sanitizers' runtime needs descriptors of its own";
-#endif
+  if (kSanitized) GTEST_SKIP() << "the sanitizers' runtime needs descriptors of its own";
   dir.Write("image.txt", "x\r\n");
   // Descriptors up to 30 are taken and 31 is the last: the image gets it, the output finds none.
   const std::string hold =
@@ -415,7 +412,7 @@ TEST_F(Generator, HelpAndVersionTouchNothing) {
   EXPECT_NE(help.out.find("Usage: qorscreen [OPTION]... [IMAGE [OUTPUT]]"), std::string::npos);
   const RunResult version = Run({"--version"});
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, std::string("qorscreen ") + QORSCREEN_VERSION + "\n");
+  EXPECT_EQ(version.out, "qorscreen " + kVersion + "\n");
   // An ordinary option: anywhere among the names, and the names are then not used.
   const RunResult among = Run({"image.txt", "--help", "out.bas"});
   EXPECT_EQ(among.status, 0);

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "codes.h"
+#include "programs.h"
 #include "pty_term.h"
 #include "run_program.h"
 #include "screen_picture.h"
@@ -16,8 +17,6 @@
 namespace {
 
 using namespace testing_pty;
-
-const std::string kQorscreen = QORSCREEN_BIN;
 
 // The prompts' colours: cyan on black, the field's cyan on red.
 const Legend kPrompt = {{'0', {3, 0}}, {'r', {3, 4}}};

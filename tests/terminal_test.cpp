@@ -3,6 +3,7 @@
 #include <signal.h>
 
 #include "codes.h"
+#include "programs.h"
 #include "pty_term.h"
 #include "screen_picture.h"
 #include "temp_dir.h"
@@ -10,8 +11,6 @@
 namespace {
 
 using namespace testing_pty;
-
-const std::string kQorscreen = QORSCREEN_BIN;
 
 // Cyan on black, the generator's colours.
 const Legend kCyan = {{'0', {3, 0}}};
@@ -443,7 +442,7 @@ TEST_F(Prompts, LinuxConsoleCursorShapes) {
 TEST(SmallTerminal, CellsThatDoNotFitAreNotDrawn) {
   TempDir dir;
   PtyTerm t(10, 40);
-  t.Start({DEMO_BIN}, dir.path().string());
+  t.Start({kDemo}, dir.path().string());
   EXPECT_EQ(t.Wait(), 0);
   EXPECT_EQ(t.RowText(1), "Qor Accounts Reveivable");
   EXPECT_EQ(t.RowText(3), "                      1. Customer #");
