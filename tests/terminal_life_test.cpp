@@ -132,7 +132,7 @@ TEST_F(Life, GrowingShowsWhatANarrowTerminalCutOff) {
   t.Start({kQorscreen}, dir.path().string());
   ASSERT_TRUE(t.WaitFor([&] { return t.RowText(3) == "Image file name:   SCREEN.TXT"; }));
   t.Send(keys);
-  t.WaitFor([] { return false; }, std::chrono::milliseconds(200));
+  t.Settle(200ms);
   EXPECT_EQ(t.RowText(3), "Image file name:   xxxxxxxxxxx");  // clipped at column 30
   t.Resize(kRows, kCols);
   EXPECT_SCREEN(t, kPrompt, typed);
@@ -161,7 +161,7 @@ TEST_F(Life, ClearingABiggerTerminalClearsAllOfIt) {
 TEST_F(Life, DumbTerminalGetsTextAndTypedLines) {
   PtyTerm t;
   t.Start({kQorscreen}, dir.path().string(), {{"TERM", "dumb"}});
-  t.WaitFor([] { return false; }, std::chrono::milliseconds(200));
+  t.Settle(200ms);
   t.Send("\r\r");  // Enter twice, as the terminal's own line editing delivers it
   EXPECT_EQ(t.Wait(), 0);
   EXPECT_EQ(t.Output().find('\x1b'), std::string::npos) << ::testing::PrintToString(t.Output());

@@ -312,7 +312,7 @@ TEST_F(Prompts, SequenceSplitAcrossReadsIsOneKey) {
   StartQorscreen();
   ASSERT_TRUE(FieldShown(3));
   t.Send("\x1b");
-  t.WaitFor([] { return false; }, 15ms);
+  t.Settle(15ms);
   t.Send("[C");  // Right, not Esc followed by "[C"
   ASSERT_TRUE(t.WaitFor([&] { return t.CursorNow() == Cursor{3, 21, true}; }));
   t.Send("x\r\x1b");
