@@ -5,6 +5,7 @@
 #include <random>
 
 #include "basic.h"
+#include "image_rows.h"
 #include "programs.h"
 #include "pty_term.h"
 #include "run_program.h"
@@ -14,22 +15,6 @@
 namespace {
 
 using namespace testing_pty;
-
-// The screen image's rows: CR LF ends removed, trailing blanks removed.
-std::vector<std::string> ImageRows(const std::string& image) {
-  std::vector<std::string> rows;
-  std::size_t pos = 0;
-  while (pos < image.size() && rows.size() < 25) {
-    std::size_t end = image.find("\r\n", pos);
-    if (end == std::string::npos) end = image.size();
-    std::string row = image.substr(pos, end - pos);
-    row.erase(row.find_last_not_of(' ') + 1);
-    rows.push_back(row);
-    pos = end + 2;
-  }
-  rows.resize(25);
-  return rows;
-}
 
 // '0': the terminal's own colours, as the filler has them; 'f': demo's white on black.
 const Legend kDemoColours = {{'0', {-1, -1}}, {'f', {7, 0}}};
@@ -143,12 +128,6 @@ std::vector<std::string> BasicRowsFor(const std::string& image) {
   return LoadAndRunInBasic(dir.path().string(), "image.bas");
 }
 
-std::string Lines(int n, const std::string& text) {
-  std::string lines;
-  for (int i = 0; i < n; ++i) lines += text + "\r\n";
-  return lines;
-}
-
 class Basic : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -170,7 +149,8 @@ TEST_F(Basic, SourcesPaintTheirImagesLiterally) {
       // TAB forms, with wide and narrow indents.
       "       seven\r\n" + std::string(60, ' ') + "sixty\r\n x\r\n",
       // Rows 10 to 25; row 24 reaches column 80.
-      Lines(9, "") + "row 10\r\n" + Lines(13, "") + std::string(80, '#') + "\r\nrow 25\r\n",
+      Lines(9, "", "\r\n") + "row 10\r\n" + Lines(13, "", "\r\n") + std::string(80, '#') +
+          "\r\nrow 25\r\n",
       // Double quotes, a would-be statement, and 8-bit line-drawing bytes.
       "Say \"hi\"\r\n  \"\":SYSTEM:\"\r\n\"\r\n\xC9\xCD\xCD\xBB \xBA\"\xBA\r\n",
   };

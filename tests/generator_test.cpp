@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include "codes.h"
+#include "image_rows.h"
 #include "programs.h"
 #include "run_program.h"
 #include "temp_dir.h"
@@ -52,12 +53,6 @@ TEST_P(GeneratorImages, ExactSource) {
   EXPECT_EQ(dir.Read("out.bas"), GetParam().source);
 }
 
-std::string Blank(int lines, const char* end) {
-  std::string s;
-  for (int i = 0; i < lines; ++i) s += end;
-  return s;
-}
-
 INSTANTIATE_TEST_SUITE_P(
     LineEnds, GeneratorImages,
     ::testing::Values(
@@ -81,11 +76,11 @@ INSTANTIATE_TEST_SUITE_P(
         // Trailing blanks go; rows past 25 are never read.
         ImageCase{
             .name = "LfTrailingBlanksPast25Rows",
-            .image = "top   \n\n  mid  \n   \n" + Blank(20, "\n") + "end  \nrow 26\nrow 27\n",
+            .image = "top   \n\n  mid  \n   \n" + Lines(20, "", "\n") + "end  \nrow 26\nrow 27\n",
             .source = "LOCATE  1,1\r\nPRINT \"top\";\r\nLOCATE  3,1\r\nPRINT TAB( 3);\"mid\";\r\n"
                       "LOCATE  25,1\r\nPRINT \"end\";\r\n"},
         ImageCase{.name = "LfBlank25thRowEndsTheReading",
-                  .image = Blank(24, "\n") + "\nrow 26\n",
+                  .image = Lines(24, "", "\n") + "\nrow 26\n",
                   .source = ""},
         ImageCase{.name = "NulDroppedCtrlZEnds",
                   .image = std::string("a\0b\nc\x1A", 6) + "d\n",

@@ -9,6 +9,7 @@
 
 #include "codes.h"
 #include "programs.h"
+#include "prompt_field.h"
 #include "pty_term.h"
 #include "run_program.h"
 #include "screen_picture.h"
@@ -24,12 +25,6 @@ const Legend kPrompt = {{'0', {3, 0}}, {'r', {3, 4}}};
 class Life : public ::testing::Test {
  protected:
   void SetUp() override { dir.Write("SCREEN.TXT", "Hello\r\n   World\r\n"); }
-  bool FieldShown(PtyTerm& t, int row) {
-    return t.WaitFor([&] {
-      return t.ColorsAt(row, 20) == Colors{3, 4} && t.CursorNow().row == row &&
-             t.CursorNow().visible;
-    });
-  }
   TempDir dir;
 };
 

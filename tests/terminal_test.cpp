@@ -4,6 +4,7 @@
 
 #include "codes.h"
 #include "programs.h"
+#include "prompt_field.h"
 #include "pty_term.h"
 #include "screen_picture.h"
 #include "temp_dir.h"
@@ -150,11 +151,6 @@ class Prompts : public ::testing::Test {
     argv.insert(argv.end(), args.begin(), args.end());
     t.Start(argv, dir.path().string());
   }
-  bool FieldShown(int row) {
-    return t.WaitFor([&] {
-      return t.ColorsAt(row, 20) == Colors{3, 4} && t.CursorNow() == Cursor{row, 20, true};
-    });
-  }
   void ExpectModesRestored() { EXPECT_TRUE(SameModes(t.ModesBefore(), t.ModesNow())); }
 
   TempDir dir;
@@ -199,9 +195,9 @@ TEST_F(Prompts, FirstPromptScreen) {
 
 TEST_F(Prompts, EnterEnterConvertsTheDefaults) {
   StartQorscreen();
-  ASSERT_TRUE(FieldShown(3));
+  ASSERT_TRUE(FieldShown(t, 3));
   t.Send("\r");
-  ASSERT_TRUE(FieldShown(5));
+  ASSERT_TRUE(FieldShown(t, 5));
   t.Send("\r");
   EXPECT_EQ(t.Wait(), 0);
   EXPECT_SCREEN(t, kPrompt, R"(
@@ -238,7 +234,7 @@ TEST_F(Prompts, EnterEnterConvertsTheDefaults) {
 
 TEST_F(Prompts, EmptyNameIsAskedAgainAndTabAcceptsThen) {
   StartQorscreen({"SCREEN.TXT"});
-  ASSERT_TRUE(FieldShown(5));
+  ASSERT_TRUE(FieldShown(t, 5));
   t.Send("\t");  // the first edit refuses Tab
   ASSERT_TRUE(t.WaitFor([&] { return t.Bells() == 1; }));
   for (int i = 0; i < 10; ++i) t.Send("\x1b[3~");  // Del
@@ -283,11 +279,11 @@ TEST_F(Prompts, EmptyNameIsAskedAgainAndTabAcceptsThen) {
 TEST_F(Prompts, ImageNameShownInCapitalsButUsedAsTyped) {
   dir.Write("form.txt", "x\r\n");
   StartQorscreen();
-  ASSERT_TRUE(FieldShown(3));
+  ASSERT_TRUE(FieldShown(t, 3));
   t.Send("\x1b[2~form.txt");  // Ins, then the name before the default
   for (int i = 0; i < 10; ++i) t.Send("\x1b[3~");
   t.Send("\r");
-  ASSERT_TRUE(FieldShown(5));
+  ASSERT_TRUE(FieldShown(t, 5));
   EXPECT_EQ(t.RowText(3), "Image file name:   FORM.TXT");
   t.Send("\r");
   EXPECT_EQ(t.Wait(), 0);
@@ -296,7 +292,7 @@ TEST_F(Prompts, ImageNameShownInCapitalsButUsedAsTyped) {
 
 TEST_F(Prompts, ForeignKeysNeverLeakIntoTheField) {
   StartQorscreen();
-  ASSERT_TRUE(FieldShown(3));
+  ASSERT_TRUE(FieldShown(t, 3));
   t.Send("é");  // one key, code page 437 code 130, refused: one bell
   ASSERT_TRUE(t.WaitFor([&] { return t.Bells() == 1; }));
   t.Send("\x1b[99~\x1b[?1;2c\x1b[1;5A");  // unknown or undeliverable: skipped without a bell
@@ -310,7 +306,7 @@ TEST_F(Prompts, ForeignKeysNeverLeakIntoTheField) {
 
 TEST_F(Prompts, SequenceSplitAcrossReadsIsOneKey) {
   StartQorscreen();
-  ASSERT_TRUE(FieldShown(3));
+  ASSERT_TRUE(FieldShown(t, 3));
   t.Send("\x1b");
   t.Settle(15ms);
   t.Send("[C");  // Right, not Esc followed by "[C"
@@ -323,9 +319,9 @@ TEST_F(Prompts, SequenceSplitAcrossReadsIsOneKey) {
 
 TEST_F(Prompts, EscapeEndsWithNoFileOpened) {
   StartQorscreen();
-  ASSERT_TRUE(FieldShown(3));
+  ASSERT_TRUE(FieldShown(t, 3));
   t.Send("\r");
-  ASSERT_TRUE(FieldShown(5));
+  ASSERT_TRUE(FieldShown(t, 5));
   t.Send("x\x1b");
   EXPECT_EQ(t.Wait(), 0);
   EXPECT_SCREEN(t, kPrompt, R"(
@@ -362,7 +358,7 @@ TEST_F(Prompts, EscapeEndsWithNoFileOpened) {
 
 TEST_F(Prompts, MissingImageReportedRightAfterTheOutputName) {
   StartQorscreen({"missing.txt"});
-  ASSERT_TRUE(FieldShown(5));
+  ASSERT_TRUE(FieldShown(t, 5));
   t.Send("\r");
   EXPECT_EQ(t.Wait(), kFileNotFound);
   EXPECT_SCREEN(t, kPrompt, R"(
@@ -399,7 +395,7 @@ TEST_F(Prompts, MissingImageReportedRightAfterTheOutputName) {
 
 TEST_F(Prompts, SignalInAPromptRestoresTheTerminal) {
   StartQorscreen();
-  ASSERT_TRUE(FieldShown(3));
+  ASSERT_TRUE(FieldShown(t, 3));
   EXPECT_FALSE(SameModes(t.ModesBefore(), t.ModesNow()));  // raw while it runs
   t.Kill(SIGTERM);
   EXPECT_EQ(t.Wait(), 128 + SIGTERM);
@@ -410,7 +406,7 @@ TEST_F(Prompts, SignalInAPromptRestoresTheTerminal) {
 
 TEST_F(Prompts, StopAndContinueGiveTheTerminalBackAndTakeItAgain) {
   StartQorscreen();
-  ASSERT_TRUE(FieldShown(3));
+  ASSERT_TRUE(FieldShown(t, 3));
   const termios raw = t.ModesNow();
   t.Kill(SIGTSTP);
   ASSERT_TRUE(t.WaitFor([&] { return SameModes(t.ModesBefore(), t.ModesNow()); }));
@@ -425,7 +421,7 @@ TEST_F(Prompts, StopAndContinueGiveTheTerminalBackAndTakeItAgain) {
 
 TEST_F(Prompts, LinuxConsoleCursorShapes) {
   t.Start({kQorscreen}, dir.path().string(), {{"TERM", "linux"}});
-  ASSERT_TRUE(FieldShown(3));
+  ASSERT_TRUE(FieldShown(t, 3));
   t.Send("\x1b[2~\x1b");  // insert mode: a block cursor
   EXPECT_EQ(t.Wait(), 0);
   const std::string& out = t.Output();
