@@ -19,9 +19,6 @@ namespace {
 
 using namespace testing_pty;
 
-// The prompts' colours: cyan on black, the field's cyan on red.
-const Legend kPrompt = {{'0', {3, 0}}, {'r', {3, 4}}};
-
 class Life : public ::testing::Test {
  protected:
   void SetUp() override { dir.Write("SCREEN.TXT", "Hello\r\n   World\r\n"); }
@@ -45,39 +42,16 @@ TEST_F(Life, StopContinueAndResizePaintTheScreenAgain) {
     ASSERT_TRUE(FieldShown(t, 3));
     t.Send("ab\x1b[2~");  // two characters typed, then insert mode
     const std::string_view typed = R"(
-|                                                                                |
-|                                                                                |
-|Image file name:   {r:abREEN.TXT                                   }                |
-                         ^
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
+|                                                                                |*2
+|Image file name:   {r:ab^REEN.TXT                                   }                |
+|                                                                                |*22
 )";
-    ASSERT_SCREEN(t, kPrompt, typed);
+    ASSERT_SCREEN(t, 'c', typed);
     ASSERT_TRUE(t.WaitFor([&] { return t.CursorShape() == VTERM_PROP_CURSORSHAPE_BLOCK; }));
     Scribble(t);
-    ASSERT_FALSE(ScreenMatches(t, kPrompt, typed));
+    ASSERT_FALSE(ScreenMatches(t, 'c', typed));
     for (int sig : trigger.signals) t.Kill(sig);
-    EXPECT_SCREEN(t, kPrompt, typed) << trigger.name;
+    EXPECT_SCREEN(t, 'c', typed) << trigger.name;
     EXPECT_TRUE(t.WaitFor([&] { return t.CursorShape() == VTERM_PROP_CURSORSHAPE_BLOCK; }))
         << trigger.name;
     // The editor goes on as before: insert mode, the same text.
@@ -95,33 +69,11 @@ TEST_F(Life, GrowingShowsWhatANarrowTerminalCutOff) {
   ASSERT_TRUE(FieldShown(wide, 3));
   wide.Send(keys);
   const std::string_view typed = R"(
-|                                                                                |
-|                                                                                |
-|Image file name:   {r:xxxxxxxxxxxxxx^                              }                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
+|                                                                                |*2
+|Image file name:   {r:xxxxxxxxxxxxxx^                               }                |
+|                                                                                |*22
 )";
-  ASSERT_SCREEN(wide, kPrompt, typed);
+  ASSERT_SCREEN(wide, 'c', typed);
 
   PtyTerm t(kRows, 30);
   t.Start({kQorscreen}, dir.path().string());
@@ -130,7 +82,7 @@ TEST_F(Life, GrowingShowsWhatANarrowTerminalCutOff) {
   t.Settle(200ms);
   EXPECT_EQ(t.RowText(3), "Image file name:   xxxxxxxxxxx");  // clipped at column 30
   t.Resize(kRows, kCols);
-  EXPECT_SCREEN(t, kPrompt, typed);
+  EXPECT_SCREEN(t, 'c', typed);
   t.Send("\x1b");
   wide.Send("\x1b");
   EXPECT_EQ(t.Wait(), 0);

@@ -13,40 +13,15 @@ namespace {
 
 using namespace testing_pty;
 
-// Cyan on black, the generator's colours.
-const Legend kCyan = {{'0', {3, 0}}};
-
 TEST(Terminal, MissingImageWithBothNames) {
   TempDir dir;
   PtyTerm t;
   t.Start({kQorscreen, "missing.txt", "out.bas"}, dir.path().string());
   EXPECT_EQ(t.Wait(), kFileNotFound);
-  EXPECT_SCREEN(t, kCyan, R"(
+  EXPECT_SCREEN(t, 'c', R"(
 |File not found                                                                  |
-|^                                                                               |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
+|^                                                                                |
+|                                                                                |*23
 )");
   EXPECT_EQ(t.Bells(), 1);
   EXPECT_TRUE(SameModes(t.ModesBefore(), t.ModesNow()));
@@ -59,32 +34,10 @@ TEST(Terminal, FailureWhileClosingIsReportedLikeAnyOther) {
   PtyTerm t;
   t.Start({kQorscreen, "image.txt", "/dev/full"}, dir.path().string());
   EXPECT_EQ(t.Wait(), kDiskFull);
-  EXPECT_SCREEN(t, kCyan, R"(
+  EXPECT_SCREEN(t, 'c', R"(
 |Disk full                                                                       |
-|^                                                                               |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
+|^                                                                                |
+|                                                                                |*23
 )");
   EXPECT_EQ(t.Bells(), 1);
   EXPECT_EQ(dir.Read("image.txt"), "Hi\r\n");
@@ -97,32 +50,9 @@ TEST(Terminal, GoodConversionLeavesTheClearedScreen) {
   t.Paint("old text\r\nmore old text");
   t.Start({kQorscreen, "image.txt", "out.bas"}, dir.path().string());
   EXPECT_EQ(t.Wait(), 0);
-  EXPECT_SCREEN(t, kCyan, R"(
-|^                                                                               |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
+  EXPECT_SCREEN(t, 'c', R"(
+|^                                                                                |
+|                                                                                |*24
 )");
   EXPECT_EQ(t.Bells(), 0);
   EXPECT_TRUE(SameModes(t.ModesBefore(), t.ModesNow()));
@@ -140,9 +70,6 @@ namespace {
 
 using namespace testing_pty;
 
-// The prompts' colours: cyan on black, the field's cyan on red, an accepted name white on black.
-const Legend kPrompt = {{'0', {3, 0}}, {'r', {3, 4}}, {'w', {7, 0}}};
-
 class Prompts : public ::testing::Test {
  protected:
   void SetUp() override { dir.Write("SCREEN.TXT", "Hello\r\n   World\r\n"); }
@@ -159,33 +86,10 @@ class Prompts : public ::testing::Test {
 
 TEST_F(Prompts, FirstPromptScreen) {
   StartQorscreen();
-  EXPECT_SCREEN(t, kPrompt, R"(
-|                                                                                |
-|                                                                                |
-|Image file name:   {r:SCREEN.TXT                                   }                |
-                       ^
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
+  EXPECT_SCREEN(t, 'c', R"(
+|                                                                                |*2
+|Image file name:   {r:^SCREEN.TXT                                   }                |
+|                                                                                |*22
 )");
   EXPECT_EQ(t.CursorShape(), VTERM_PROP_CURSORSHAPE_UNDERLINE);
   t.Send("\x1b");
@@ -200,32 +104,12 @@ TEST_F(Prompts, EnterEnterConvertsTheDefaults) {
   ASSERT_TRUE(FieldShown(t, 5));
   t.Send("\r");
   EXPECT_EQ(t.Wait(), 0);
-  EXPECT_SCREEN(t, kPrompt, R"(
-|                                                                                |
-|                                                                                |
+  EXPECT_SCREEN(t, 'c', R"(
+|                                                                                |*2
 |Image file name:   {w:SCREEN.TXT                                   }                |
 |                                                                                |
-|Output file name:  {w:SCREEN.BAS^                                  }                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
+|Output file name:  {w:SCREEN.BAS^                                   }                |
+|                                                                                |*20
 )");
   EXPECT_EQ(dir.Read("SCREEN.BAS"),
             "LOCATE  1,1\r\nPRINT \"Hello\";\r\nLOCATE  2,1\r\nPRINT TAB( 4);\"World\";\r\n");
@@ -241,32 +125,10 @@ TEST_F(Prompts, EmptyNameIsAskedAgainAndTabAcceptsThen) {
   t.Send("\r");
   ASSERT_TRUE(t.WaitFor([&] { return t.RowText(5) == "Output file name:"; }));
   // The field is drawn again, empty.
-  EXPECT_SCREEN(t, kPrompt, R"(
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|Output file name:  {r:^                                            }                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
+  EXPECT_SCREEN(t, 'c', R"(
+|                                                                                |*4
+|Output file name:  {r:^                                             }                |
+|                                                                                |*20
 )");
   t.Send("out.bas\t");
   EXPECT_EQ(t.Wait(), 0);
@@ -324,32 +186,12 @@ TEST_F(Prompts, EscapeEndsWithNoFileOpened) {
   ASSERT_TRUE(FieldShown(t, 5));
   t.Send("x\x1b");
   EXPECT_EQ(t.Wait(), 0);
-  EXPECT_SCREEN(t, kPrompt, R"(
-|                                                                                |
-|                                                                                |
+  EXPECT_SCREEN(t, 'c', R"(
+|                                                                                |*2
 |Image file name:   {w:SCREEN.TXT                                   }                |
 |                                                                                |
-|Output file name:  {w:xCREEN.BAS^                                  }                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
+|Output file name:  {w:xCREEN.BAS^                                   }                |
+|                                                                                |*20
 )");
   EXPECT_FALSE(dir.Exists("SCREEN.BAS"));
   EXPECT_FALSE(dir.Exists("xCREEN.BAS"));
@@ -361,32 +203,11 @@ TEST_F(Prompts, MissingImageReportedRightAfterTheOutputName) {
   ASSERT_TRUE(FieldShown(t, 5));
   t.Send("\r");
   EXPECT_EQ(t.Wait(), kFileNotFound);
-  EXPECT_SCREEN(t, kPrompt, R"(
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
+  EXPECT_SCREEN(t, 'c', R"(
+|                                                                                |*4
 |Output file name:  {w:SCREEN.BAS}File not found{w:                     }                |
-|^                                                                               |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
+|^                                                                                |
+|                                                                                |*19
 )");
   EXPECT_EQ(t.Bells(), 1);
   EXPECT_FALSE(dir.Exists("SCREEN.BAS"));

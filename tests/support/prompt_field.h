@@ -3,12 +3,13 @@
 #pragma once
 
 #include "pty_term.h"
+#include "screen_picture.h"
 
 // Pumps the program's output until the field on row is drawn with the cursor on its first cell,
 // as a prompt begins; whether that came within the usual time-out.
 inline bool FieldShown(testing_pty::PtyTerm& t, int row) {
-  using testing_pty::Colors, testing_pty::Cursor;
+  using testing_pty::Cursor, testing_pty::kLegend;
   return t.WaitFor([&] {
-    return t.ColorsAt(row, 20) == Colors{3, 4} && t.CursorNow() == Cursor{row, 20, true};
+    return t.ColorsAt(row, 20) == kLegend.at('r') && t.CursorNow() == Cursor{row, 20, true};
   });
 }
