@@ -6,6 +6,7 @@
 #include <set>
 #include <sstream>
 
+#include "messages.h"
 #include "programs.h"
 #include "run_program.h"
 #include "temp_dir.h"
@@ -64,6 +65,16 @@ TEST(Manual, ListsTheExitStatusesOfTheReadme) {
     inManual.insert((*i)[1]);
   EXPECT_GE(inReadme.size(), 13u);
   EXPECT_EQ(inManual, inReadme);
+}
+
+// The messages that the tests expect for each exit status are the README's.
+TEST(Readme, TheTestsExpectTheMessagesOfItsTable) {
+  const std::string readme = ReadFile(kSourceDir + "/README.md");
+  const std::regex row(R"(\n\| (\d+) \| ([^|]+) \| )");
+  int rows = 0;
+  for (std::sregex_iterator i(readme.begin(), readme.end(), row), end; i != end; ++i, ++rows)
+    EXPECT_EQ(Message(static_cast<ErrorCode>(std::stoi((*i)[1]))), (*i)[2].str()) << (*i)[1];
+  EXPECT_GE(rows, 13);
 }
 
 // scripts/sample.sh on a machine where packages are missing, run by a user who is not root.
