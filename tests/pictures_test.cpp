@@ -44,7 +44,7 @@ TEST_F(ScreenPicture, OneScreenInEachFormThePicturesAllow) {
   };
   // Every cell in braces, which leaves no text to the ground.
   const std::string braced = "|{t:Hello     }|\n|{t:  }{r:a^b}{t:      }|\n" +
-                              std::string("|{t:{x |y:    }|\n|{t:          }|\n");
+                             std::string("|{t:{x |y:    }|\n|{t:          }|\n");
   const Case cases[] = {
       {"rows in full", kRow1 + kRow2 + kRow3 + kRow4},
       {"blank lines around", "\n" + kRow1 + kRow2 + kRow3 + kRow4 + "  \n"},
