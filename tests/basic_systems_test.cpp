@@ -3,33 +3,40 @@
 #include <gtest/gtest.h>
 
 #include "basic.h"
+#include "image_rows.h"
+#include "programs.h"
 #include "run_program.h"
 #include "temp_dir.h"
 
 namespace {
 
-const std::string kQorscreen = QORSCREEN_BIN;
-
-// The rows a screen image stands for: CR LF, CR and LF each end a line, only the first 25 lines
-// count, trailing blanks are dropped.
-std::vector<std::string> ImageRows(const std::string& image) {
-  std::vector<std::string> rows;
-  std::string row;
-  for (std::size_t i = 0; i < image.size() && rows.size() < 25; ++i) {
-    const char c = image[i];
-    if (c != '\r' && c != '\n') {
-      row += c;
-      continue;
-    }
-    if (c == '\r' && i + 1 < image.size() && image[i + 1] == '\n') ++i;
-    row.erase(row.find_last_not_of(' ') + 1);
-    rows.push_back(row);
-    row.clear();
+// The reference model that the BASIC checks compare with reads images as the README says.
+TEST(ImageRows, ReadTheLinesAsTheReadmeSays) {
+  struct Case {
+    const char* what;
+    std::string image;
+    std::vector<std::string> rows;  // the first rows; the rest of the 25 are empty
+  };
+  const Case cases[] = {
+      {"no image", "", {}},
+      {"a last line without its end", "one\r\ntwo", {"one", "two"}},
+      {"CR LF, LF, CR; LF CR is two", "a\r\nb\nc\rd\n\re", {"a", "b", "c", "d", "", "e"}},
+      {"trailing blanks dropped", "top   \n  mid  \n   \n", {"top", "  mid"}},
+      {"NUL dropped", std::string("a\0b\n\0\nc", 7), {"ab", "", "c"}},
+      {"Ctrl-Z ends the data", "ab\r\nc\x1Az\r\ny\r\n", {"ab", "c"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> expected = c.rows;
+    expected.resize(25);
+    EXPECT_EQ(ImageRows(c.image), expected) << c.what;
   }
-  if (!row.empty() && rows.size() < 25)
-    rows.push_back(row.substr(0, row.find_last_not_of(' ') + 1));
-  rows.resize(25);
-  return rows;
+  // 25 rows, the 25th line in the last of them, whatever follows.
+  const std::vector<std::string> rows = ImageRows(Lines(24, "x", "\r") + "25\r26\r");
+  EXPECT_EQ(rows, [] {
+    std::vector<std::string> expected(24, "x");
+    expected.push_back("25");
+    return expected;
+  }());
 }
 
 class NumberedBasic : public ::testing::Test {
@@ -50,12 +57,6 @@ class NumberedBasic : public ::testing::Test {
   TempDir dir;
 };
 
-std::string Lines(int n, const std::string& text, const char* end = "\n") {
-  std::string lines;
-  for (int i = 0; i < n; ++i) lines += text + end;
-  return lines;
-}
-
 TEST_F(NumberedBasic, NumberedSourceLoadsAsWrittenAndPaintsTheImage) {
   const std::string images[] = {
       // An editor's form here: LF line ends, indented labels, trailing blanks.
@@ -63,10 +64,12 @@ TEST_F(NumberedBasic, NumberedSourceLoadsAsWrittenAndPaintsTheImage) {
       // TAB forms with wide and narrow indents, CR LF.
       "       seven\r\n" + std::string(60, ' ') + "sixty\r\n x\r\n",
       // Rows 10 to 25, row 24 reaching column 80, mixed line ends, rows past 25 unread.
-      Lines(9, "", "\r") + "row 10\r\n" + Lines(13, "") + std::string(80, '#') +
+      Lines(9, "", "\r") + "row 10\r\n" + Lines(13, "", "\n") + std::string(80, '#') +
           "\nrow 25\nrow 26\n",
       // Double quotes, a would-be statement, and code page 437 line drawing.
       "Say \"hi\"\n  \"\":SYSTEM:\"\n\"\n\xC9\xCD\xCD\xBB \xBA\"\xBA\n",
+      // NUL bytes dropped inside a line, and a Ctrl-Z that ends the data partway through one.
+      std::string("\0Na\0me:\r\n\0\r\n  Pho\x1Ane:\r\nnever read\r\n", 32),
   };
   const std::vector<std::string> numberings[] = {
       {"--number"}, {"--number=1000,5"}, {"--number=0,1"}};

@@ -2,6 +2,7 @@
 // column-81 state and code page 437.
 #include <gtest/gtest.h>
 
+#include "programs.h"
 #include "pty_term.h"
 #include "screen_picture.h"
 
@@ -9,39 +10,14 @@ namespace {
 
 using namespace testing_pty;
 
-const std::string kProbe = PROBE_BIN;
-
 TEST(ConsoleScreen, PcColoursAsTheTerminalShowsThem) {
   PtyTerm t;
   t.Start({kProbe, "colors"});
   EXPECT_EQ(t.Wait(), 0);
-  const Legend legend = {{'0', {-1, -1}}, {'a', {12, 1}}, {'b', {4, 1, true}}, {'c', {15, 6}}};
-  EXPECT_SCREEN(t, legend, R"(
-|{a:A}{b:B}{c:CD}                                                                            |
-|^                                                                               |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
+  EXPECT_SCREEN(t, 't', R"(
+|{l:A}{b:B}{o:CD}                                                                            |
+|^                                                                                |
+|                                                                                |*23
 )");
   // Colours go out only when they change, naming only what changed.
   EXPECT_NE(t.Output().find("\x1b[0;91;44mA\x1b[31;5mB\x1b[97;43;25mCD"), std::string::npos)
@@ -53,32 +29,13 @@ TEST(ConsoleScreen, WrapAndScrollRows1To24) {
   t.Start({kProbe, "wrap"});
   EXPECT_EQ(t.Wait(), 0);
   // "top" has scrolled away; row 25 never moves.
-  const Legend legend = {{'0', {-1, -1}}, {'w', {7, 0}}, {'c', {3, 0}}};
-  EXPECT_SCREEN(t, legend, R"(
+  EXPECT_SCREEN(t, 't', R"(
 |{w:second}                                                                          |
 |                                                                          {w:123456}|
 |{w:x}                                                                               |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
+|                                                                                |*19
 |                                                                             {c:abc}|
-|{c:d^                                                                              }|
+|{c:d^                                                                               }|
 |{w:bottom}                                                                          |
 )");
 }
@@ -87,34 +44,10 @@ TEST(ConsoleScreen, Column81ShowsTheCursorOnColumn80) {
   PtyTerm t;
   t.Start({kProbe, "column80"});
   ASSERT_TRUE(t.WaitFor([&] { return t.Bells() == 1; }));
-  const Legend legend = {{'0', {-1, -1}}, {'w', {7, 0}}};
-  EXPECT_SCREEN(t, legend, R"(
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                               {w:z}|
-                                                                                   ^
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
+  EXPECT_SCREEN(t, 't', R"(
+|                                                                                |*4
+|                                                                               {w:^z}|
+|                                                                                |*20
 )");
   EXPECT_EQ(t.Wait(), 0);
 }
@@ -124,33 +57,9 @@ TEST(ConsoleScreen, CodePage437InUtf8AndAsRawBytes) {
     PtyTerm t;
     t.Start({kProbe, "cp437"});
     EXPECT_EQ(t.Wait(), 0);
-    const Legend legend = {{'0', {-1, -1}}, {'w', {7, 0}}};
-    EXPECT_SCREEN(t, legend, R"(
-|{w:╔═╗ été ░▒▓ ß}^                                                                  |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
+    EXPECT_SCREEN(t, 't', R"(
+|{w:╔═╗ été ░▒▓ ß}^                                                                   |
+|                                                                                |*24
 )");
   }
   PtyTerm t;

@@ -5,6 +5,8 @@
 #include <random>
 
 #include "basic.h"
+#include "image_rows.h"
+#include "programs.h"
 #include "pty_term.h"
 #include "run_program.h"
 #include "screen_picture.h"
@@ -13,29 +15,6 @@
 namespace {
 
 using namespace testing_pty;
-
-const std::string kDemo = DEMO_BIN;
-const std::string kQorscreen = QORSCREEN_BIN;
-const std::string kSource = SOURCE_DIR;
-
-// The screen image's rows: CR LF ends removed, trailing blanks removed.
-std::vector<std::string> ImageRows(const std::string& image) {
-  std::vector<std::string> rows;
-  std::size_t pos = 0;
-  while (pos < image.size() && rows.size() < 25) {
-    std::size_t end = image.find("\r\n", pos);
-    if (end == std::string::npos) end = image.size();
-    std::string row = image.substr(pos, end - pos);
-    row.erase(row.find_last_not_of(' ') + 1);
-    rows.push_back(row);
-    pos = end + 2;
-  }
-  rows.resize(25);
-  return rows;
-}
-
-// '0': the terminal's own colours, as the filler has them; 'f': demo's white on black.
-const Legend kDemoColours = {{'0', {-1, -1}}, {'f', {7, 0}}};
 
 void PaintDots(PtyTerm& t) {
   for (int r = 1; r <= 25; ++r) t.Paint("\x1b[" + std::to_string(r) + ";1H" + std::string(80, '.'));
@@ -47,33 +26,30 @@ TEST(Demo, PaintsTheFormOverOtherText) {
   t.Paint("\x1b[24;1H");
   t.Start({kDemo});
   EXPECT_EQ(t.Wait(), 0);
-  EXPECT_SCREEN(t, kDemoColours, R"(
-|{f:Qor Accounts Reveivable}.........................................................|
-|{f:Add customers}...................................................................|
-|{f:                      1. Customer #}.............................................|
-|{f:                      2. Name}...................................................|
-|{f:                      3. Address}................................................|
+  EXPECT_SCREEN(t, 't', R"(
+|{w:Qor Accounts Reveivable}.........................................................|
+|{w:Add customers}...................................................................|
+|{w:                      1. Customer #}.............................................|
+|{w:                      2. Name}...................................................|
+|{w:                      3. Address}................................................|
 |................................................................................|
-|{f:                      4. City}...................................................|
-|{f:                      5. State}..................................................|
-|{f:                      6. Zip Code}...............................................|
+|{w:                      4. City}...................................................|
+|{w:                      5. State}..................................................|
+|{w:                      6. Zip Code}...............................................|
 |................................................................................|
-|{f:                      7. Contact}................................................|
-|{f:                      8. Phone #}................................................|
-|{f:                      9. Cust type}..............................................|
-|{f:                     10. Bal Method}.............................................|
-|{f:                     11. Stmnt Cycle}............................................|
+|{w:                      7. Contact}................................................|
+|{w:                      8. Phone #}................................................|
+|{w:                      9. Cust type}..............................................|
+|{w:                     10. Bal Method}.............................................|
+|{w:                     11. Stmnt Cycle}............................................|
 |................................................................................|
-|{f:                     12. Crdt limit}.............................................|
-|{f:                     13. Crdt rating}............................................|
-|{f:                     14. Fin charge?}............................................|
-|{f:                     15. Terms code}.............................................|
-|{f:                     16. Discount %}.............................................|
-|{f:                     17. Tax code}...............................................|
-                                      ^
-|................................................................................|
-|................................................................................|
-|................................................................................|
+|{w:                     12. Crdt limit}.............................................|
+|{w:                     13. Crdt rating}............................................|
+|{w:                     14. Fin charge?}............................................|
+|{w:                     15. Terms code}.............................................|
+|{w:                     16. Discount %}.............................................|
+|{w:                     17. Tax code}^...............................................|
+|................................................................................|*3
 )");
   EXPECT_TRUE(SameModes(t.ModesBefore(), t.ModesNow()));
   EXPECT_EQ(t.Bells(), 0);
@@ -88,31 +64,31 @@ TEST(Demo, StartedOnRow25ScrollsRows1To24First) {
   EXPECT_EQ(t.Wait(), 0);
   // Each old line is a row higher; the row scrolled in is blank in demo's colours, and row 25
   // never moves.
-  EXPECT_SCREEN(t, kDemoColours, R"(
-|{f:Qor Accounts Reveivable}                                                         |
-|{f:Add customers}                                                                   |
-|{f:                      1. Customer #}                                             |
-|{f:                      2. Name}                                                   |
-|{f:                      3. Address}                                                |
+  EXPECT_SCREEN(t, 't', R"(
+|{w:Qor Accounts Reveivable}                                                         |
+|{w:Add customers}                                                                   |
+|{w:                      1. Customer #}                                             |
+|{w:                      2. Name}                                                   |
+|{w:                      3. Address}                                                |
 |old line 7                                                                      |
-|{f:                      4. City}                                                   |
-|{f:                      5. State}                                                  |
-|{f:                      6. Zip Code}                                               |
+|{w:                      4. City}                                                   |
+|{w:                      5. State}                                                  |
+|{w:                      6. Zip Code}                                               |
 |old line 11                                                                     |
-|{f:                      7. Contact}                                                |
-|{f:                      8. Phone #}                                                |
-|{f:                      9. Cust type}                                              |
-|{f:                     10. Bal Method}                                             |
-|{f:                     11. Stmnt Cycle}                                            |
+|{w:                      7. Contact}                                                |
+|{w:                      8. Phone #}                                                |
+|{w:                      9. Cust type}                                              |
+|{w:                     10. Bal Method}                                             |
+|{w:                     11. Stmnt Cycle}                                            |
 |old line 17                                                                     |
-|{f:                     12. Crdt limit}                                             |
-|{f:                     13. Crdt rating}                                            |
-|{f:                     14. Fin charge?}                                            |
-|{f:                     15. Terms code}                                             |
-|{f:                     16. Discount %}                                             |
-|{f:                     17. Tax code}^                                              |
+|{w:                     12. Crdt limit}                                             |
+|{w:                     13. Crdt rating}                                            |
+|{w:                     14. Fin charge?}                                            |
+|{w:                     15. Terms code}                                             |
+|{w:                     16. Discount %}                                             |
+|{w:                     17. Tax code}^                                               |
 |old line 24                                                                     |
-|{f:                                                                                }|
+|{w:                                                                                }|
 |old line 25                                                                     |
 )");
 }
@@ -122,7 +98,7 @@ TEST(Demo, WithoutATerminalWritesTheFormsScreenImage) {
   const RunResult r = RunProgram({kDemo}, dir.path().string());
   EXPECT_EQ(r.status, 0);
   std::string expected;
-  std::vector<std::string> rows = ImageRows(ReadFile(kSource + "/demo/customer.txt"));
+  std::vector<std::string> rows = ImageRows(ReadFile(kSourceDir + "/demo/customer.txt"));
   while (!rows.empty() && rows.back().empty()) rows.pop_back();
   for (const auto& row : rows) expected += row + "\n";
   EXPECT_EQ(r.out, expected);
@@ -130,10 +106,10 @@ TEST(Demo, WithoutATerminalWritesTheFormsScreenImage) {
 
 TEST(Demo, GeneratedSourceMatchesTheGoldenFile) {
   TempDir dir;
-  const RunResult r =
-      RunProgram({kQorscreen, kSource + "/demo/customer.txt", "CUSTOMER.BAS"}, dir.path().string());
+  const RunResult r = RunProgram({kQorscreen, kSourceDir + "/demo/customer.txt", "CUSTOMER.BAS"},
+                                 dir.path().string());
   ASSERT_EQ(r.status, 0);
-  EXPECT_EQ(dir.Read("CUSTOMER.BAS"), ReadFile(kSource + "/tests/golden/customer.bas"));
+  EXPECT_EQ(dir.Read("CUSTOMER.BAS"), ReadFile(kSourceDir + "/tests/golden/customer.bas"));
 }
 
 // The generator's source for an image, numbered for PC-BASIC and run there as a user loads it.
@@ -144,12 +120,6 @@ std::vector<std::string> BasicRowsFor(const std::string& image) {
       RunProgram({kQorscreen, "--number", "image.txt", "image.bas"}, dir.path().string());
   if (r.status != 0) throw std::runtime_error("qorscreen failed: " + r.out);
   return LoadAndRunInBasic(dir.path().string(), "image.bas");
-}
-
-std::string Lines(int n, const std::string& text) {
-  std::string lines;
-  for (int i = 0; i < n; ++i) lines += text + "\r\n";
-  return lines;
 }
 
 class Basic : public ::testing::Test {
@@ -163,7 +133,7 @@ TEST_F(Basic, DemoPaintsWhatTheGeneratedSourcePaints) {
   PtyTerm t;
   t.Start({kDemo});
   ASSERT_EQ(t.Wait(), 0);
-  const std::vector<std::string> basic = BasicRowsFor(ReadFile(kSource + "/demo/customer.txt"));
+  const std::vector<std::string> basic = BasicRowsFor(ReadFile(kSourceDir + "/demo/customer.txt"));
   for (int r = 1; r <= 25; ++r)
     EXPECT_EQ(t.RowText(r), basic[static_cast<std::size_t>(r - 1)]) << r;
 }
@@ -173,7 +143,8 @@ TEST_F(Basic, SourcesPaintTheirImagesLiterally) {
       // TAB forms, with wide and narrow indents.
       "       seven\r\n" + std::string(60, ' ') + "sixty\r\n x\r\n",
       // Rows 10 to 25; row 24 reaches column 80.
-      Lines(9, "") + "row 10\r\n" + Lines(13, "") + std::string(80, '#') + "\r\nrow 25\r\n",
+      Lines(9, "", "\r\n") + "row 10\r\n" + Lines(13, "", "\r\n") + std::string(80, '#') +
+          "\r\nrow 25\r\n",
       // Double quotes, a would-be statement, and 8-bit line-drawing bytes.
       "Say \"hi\"\r\n  \"\":SYSTEM:\"\r\n\"\r\n\xC9\xCD\xCD\xBB \xBA\"\xBA\r\n",
   };

@@ -6,13 +6,12 @@
 #include <set>
 #include <sstream>
 
+#include "messages.h"
+#include "programs.h"
 #include "run_program.h"
 #include "temp_dir.h"
 
 namespace {
-
-const std::string kSource = SOURCE_DIR;
-const std::string kQorscreen = QORSCREEN_BIN;
 
 // The words that a text uses as long options, such as --number.
 std::set<std::string> LongOptions(const std::string& text) {
@@ -25,7 +24,7 @@ std::set<std::string> LongOptions(const std::string& text) {
 
 // The manual with its escapes undone as far as the tests need: \- is a minus.
 std::string Manual() {
-  return std::regex_replace(ReadFile(kSource + "/docs/qorscreen.1"), std::regex(R"(\\-)"), "-");
+  return std::regex_replace(ReadFile(kSourceDir + "/docs/qorscreen.1"), std::regex(R"(\\-)"), "-");
 }
 
 TEST(Manual, ShowsTheProjectVersion) {
@@ -34,7 +33,7 @@ TEST(Manual, ShowsTheProjectVersion) {
   std::smatch header;
   ASSERT_TRUE(
       std::regex_search(manual, header, std::regex(R"re(^\.TH QORSCREEN 1 "[^"]+" "([^"]+)")re")));
-  EXPECT_EQ(header[1].str(), std::string("qorscreen ") + QORSCREEN_VERSION);
+  EXPECT_EQ(header[1].str(), "qorscreen " + kVersion);
   EXPECT_FALSE(std::regex_search(manual, std::regex("@[A-Z_]+@"))) << "a placeholder is left";
   const RunResult version = RunProgram({kQorscreen, "--version"}, ".");
   EXPECT_EQ(version.out, header[1].str() + "\n");
@@ -56,7 +55,7 @@ TEST(Manual, HasTheSectionsAndEveryOptionOfTheHelp) {
 
 // Every exit status that the README's table lists has its entry in the manual, and no other.
 TEST(Manual, ListsTheExitStatusesOfTheReadme) {
-  const std::string readme = ReadFile(kSource + "/README.md");
+  const std::string readme = ReadFile(kSourceDir + "/README.md");
   const std::string manual = Manual();
   std::set<std::string> inReadme, inManual;
   const std::regex row(R"(\n\| (\d+) \| )"), entry(R"(\n\.TP\n\.B (\d+)\n)");
@@ -66,6 +65,16 @@ TEST(Manual, ListsTheExitStatusesOfTheReadme) {
     inManual.insert((*i)[1]);
   EXPECT_GE(inReadme.size(), 13u);
   EXPECT_EQ(inManual, inReadme);
+}
+
+// The messages that the tests expect for each exit status are the README's.
+TEST(Readme, TheTestsExpectTheMessagesOfItsTable) {
+  const std::string readme = ReadFile(kSourceDir + "/README.md");
+  const std::regex row(R"(\n\| (\d+) \| ([^|]+) \| )");
+  int rows = 0;
+  for (std::sregex_iterator i(readme.begin(), readme.end(), row), end; i != end; ++i, ++rows)
+    EXPECT_EQ(Message(static_cast<ErrorCode>(std::stoi((*i)[1]))), (*i)[2].str()) << (*i)[1];
+  EXPECT_GE(rows, 13);
 }
 
 // scripts/sample.sh on a machine where packages are missing, run by a user who is not root.
@@ -84,12 +93,12 @@ class SampleScript : public ::testing::Test {
   }
   RunResult Run() {
     return RunProgram({"/usr/bin/env", "-i", "PATH=" + (dir / "bin"), "/bin/bash",
-                       kSource + "/scripts/sample.sh"},
+                       kSourceDir + "/scripts/sample.sh"},
                       dir.path().string());
   }
   static std::string Packages() {
     std::string list;
-    std::istringstream lines(ReadFile(kSource + "/scripts/packages.txt"));
+    std::istringstream lines(ReadFile(kSourceDir + "/scripts/packages.txt"));
     for (std::string p; std::getline(lines, p);) list += (list.empty() ? "" : " ") + p;
     return list;
   }

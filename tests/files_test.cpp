@@ -14,6 +14,8 @@
 #include <thread>
 
 #include "codes.h"
+#include "messages.h"
+#include "programs.h"
 #include "pty_term.h"
 #include "run_program.h"
 #include "start_program.h"
@@ -24,7 +26,6 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-const std::string kQorscreen = QORSCREEN_BIN;
 const std::string kPrevious = "previous\r\n";
 
 // Every name in a folder, hidden ones included, in order.
@@ -49,35 +50,62 @@ class Files : public ::testing::Test {
   TempDir dir;
 };
 
+// Two rows are converted before each failure, so the output was already being written.
+const std::string kTwoRows = "Name:\n  Phone:\n";
+
+// A conversion that fails partway, after the image's two rows: on its third line, on a --number
+// that runs out, or on reading the image. The status's message goes to the screen, and to standard
+// error after the name at fault: the image's, with row 3 when its third line is at fault, unless
+// the case names another. A --utf8 fault names its column on both, and standard error says why.
 struct Failure {
   const char* name;
-  std::string image;
-  std::vector<std::string> args;  // the image is image.txt, the output out.bas
-  ErrorCode status;
-  const char* message;     // on the screen
-  const char* diagnostic;  // on standard error
+  std::string third = "";            // the image's third line
+  const char* number = nullptr;      // the value of --number, when it is given
+  const char* image = "image.txt";   // the name given for the image; the output is out.bas
+  ErrorCode status = kTypeMismatch;  // that of the --utf8 faults
+  const char* at = nullptr;          // the name at fault, when not the image's
+  int column = 0;               // a --utf8 fault: the run is given --utf8 and fails at this column
+  const char* lacks = nullptr;  // the character there that code page 437 lacks; none: not UTF-8
 };
 
 void PrintTo(const Failure& f, std::ostream* os) {
   *os << f.name;
 }
 
+// The message on the screen and the line on standard error that a failure gives.
+std::pair<std::string, std::string> Reports(const Failure& f) {
+  std::string shown = Message(f.status), said = Message(f.status);
+  std::string at = f.at ? f.at : f.image + std::string(f.third.empty() ? "" : ":3");
+  if (f.column > 0) {
+    shown += " in row 3, column " + std::to_string(f.column);
+    at += ":" + std::to_string(f.column);
+    said += f.lacks ? " (" + std::string(f.lacks) + " is not in code page 437)"
+                    : " (bytes that are not UTF-8)";
+  }
+  return {shown + "\n", "qorscreen: " + at + ": " + said + "\n"};
+}
+
 class FailedRuns : public Files, public ::testing::WithParamInterface<Failure> {};
 
 TEST_P(FailedRuns, KeepThePreviousOutputAndLeaveNoTemporaryFile) {
   const Failure& f = GetParam();
-  dir.Write("image.txt", f.image);
+  dir.Write("image.txt", kTwoRows + f.third + (f.third.empty() ? "" : "\n"));
+  std::vector<std::string> args;
+  if (f.number) args.push_back(std::string("--number=") + f.number);
+  if (f.column > 0) args.push_back("--utf8");
+  args.insert(args.end(), {f.image, "out.bas"});
+  const auto [message, diagnostic] = Reports(f);
   for (const bool previous : {true, false}) {
     if (previous) {
       dir.Write("out.bas", kPrevious);
     } else {
       fs::remove(dir.path() / "out.bas");
     }
-    const RunResult r = Run(f.args);
+    const RunResult r = Run(args);
     const std::string what = previous ? "over a previous output" : "with no output yet";
     EXPECT_EQ(r.status, f.status) << what;
-    EXPECT_EQ(r.out, std::string(f.message) + "\n") << what;
-    EXPECT_EQ(r.err, std::string(f.diagnostic) + "\n") << what;
+    EXPECT_EQ(r.out, message) << what;
+    EXPECT_EQ(r.err, diagnostic) << what;
     if (previous) {
       EXPECT_EQ(dir.Read("out.bas"), kPrevious);
       EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"image.txt", "out.bas"}));
@@ -87,58 +115,19 @@ TEST_P(FailedRuns, KeepThePreviousOutputAndLeaveNoTemporaryFile) {
   }
 }
 
-// Two rows are converted before each failure, so the output was already being written.
-const std::string kTwoRows = "Name:\n  Phone:\n";
+const Failure kFailures[] = {
+    {.name = "LineTooLong", .third = std::string(32768, 'x'), .status = kOutOfStringSpace},
+    {.name = "StatementTooLong", .third = std::string(4000, '"'), .status = kIllegalFunctionCall},
+    {.name = "ReadError", .image = "/proc/self/mem", .status = kPathFileAccess},
+    // 65520 and 65530: the second line's number is past the last one.
+    {.name = "LineNumberPast65529", .number = "65520", .status = kOverflow, .at = "out.bas"},
+    {.name = "NotInCodePage437", .third = "  Price: 5 €", .column = 12, .lacks = "U+20AC"},
+    {.name = "NotUtf8", .third = "\xBA Caf\x82 \xBA", .column = 1},
+    {.name = "CutOffUtf8", .third = "ok \xE2\x95", .column = 4},
+};
 
-INSTANTIATE_TEST_SUITE_P(
-    Conversion, FailedRuns,
-    ::testing::Values(
-        Failure{.name = "LineTooLong",
-                .image = kTwoRows + std::string(32768, 'x') + "\n",
-                .args = {"image.txt", "out.bas"},
-                .status = kOutOfStringSpace,
-                .message = "Out of string space",
-                .diagnostic = "qorscreen: image.txt:3: Out of string space"},
-        Failure{.name = "StatementTooLong",
-                .image = kTwoRows + std::string(4000, '"') + "\n",
-                .args = {"image.txt", "out.bas"},
-                .status = kIllegalFunctionCall,
-                .message = "Illegal function call",
-                .diagnostic = "qorscreen: image.txt:3: Illegal function call"},
-        Failure{.name = "ReadError",
-                .image = kTwoRows,
-                .args = {"/proc/self/mem", "out.bas"},
-                .status = kPathFileAccess,
-                .message = "Path/File access error",
-                .diagnostic = "qorscreen: /proc/self/mem: Path/File access error"},
-        // 65520 and 65530: the second line's number is past the last one.
-        Failure{.name = "LineNumberPast65529",
-                .image = kTwoRows,
-                .args = {"--number=65520", "image.txt", "out.bas"},
-                .status = kOverflow,
-                .message = "Overflow",
-                .diagnostic = "qorscreen: out.bas: Overflow"},
-        Failure{.name = "NotInCodePage437",
-                .image = kTwoRows + "  Price: 5 \xE2\x82\xAC\n",
-                .args = {"--utf8", "image.txt", "out.bas"},
-                .status = kTypeMismatch,
-                .message = "Type mismatch in row 3, column 12",
-                .diagnostic =
-                    "qorscreen: image.txt:3:12: Type mismatch (U+20AC is not in code page 437)"},
-        Failure{.name = "NotUtf8",
-                .image = kTwoRows + "\xBA Caf\x82 \xBA\n",
-                .args = {"--utf8", "image.txt", "out.bas"},
-                .status = kTypeMismatch,
-                .message = "Type mismatch in row 3, column 1",
-                .diagnostic = "qorscreen: image.txt:3:1: Type mismatch (bytes that are not UTF-8)"},
-        Failure{
-            .name = "CutOffUtf8",
-            .image = kTwoRows + "ok \xE2\x95\n",
-            .args = {"--utf8", "image.txt", "out.bas"},
-            .status = kTypeMismatch,
-            .message = "Type mismatch in row 3, column 4",
-            .diagnostic = "qorscreen: image.txt:3:4: Type mismatch (bytes that are not UTF-8)"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Conversion, FailedRuns, ::testing::ValuesIn(kFailures),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // No temporary file appears beside a device either.
 bool TemporaryInDev() {
@@ -178,29 +167,27 @@ TEST_F(Files, DiskFullOnASmallFileSystemKeepsThePreviousOutput) {
   fs::create_directory(dir.path() / "mnt");
   if (InSmallTmpfs(dir.path().string(), "exit 0").status != 0)
     GTEST_SKIP() << "no tmpfs can be mounted here (needs root and unshare)";
-  struct Case {
-    const char* name;
-    std::string image;
-    const char* fill;  // what fills the file system first
-  };
   std::string wide;  // 25 rows of 30000 bytes: the buffer goes out while rows are converted
   for (int i = 0; i < 25; ++i) wide += std::string(30000, 'w') + "\n";
+  struct Case {
+    const char* name;
+    std::string image = kTwoRows;
+    const char* fill = nullptr;  // what fills the file system first
+  };
   const Case cases[] = {
-      {.name = "full before the run",
-       .image = kTwoRows,
-       .fill = "dd if=/dev/zero of=\"$1/fill\" bs=4096 2>/dev/null"},
-      {.name = "full while rows are written", .image = wide, .fill = "true"},
+      {.name = "full before the run", .fill = "dd if=/dev/zero of=\"$1/fill\" bs=4096 2>/dev/null"},
+      {.name = "full while rows are written", .image = wide},
   };
   for (const Case& c : cases) {
     dir.Write("image.txt", c.image);
     for (const bool previous : {true, false}) {
       const std::string script =
-          std::string(previous ? "printf 'previous\\r\\n' > \"$1/out.bas\"\n" : "") + c.fill +
-          "\n" + kQorscreen +
+          std::string(previous ? "printf 'previous\\r\\n' > \"$1/out.bas\"\n" : "") +
+          (c.fill ? c.fill + std::string("\n") : "") + kQorscreen +
           " image.txt \"$1/out.bas\" >/dev/null 2>&1\n"
           "echo \"status $?\"; ls -A \"$1\"; cat \"$1/out.bas\" 2>/dev/null\n";
       const RunResult r = InSmallTmpfs(dir.path().string(), script);
-      const std::string fill = std::string(c.fill) == "true" ? "" : "fill\n";
+      const std::string fill = c.fill ? "fill\n" : "";
       EXPECT_EQ(r.out, "status 61\n" + fill + (previous ? "out.bas\n" + kPrevious : ""))
           << c.name << (previous ? ", over a previous output" : ", no output yet") << r.err;
     }
@@ -208,61 +195,46 @@ TEST_F(Files, DiskFullOnASmallFileSystemKeepsThePreviousOutput) {
 }
 
 TEST_F(Files, SymbolicLinksStayLinksAndTheirTargetIsReplaced) {
+  // The links of a case, each with what it points to: the output named is the first link, and the
+  // file written is where the last one points. A target that begins with "/" stands for that file
+  // of the test's folder by its absolute path; the others are relative, from links in the folder.
   struct Case {
     const char* name;
-    std::vector<std::pair<std::string, std::string>> links;  // link, what it points to
-    const char* output;                                      // the name given
-    const char* target;                                      // the file written
-    bool targetExists;
+    std::vector<std::pair<std::string, std::string>> links;
+    bool targetExists = true;
   };
   const Case cases[] = {
-      {.name = "beside",
-       .links = {{"out.bas", "real.bas"}},
-       .output = "out.bas",
-       .target = "real.bas",
-       .targetExists = true},
-      {.name = "into another folder",
-       .links = {{"out.bas", "forms/real.bas"}},
-       .output = "out.bas",
-       .target = "forms/real.bas",
-       .targetExists = true},
-      {.name = "absolute, from another folder",
-       .links = {{"forms/out.bas", ""}},  // filled in below: the absolute path of real.bas
-       .output = "forms/out.bas",
-       .target = "real.bas",
-       .targetExists = true},
-      {.name = "a chain of two",
-       .links = {{"out.bas", "mid.bas"}, {"mid.bas", "forms/real.bas"}},
-       .output = "out.bas",
-       .target = "forms/real.bas",
-       .targetExists = true},
-      {.name = "dangling",
-       .links = {{"out.bas", "forms/new.bas"}},
-       .output = "out.bas",
-       .target = "forms/new.bas",
-       .targetExists = false},
+      {.name = "beside", .links = {{"out.bas", "real.bas"}}},
+      {.name = "into another folder", .links = {{"out.bas", "forms/real.bas"}}},
+      {.name = "absolute, from another folder", .links = {{"forms/out.bas", "/real.bas"}}},
+      {.name = "a chain of two", .links = {{"out.bas", "mid.bas"}, {"mid.bas", "forms/real.bas"}}},
+      {.name = "dangling", .links = {{"out.bas", "forms/new.bas"}}, .targetExists = false},
   };
   for (const Case& c : cases) {
     TempDir d;
+    const auto pointsTo = [&](const std::string& to) {
+      return to.starts_with('/') ? d.path() / to.substr(1) : fs::path(to);
+    };
+    const std::string output = c.links.front().first;
+    const std::string last = c.links.back().second;
+    const std::string target = last.starts_with('/') ? last.substr(1) : last;
     fs::create_directory(d.path() / "forms");
     d.Write("image.txt", "Hi\n");
     if (c.targetExists) {
-      d.Write(c.target, kPrevious);
-      fs::permissions(d.path() / c.target, fs::perms(0640));
+      d.Write(target, kPrevious);
+      fs::permissions(d.path() / target, fs::perms(0640));
     }
-    for (const auto& [link, to] : c.links)
-      fs::create_symlink(to.empty() ? (d.path() / c.target).string() : to, d.path() / link);
-    const RunResult r = RunProgram({kQorscreen, "image.txt", c.output}, d.path().string());
+    for (const auto& [link, to] : c.links) fs::create_symlink(pointsTo(to), d.path() / link);
+    const RunResult r = RunProgram({kQorscreen, "image.txt", output}, d.path().string());
     EXPECT_EQ(r.status, 0) << c.name << r.err;
     for (const auto& [link, to] : c.links) {
       EXPECT_TRUE(fs::is_symlink(d.path() / link)) << c.name << ": " << link;
-      EXPECT_EQ(fs::read_symlink(d.path() / link), to.empty() ? d.path() / c.target : fs::path(to))
-          << c.name;
+      EXPECT_EQ(fs::read_symlink(d.path() / link), pointsTo(to)) << c.name;
     }
-    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(d.path() / c.target))) << c.name;
-    EXPECT_EQ(d.Read(c.target), "LOCATE  1,1\r\nPRINT \"Hi\";\r\n") << c.name;
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(d.path() / target))) << c.name;
+    EXPECT_EQ(d.Read(target), "LOCATE  1,1\r\nPRINT \"Hi\";\r\n") << c.name;
     if (c.targetExists) {
-      EXPECT_EQ(Mode(d.path() / c.target), fs::perms(0640)) << c.name;
+      EXPECT_EQ(Mode(d.path() / target), fs::perms(0640)) << c.name;
     }
     for (const fs::path& folder : {d.path(), d.path() / "forms"})
       for (const std::string& name : Entries(folder))
@@ -390,21 +362,23 @@ bool WaitsInFifoOpen(pid_t pid) {
 // Ctrl-Z and fg while an open waits for the other end of a FIFO: the open is made again.
 TEST_F(Files, StopAndContinueWhileAnOpenWaits) {
   using testing_pty::PtyTerm;
+  // The FIFO is the name that the case gives; the other one names a plain file.
   struct Case {
     const char* name;
-    const char* image;
-    const char* output;
-    const char* fifo;
+    const char* image = "image.txt";
+    const char* output = "out.bas";
   };
   const Case cases[] = {
-      {.name = "image", .image = "image.fifo", .output = "out.bas", .fifo = "image.fifo"},
-      {.name = "output", .image = "image.txt", .output = "out.fifo", .fifo = "out.fifo"},
+      {.name = "image", .image = "image.fifo"},
+      {.name = "output", .output = "out.fifo"},
   };
   dir.Write("image.txt", "Hi\r\n");
   const std::string source = "LOCATE  1,1\r\nPRINT \"Hi\";\r\n";
   for (const Case& c : cases) {
-    fs::remove(dir.path() / c.fifo);
-    ASSERT_EQ(mkfifo((dir / c.fifo).c_str(), 0644), 0);
+    const bool image = std::string(c.image) != "image.txt";
+    const std::string fifo = image ? c.image : c.output;
+    fs::remove(dir.path() / fifo);
+    ASSERT_EQ(mkfifo((dir / fifo).c_str(), 0644), 0);
     PtyTerm t;
     t.Start({kQorscreen, c.image, c.output}, dir.path().string());
     ASSERT_TRUE(t.WaitFor([&] { return WaitsInFifoOpen(t.Pid()); })) << c.name;
@@ -413,8 +387,7 @@ TEST_F(Files, StopAndContinueWhileAnOpenWaits) {
     EXPECT_TRUE(t.WaitFor([&] { return ProcessState(t.Pid()) == 'T'; })) << c.name;
     t.Kill(SIGCONT);
     EXPECT_TRUE(t.WaitFor([&] { return WaitsInFifoOpen(t.Pid()); })) << c.name;
-    const bool image = std::string(c.fifo) == c.image;
-    const int fd = OpenWhenPartnerIs(dir / c.fifo, image ? O_WRONLY : O_RDONLY);
+    const int fd = OpenWhenPartnerIs(dir / fifo, image ? O_WRONLY : O_RDONLY);
     ASSERT_GE(fd, 0) << c.name;
     std::string got;
     if (image) {

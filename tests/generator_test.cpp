@@ -3,12 +3,13 @@
 #include <unistd.h>
 
 #include "codes.h"
+#include "image_rows.h"
+#include "messages.h"
+#include "programs.h"
 #include "run_program.h"
 #include "temp_dir.h"
 
 namespace {
-
-const std::string kQorscreen = QORSCREEN_BIN;
 
 class Generator : public ::testing::Test {
  protected:
@@ -53,12 +54,6 @@ TEST_P(GeneratorImages, ExactSource) {
   EXPECT_EQ(dir.Read("out.bas"), GetParam().source);
 }
 
-std::string Blank(int lines, const char* end) {
-  std::string s;
-  for (int i = 0; i < lines; ++i) s += end;
-  return s;
-}
-
 INSTANTIATE_TEST_SUITE_P(
     LineEnds, GeneratorImages,
     ::testing::Values(
@@ -82,11 +77,11 @@ INSTANTIATE_TEST_SUITE_P(
         // Trailing blanks go; rows past 25 are never read.
         ImageCase{
             .name = "LfTrailingBlanksPast25Rows",
-            .image = "top   \n\n  mid  \n   \n" + Blank(20, "\n") + "end  \nrow 26\nrow 27\n",
+            .image = "top   \n\n  mid  \n   \n" + Lines(20, "", "\n") + "end  \nrow 26\nrow 27\n",
             .source = "LOCATE  1,1\r\nPRINT \"top\";\r\nLOCATE  3,1\r\nPRINT TAB( 3);\"mid\";\r\n"
                       "LOCATE  25,1\r\nPRINT \"end\";\r\n"},
         ImageCase{.name = "LfBlank25thRowEndsTheReading",
-                  .image = Blank(24, "\n") + "\nrow 26\n",
+                  .image = Lines(24, "", "\n") + "\nrow 26\n",
                   .source = ""},
         ImageCase{.name = "NulDroppedCtrlZEnds",
                   .image = std::string("a\0b\nc\x1A", 6) + "d\n",
@@ -114,22 +109,23 @@ TEST_F(Generator, AThirdNameIsIgnored) {
   EXPECT_FALSE(dir.Exists("c.bas"));
 }
 
+// The screen's text at the end of a run whose prompts accepted the default names: the image's on
+// row 3, the output's on row 5, or both.
+const std::string kImageAsked = "\n\nImage file name:   SCREEN.TXT\n";
+const std::string kOutputAsked = "\n\n\n\nOutput file name:  SCREEN.BAS\n";
+const std::string kBothAsked =
+    "\n\nImage file name:   SCREEN.TXT\n\nOutput file name:  SCREEN.BAS\n";
+
 TEST_F(Generator, AnEmptyArgumentIsAMissingName) {
   struct Case {
     std::vector<std::string> args;
-    const char* screen;  // the prompts that ran, with the names they accepted
-    const char* output;  // the file written
+    std::string screen;                 // the prompts that ran, with the names they accepted
+    const char* output = "SCREEN.BAS";  // the file written
   };
   const Case cases[] = {
-      {.args = {"", "out.bas"},
-       .screen = "\n\nImage file name:   SCREEN.TXT\n",
-       .output = "out.bas"},
-      {.args = {"in.txt", ""},
-       .screen = "\n\n\n\nOutput file name:  SCREEN.BAS\n",
-       .output = "SCREEN.BAS"},
-      {.args = {"", ""},
-       .screen = "\n\nImage file name:   SCREEN.TXT\n\nOutput file name:  SCREEN.BAS\n",
-       .output = "SCREEN.BAS"},
+      {.args = {"", "out.bas"}, .screen = kImageAsked, .output = "out.bas"},
+      {.args = {"in.txt", ""}, .screen = kOutputAsked},
+      {.args = {"", ""}, .screen = kBothAsked},
   };
   for (const Case& c : cases) {
     TempDir fresh;
@@ -147,36 +143,34 @@ TEST_F(Generator, AnEmptyArgumentIsAMissingName) {
 }
 
 TEST_F(Generator, NumberedLinesExactly) {
+  // The source of the image without numbers, line by line: each numbered line is one of these
+  // after its number and a blank.
+  const std::string unnumbered[] = {"LOCATE  1,1", "PRINT \"Add customers\";", "LOCATE  3,1",
+                                    "PRINT TAB( 5);\"2. Name\";"};
   struct Case {
     std::vector<std::string> options;
-    const char* source;
+    std::vector<int> numbers;  // of the four lines
   };
   const Case cases[] = {
-      {.options = {"--number"},
-       .source = "10 LOCATE  1,1\r\n20 PRINT \"Add customers\";\r\n"
-                 "30 LOCATE  3,1\r\n40 PRINT TAB( 5);\"2. Name\";\r\n"},
-      {.options = {"--number=100"},
-       .source = "100 LOCATE  1,1\r\n110 PRINT \"Add customers\";\r\n"
-                 "120 LOCATE  3,1\r\n130 PRINT TAB( 5);\"2. Name\";\r\n"},
-      {.options = {"--number=0,1"},
-       .source = "0 LOCATE  1,1\r\n1 PRINT \"Add customers\";\r\n"
-                 "2 LOCATE  3,1\r\n3 PRINT TAB( 5);\"2. Name\";\r\n"},
+      {.options = {"--number"}, .numbers = {10, 20, 30, 40}},
+      {.options = {"--number=100"}, .numbers = {100, 110, 120, 130}},
+      {.options = {"--number=0,1"}, .numbers = {0, 1, 2, 3}},
       // The last number that fits: 65529.
-      {.options = {"--number=65499,10"},
-       .source = "65499 LOCATE  1,1\r\n65509 PRINT \"Add customers\";\r\n"
-                 "65519 LOCATE  3,1\r\n65529 PRINT TAB( 5);\"2. Name\";\r\n"},
+      {.options = {"--number=65499,10"}, .numbers = {65499, 65509, 65519, 65529}},
       // Together with --utf8, in either order.
-      {.options = {"--utf8", "--number=5,5"},
-       .source = "5 LOCATE  1,1\r\n10 PRINT \"Add customers\";\r\n"
-                 "15 LOCATE  3,1\r\n20 PRINT TAB( 5);\"2. Name\";\r\n"},
+      {.options = {"--utf8", "--number=5,5"}, .numbers = {5, 10, 15, 20}},
+      {.options = {"--number=5,5", "--utf8"}, .numbers = {5, 10, 15, 20}},
   };
   dir.Write("image.txt", "Add customers\n\n    2. Name\n");
   for (const Case& c : cases) {
     std::vector<std::string> args = c.options;
     args.insert(args.end(), {"image.txt", "out.bas"});
+    std::string source;
+    for (std::size_t i = 0; i < c.numbers.size(); ++i)
+      source += std::to_string(c.numbers[i]) + " " + unnumbered[i] + "\r\n";
     const RunResult r = Run(args);
     EXPECT_EQ(r.status, 0) << ::testing::PrintToString(c.options);
-    EXPECT_EQ(dir.Read("out.bas"), c.source) << ::testing::PrintToString(c.options);
+    EXPECT_EQ(dir.Read("out.bas"), source) << ::testing::PrintToString(c.options);
   }
   // An empty image numbers nothing, whatever the start.
   dir.Write("empty.txt", "\n\n");
@@ -267,12 +261,14 @@ TEST_F(Generator, QuotesAreWrittenAsChrItems) {
   EXPECT_EQ(dir.Read("q.bas"), "LOCATE  1,1\r\nPRINT \"Say \";CHR$(34);\"hi\";CHR$(34);\r\n");
 }
 
+// A run refused over one of its files, named image.txt and out.bas unless the case gives the name
+// at fault. The status's message goes to the screen, and to standard error after that name: the
+// output's when the case gives one, otherwise the image's.
 struct Fault {
   const char* name;
-  std::vector<std::string> args;
+  const char* image = "image.txt";
+  const char* output = nullptr;  // out.bas when not given
   ErrorCode status;
-  const char* message;
-  const char* diagnostic;  // the line on standard error
 };
 
 void PrintTo(const Fault& f, std::ostream* os) {
@@ -286,61 +282,27 @@ TEST_P(GeneratorFaults, ExitStatusMessageAndTheImageKept) {
   std::filesystem::create_directory(dir.path() / "sub");
   ASSERT_EQ(symlink("image.txt", (dir / "link.txt").c_str()), 0);
   const Fault& f = GetParam();
-  const RunResult r = Run(f.args);
+  const RunResult r = Run({f.image, f.output ? f.output : "out.bas"});
   EXPECT_EQ(r.status, f.status);
-  EXPECT_EQ(r.out, std::string(f.message) + "\n");
-  EXPECT_EQ(r.err, std::string(f.diagnostic) + "\n");
+  EXPECT_EQ(r.out, Message(f.status) + "\n");
+  EXPECT_EQ(r.err, "qorscreen: " + std::string(f.output ? f.output : f.image) + ": " +
+                       Message(f.status) + "\n");
   EXPECT_EQ(dir.Read("image.txt"), "keep me\r\n");
   EXPECT_FALSE(dir.Exists("out.bas"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Files, GeneratorFaults,
-    ::testing::Values(Fault{.name = "MissingImage",
-                            .args = {"missing.txt", "out.bas"},
-                            .status = kFileNotFound,
-                            .message = "File not found",
-                            .diagnostic = "qorscreen: missing.txt: File not found"},
-                      Fault{.name = "MissingDirectory",
-                            .args = {"nodir/a.txt", "out.bas"},
-                            .status = kPathNotFound,
-                            .message = "Path not found",
-                            .diagnostic = "qorscreen: nodir/a.txt: Path not found"},
-                      Fault{.name = "MissingOutputDirectory",
-                            .args = {"image.txt", "nodir/out.bas"},
-                            .status = kPathNotFound,
-                            .message = "Path not found",
-                            .diagnostic = "qorscreen: nodir/out.bas: Path not found"},
-                      Fault{.name = "DirectoryAsImage",
-                            .args = {"sub", "out.bas"},
-                            .status = kPathFileAccess,
-                            .message = "Path/File access error",
-                            .diagnostic = "qorscreen: sub: Path/File access error"},
-                      Fault{.name = "DirectoryAsOutput",
-                            .args = {"image.txt", "sub"},
-                            .status = kPathFileAccess,
-                            .message = "Path/File access error",
-                            .diagnostic = "qorscreen: sub: Path/File access error"},
-                      Fault{.name = "SameFile",
-                            .args = {"image.txt", "image.txt"},
-                            .status = kFileAlreadyOpen,
-                            .message = "File already open",
-                            .diagnostic = "qorscreen: image.txt: File already open"},
-                      Fault{.name = "SameFileThroughLink",
-                            .args = {"image.txt", "link.txt"},
-                            .status = kFileAlreadyOpen,
-                            .message = "File already open",
-                            .diagnostic = "qorscreen: link.txt: File already open"},
-                      Fault{.name = "FullDisk",
-                            .args = {"image.txt", "/dev/full"},
-                            .status = kDiskFull,
-                            .message = "Disk full",
-                            .diagnostic = "qorscreen: /dev/full: Disk full"},
-                      Fault{.name = "ReadError",
-                            .args = {"/proc/self/mem", "out.bas"},
-                            .status = kPathFileAccess,
-                            .message = "Path/File access error",
-                            .diagnostic = "qorscreen: /proc/self/mem: Path/File access error"}),
+    ::testing::Values(
+        Fault{.name = "MissingImage", .image = "missing.txt", .status = kFileNotFound},
+        Fault{.name = "MissingDirectory", .image = "nodir/a.txt", .status = kPathNotFound},
+        Fault{.name = "MissingOutputDirectory", .output = "nodir/out.bas", .status = kPathNotFound},
+        Fault{.name = "DirectoryAsImage", .image = "sub", .status = kPathFileAccess},
+        Fault{.name = "DirectoryAsOutput", .output = "sub", .status = kPathFileAccess},
+        Fault{.name = "SameFile", .output = "image.txt", .status = kFileAlreadyOpen},
+        Fault{.name = "SameFileThroughLink", .output = "link.txt", .status = kFileAlreadyOpen},
+        Fault{.name = "FullDisk", .output = "/dev/full", .status = kDiskFull},
+        Fault{.name = "ReadError", .image = "/proc/self/mem", .status = kPathFileAccess}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Generator, RunningProgramAsOutputIsBusy) {
@@ -357,9 +319,7 @@ TEST_F(Generator, RunningProgramAsOutputIsBusy) {
 }
 
 TEST_F(Generator, NoFreeFileHandle) {
-#ifdef QORSCREEN_SANITIZED
-  GTEST_SKIP() << "the sanitizers' runtime needs descriptors of its own";
-#endif
+  if (kSanitized) GTEST_SKIP() << "the sanitizers' runtime needs descriptors of its own";
   dir.Write("image.txt", "x\r\n");
   // Descriptors up to 30 are taken and 31 is the last: the image gets it, the output finds none.
   const std::string hold =
@@ -399,8 +359,7 @@ TEST_F(Generator, KeysFromAPipeAcceptBothDefaults) {
   const RunResult r = Run({}, "\r\r");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(dir.Read("SCREEN.BAS"), "LOCATE  1,1\r\nPRINT TAB( 3);\"Hi\";\r\n");
-  // The screen's text at the end: both prompts with the accepted names.
-  EXPECT_EQ(r.out, "\n\nImage file name:   SCREEN.TXT\n\nOutput file name:  SCREEN.BAS\n");
+  EXPECT_EQ(r.out, kBothAsked);
 }
 
 TEST_F(Generator, EscapeFromAPipeCreatesNothing) {
@@ -415,7 +374,7 @@ TEST_F(Generator, HelpAndVersionTouchNothing) {
   EXPECT_NE(help.out.find("Usage: qorscreen [OPTION]... [IMAGE [OUTPUT]]"), std::string::npos);
   const RunResult version = Run({"--version"});
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, std::string("qorscreen ") + QORSCREEN_VERSION + "\n");
+  EXPECT_EQ(version.out, "qorscreen " + kVersion + "\n");
   // An ordinary option: anywhere among the names, and the names are then not used.
   const RunResult among = Run({"image.txt", "--help", "out.bas"});
   EXPECT_EQ(among.status, 0);

@@ -8,6 +8,8 @@
 #include <cstring>
 
 #include "codes.h"
+#include "programs.h"
+#include "prompt_field.h"
 #include "pty_term.h"
 #include "run_program.h"
 #include "screen_picture.h"
@@ -17,20 +19,9 @@ namespace {
 
 using namespace testing_pty;
 
-const std::string kQorscreen = QORSCREEN_BIN;
-
-// The prompts' colours: cyan on black, the field's cyan on red.
-const Legend kPrompt = {{'0', {3, 0}}, {'r', {3, 4}}};
-
 class Life : public ::testing::Test {
  protected:
   void SetUp() override { dir.Write("SCREEN.TXT", "Hello\r\n   World\r\n"); }
-  bool FieldShown(PtyTerm& t, int row) {
-    return t.WaitFor([&] {
-      return t.ColorsAt(row, 20) == Colors{3, 4} && t.CursorNow().row == row &&
-             t.CursorNow().visible;
-    });
-  }
   TempDir dir;
 };
 
@@ -51,39 +42,16 @@ TEST_F(Life, StopContinueAndResizePaintTheScreenAgain) {
     ASSERT_TRUE(FieldShown(t, 3));
     t.Send("ab\x1b[2~");  // two characters typed, then insert mode
     const std::string_view typed = R"(
-|                                                                                |
-|                                                                                |
-|Image file name:   {r:abREEN.TXT                                   }                |
-                         ^
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
+|                                                                                |*2
+|Image file name:   {r:ab^REEN.TXT                                   }                |
+|                                                                                |*22
 )";
-    ASSERT_SCREEN(t, kPrompt, typed);
+    ASSERT_SCREEN(t, 'c', typed);
     ASSERT_TRUE(t.WaitFor([&] { return t.CursorShape() == VTERM_PROP_CURSORSHAPE_BLOCK; }));
     Scribble(t);
-    ASSERT_FALSE(ScreenMatches(t, kPrompt, typed));
+    ASSERT_FALSE(ScreenMatches(t, 'c', typed));
     for (int sig : trigger.signals) t.Kill(sig);
-    EXPECT_SCREEN(t, kPrompt, typed) << trigger.name;
+    EXPECT_SCREEN(t, 'c', typed) << trigger.name;
     EXPECT_TRUE(t.WaitFor([&] { return t.CursorShape() == VTERM_PROP_CURSORSHAPE_BLOCK; }))
         << trigger.name;
     // The editor goes on as before: insert mode, the same text.
@@ -101,42 +69,20 @@ TEST_F(Life, GrowingShowsWhatANarrowTerminalCutOff) {
   ASSERT_TRUE(FieldShown(wide, 3));
   wide.Send(keys);
   const std::string_view typed = R"(
-|                                                                                |
-|                                                                                |
-|Image file name:   {r:xxxxxxxxxxxxxx^                              }                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
+|                                                                                |*2
+|Image file name:   {r:xxxxxxxxxxxxxx^                               }                |
+|                                                                                |*22
 )";
-  ASSERT_SCREEN(wide, kPrompt, typed);
+  ASSERT_SCREEN(wide, 'c', typed);
 
   PtyTerm t(kRows, 30);
   t.Start({kQorscreen}, dir.path().string());
   ASSERT_TRUE(t.WaitFor([&] { return t.RowText(3) == "Image file name:   SCREEN.TXT"; }));
   t.Send(keys);
-  t.WaitFor([] { return false; }, std::chrono::milliseconds(200));
+  t.Settle(200ms);
   EXPECT_EQ(t.RowText(3), "Image file name:   xxxxxxxxxxx");  // clipped at column 30
   t.Resize(kRows, kCols);
-  EXPECT_SCREEN(t, kPrompt, typed);
+  EXPECT_SCREEN(t, 'c', typed);
   t.Send("\x1b");
   wide.Send("\x1b");
   EXPECT_EQ(t.Wait(), 0);
@@ -162,7 +108,7 @@ TEST_F(Life, ClearingABiggerTerminalClearsAllOfIt) {
 TEST_F(Life, DumbTerminalGetsTextAndTypedLines) {
   PtyTerm t;
   t.Start({kQorscreen}, dir.path().string(), {{"TERM", "dumb"}});
-  t.WaitFor([] { return false; }, std::chrono::milliseconds(200));
+  t.Settle(200ms);
   t.Send("\r\r");  // Enter twice, as the terminal's own line editing delivers it
   EXPECT_EQ(t.Wait(), 0);
   EXPECT_EQ(t.Output().find('\x1b'), std::string::npos) << ::testing::PrintToString(t.Output());

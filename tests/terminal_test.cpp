@@ -3,6 +3,8 @@
 #include <signal.h>
 
 #include "codes.h"
+#include "programs.h"
+#include "prompt_field.h"
 #include "pty_term.h"
 #include "screen_picture.h"
 #include "temp_dir.h"
@@ -11,42 +13,15 @@ namespace {
 
 using namespace testing_pty;
 
-const std::string kQorscreen = QORSCREEN_BIN;
-
-// Cyan on black, the generator's colours.
-const Legend kCyan = {{'0', {3, 0}}};
-
 TEST(Terminal, MissingImageWithBothNames) {
   TempDir dir;
   PtyTerm t;
   t.Start({kQorscreen, "missing.txt", "out.bas"}, dir.path().string());
   EXPECT_EQ(t.Wait(), kFileNotFound);
-  EXPECT_SCREEN(t, kCyan, R"(
+  EXPECT_SCREEN(t, 'c', R"(
 |File not found                                                                  |
-|^                                                                               |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
+|^                                                                                |
+|                                                                                |*23
 )");
   EXPECT_EQ(t.Bells(), 1);
   EXPECT_TRUE(SameModes(t.ModesBefore(), t.ModesNow()));
@@ -59,32 +34,10 @@ TEST(Terminal, FailureWhileClosingIsReportedLikeAnyOther) {
   PtyTerm t;
   t.Start({kQorscreen, "image.txt", "/dev/full"}, dir.path().string());
   EXPECT_EQ(t.Wait(), kDiskFull);
-  EXPECT_SCREEN(t, kCyan, R"(
+  EXPECT_SCREEN(t, 'c', R"(
 |Disk full                                                                       |
-|^                                                                               |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
+|^                                                                                |
+|                                                                                |*23
 )");
   EXPECT_EQ(t.Bells(), 1);
   EXPECT_EQ(dir.Read("image.txt"), "Hi\r\n");
@@ -97,32 +50,9 @@ TEST(Terminal, GoodConversionLeavesTheClearedScreen) {
   t.Paint("old text\r\nmore old text");
   t.Start({kQorscreen, "image.txt", "out.bas"}, dir.path().string());
   EXPECT_EQ(t.Wait(), 0);
-  EXPECT_SCREEN(t, kCyan, R"(
-|^                                                                               |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
+  EXPECT_SCREEN(t, 'c', R"(
+|^                                                                                |
+|                                                                                |*24
 )");
   EXPECT_EQ(t.Bells(), 0);
   EXPECT_TRUE(SameModes(t.ModesBefore(), t.ModesNow()));
@@ -140,9 +70,6 @@ namespace {
 
 using namespace testing_pty;
 
-// The prompts' colours: cyan on black, the field's cyan on red, an accepted name white on black.
-const Legend kPrompt = {{'0', {3, 0}}, {'r', {3, 4}}, {'w', {7, 0}}};
-
 class Prompts : public ::testing::Test {
  protected:
   void SetUp() override { dir.Write("SCREEN.TXT", "Hello\r\n   World\r\n"); }
@@ -150,11 +77,6 @@ class Prompts : public ::testing::Test {
     std::vector<std::string> argv{kQorscreen};
     argv.insert(argv.end(), args.begin(), args.end());
     t.Start(argv, dir.path().string());
-  }
-  bool FieldShown(int row) {
-    return t.WaitFor([&] {
-      return t.ColorsAt(row, 20) == Colors{3, 4} && t.CursorNow() == Cursor{row, 20, true};
-    });
   }
   void ExpectModesRestored() { EXPECT_TRUE(SameModes(t.ModesBefore(), t.ModesNow())); }
 
@@ -164,33 +86,10 @@ class Prompts : public ::testing::Test {
 
 TEST_F(Prompts, FirstPromptScreen) {
   StartQorscreen();
-  EXPECT_SCREEN(t, kPrompt, R"(
-|                                                                                |
-|                                                                                |
-|Image file name:   {r:SCREEN.TXT                                   }                |
-                       ^
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
+  EXPECT_SCREEN(t, 'c', R"(
+|                                                                                |*2
+|Image file name:   {r:^SCREEN.TXT                                   }                |
+|                                                                                |*22
 )");
   EXPECT_EQ(t.CursorShape(), VTERM_PROP_CURSORSHAPE_UNDERLINE);
   t.Send("\x1b");
@@ -200,37 +99,17 @@ TEST_F(Prompts, FirstPromptScreen) {
 
 TEST_F(Prompts, EnterEnterConvertsTheDefaults) {
   StartQorscreen();
-  ASSERT_TRUE(FieldShown(3));
+  ASSERT_TRUE(FieldShown(t, 3));
   t.Send("\r");
-  ASSERT_TRUE(FieldShown(5));
+  ASSERT_TRUE(FieldShown(t, 5));
   t.Send("\r");
   EXPECT_EQ(t.Wait(), 0);
-  EXPECT_SCREEN(t, kPrompt, R"(
-|                                                                                |
-|                                                                                |
+  EXPECT_SCREEN(t, 'c', R"(
+|                                                                                |*2
 |Image file name:   {w:SCREEN.TXT                                   }                |
 |                                                                                |
-|Output file name:  {w:SCREEN.BAS^                                  }                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
+|Output file name:  {w:SCREEN.BAS^                                   }                |
+|                                                                                |*20
 )");
   EXPECT_EQ(dir.Read("SCREEN.BAS"),
             "LOCATE  1,1\r\nPRINT \"Hello\";\r\nLOCATE  2,1\r\nPRINT TAB( 4);\"World\";\r\n");
@@ -239,39 +118,17 @@ TEST_F(Prompts, EnterEnterConvertsTheDefaults) {
 
 TEST_F(Prompts, EmptyNameIsAskedAgainAndTabAcceptsThen) {
   StartQorscreen({"SCREEN.TXT"});
-  ASSERT_TRUE(FieldShown(5));
+  ASSERT_TRUE(FieldShown(t, 5));
   t.Send("\t");  // the first edit refuses Tab
   ASSERT_TRUE(t.WaitFor([&] { return t.Bells() == 1; }));
   for (int i = 0; i < 10; ++i) t.Send("\x1b[3~");  // Del
   t.Send("\r");
   ASSERT_TRUE(t.WaitFor([&] { return t.RowText(5) == "Output file name:"; }));
   // The field is drawn again, empty.
-  EXPECT_SCREEN(t, kPrompt, R"(
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|Output file name:  {r:^                                            }                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
+  EXPECT_SCREEN(t, 'c', R"(
+|                                                                                |*4
+|Output file name:  {r:^                                             }                |
+|                                                                                |*20
 )");
   t.Send("out.bas\t");
   EXPECT_EQ(t.Wait(), 0);
@@ -284,11 +141,11 @@ TEST_F(Prompts, EmptyNameIsAskedAgainAndTabAcceptsThen) {
 TEST_F(Prompts, ImageNameShownInCapitalsButUsedAsTyped) {
   dir.Write("form.txt", "x\r\n");
   StartQorscreen();
-  ASSERT_TRUE(FieldShown(3));
+  ASSERT_TRUE(FieldShown(t, 3));
   t.Send("\x1b[2~form.txt");  // Ins, then the name before the default
   for (int i = 0; i < 10; ++i) t.Send("\x1b[3~");
   t.Send("\r");
-  ASSERT_TRUE(FieldShown(5));
+  ASSERT_TRUE(FieldShown(t, 5));
   EXPECT_EQ(t.RowText(3), "Image file name:   FORM.TXT");
   t.Send("\r");
   EXPECT_EQ(t.Wait(), 0);
@@ -297,7 +154,7 @@ TEST_F(Prompts, ImageNameShownInCapitalsButUsedAsTyped) {
 
 TEST_F(Prompts, ForeignKeysNeverLeakIntoTheField) {
   StartQorscreen();
-  ASSERT_TRUE(FieldShown(3));
+  ASSERT_TRUE(FieldShown(t, 3));
   t.Send("é");  // one key, code page 437 code 130, refused: one bell
   ASSERT_TRUE(t.WaitFor([&] { return t.Bells() == 1; }));
   t.Send("\x1b[99~\x1b[?1;2c\x1b[1;5A");  // unknown or undeliverable: skipped without a bell
@@ -311,9 +168,9 @@ TEST_F(Prompts, ForeignKeysNeverLeakIntoTheField) {
 
 TEST_F(Prompts, SequenceSplitAcrossReadsIsOneKey) {
   StartQorscreen();
-  ASSERT_TRUE(FieldShown(3));
+  ASSERT_TRUE(FieldShown(t, 3));
   t.Send("\x1b");
-  t.WaitFor([] { return false; }, 15ms);
+  t.Settle(15ms);
   t.Send("[C");  // Right, not Esc followed by "[C"
   ASSERT_TRUE(t.WaitFor([&] { return t.CursorNow() == Cursor{3, 21, true}; }));
   t.Send("x\r\x1b");
@@ -324,37 +181,17 @@ TEST_F(Prompts, SequenceSplitAcrossReadsIsOneKey) {
 
 TEST_F(Prompts, EscapeEndsWithNoFileOpened) {
   StartQorscreen();
-  ASSERT_TRUE(FieldShown(3));
+  ASSERT_TRUE(FieldShown(t, 3));
   t.Send("\r");
-  ASSERT_TRUE(FieldShown(5));
+  ASSERT_TRUE(FieldShown(t, 5));
   t.Send("x\x1b");
   EXPECT_EQ(t.Wait(), 0);
-  EXPECT_SCREEN(t, kPrompt, R"(
-|                                                                                |
-|                                                                                |
+  EXPECT_SCREEN(t, 'c', R"(
+|                                                                                |*2
 |Image file name:   {w:SCREEN.TXT                                   }                |
 |                                                                                |
-|Output file name:  {w:xCREEN.BAS^                                  }                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
+|Output file name:  {w:xCREEN.BAS^                                   }                |
+|                                                                                |*20
 )");
   EXPECT_FALSE(dir.Exists("SCREEN.BAS"));
   EXPECT_FALSE(dir.Exists("xCREEN.BAS"));
@@ -363,35 +200,14 @@ TEST_F(Prompts, EscapeEndsWithNoFileOpened) {
 
 TEST_F(Prompts, MissingImageReportedRightAfterTheOutputName) {
   StartQorscreen({"missing.txt"});
-  ASSERT_TRUE(FieldShown(5));
+  ASSERT_TRUE(FieldShown(t, 5));
   t.Send("\r");
   EXPECT_EQ(t.Wait(), kFileNotFound);
-  EXPECT_SCREEN(t, kPrompt, R"(
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
+  EXPECT_SCREEN(t, 'c', R"(
+|                                                                                |*4
 |Output file name:  {w:SCREEN.BAS}File not found{w:                     }                |
-|^                                                                               |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
-|                                                                                |
+|^                                                                                |
+|                                                                                |*19
 )");
   EXPECT_EQ(t.Bells(), 1);
   EXPECT_FALSE(dir.Exists("SCREEN.BAS"));
@@ -400,7 +216,7 @@ TEST_F(Prompts, MissingImageReportedRightAfterTheOutputName) {
 
 TEST_F(Prompts, SignalInAPromptRestoresTheTerminal) {
   StartQorscreen();
-  ASSERT_TRUE(FieldShown(3));
+  ASSERT_TRUE(FieldShown(t, 3));
   EXPECT_FALSE(SameModes(t.ModesBefore(), t.ModesNow()));  // raw while it runs
   t.Kill(SIGTERM);
   EXPECT_EQ(t.Wait(), 128 + SIGTERM);
@@ -411,7 +227,7 @@ TEST_F(Prompts, SignalInAPromptRestoresTheTerminal) {
 
 TEST_F(Prompts, StopAndContinueGiveTheTerminalBackAndTakeItAgain) {
   StartQorscreen();
-  ASSERT_TRUE(FieldShown(3));
+  ASSERT_TRUE(FieldShown(t, 3));
   const termios raw = t.ModesNow();
   t.Kill(SIGTSTP);
   ASSERT_TRUE(t.WaitFor([&] { return SameModes(t.ModesBefore(), t.ModesNow()); }));
@@ -426,7 +242,7 @@ TEST_F(Prompts, StopAndContinueGiveTheTerminalBackAndTakeItAgain) {
 
 TEST_F(Prompts, LinuxConsoleCursorShapes) {
   t.Start({kQorscreen}, dir.path().string(), {{"TERM", "linux"}});
-  ASSERT_TRUE(FieldShown(3));
+  ASSERT_TRUE(FieldShown(t, 3));
   t.Send("\x1b[2~\x1b");  // insert mode: a block cursor
   EXPECT_EQ(t.Wait(), 0);
   const std::string& out = t.Output();
@@ -443,7 +259,7 @@ TEST_F(Prompts, LinuxConsoleCursorShapes) {
 TEST(SmallTerminal, CellsThatDoNotFitAreNotDrawn) {
   TempDir dir;
   PtyTerm t(10, 40);
-  t.Start({DEMO_BIN}, dir.path().string());
+  t.Start({kDemo}, dir.path().string());
   EXPECT_EQ(t.Wait(), 0);
   EXPECT_EQ(t.RowText(1), "Qor Accounts Reveivable");
   EXPECT_EQ(t.RowText(3), "                      1. Customer #");

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <thread>
 
+#include "programs.h"
 #include "run_program.h"
 #include "temp_dir.h"
 
@@ -53,8 +54,7 @@ class Tmux : public ::testing::Test {
 };
 
 TEST_F(Tmux, EditingKeysAsTmuxSendsThem) {
-  const std::string command =
-      "sh -c '" + std::string(QORSCREEN_BIN) + "; echo $? > status; sleep 60'";
+  const std::string command = "sh -c '" + kQorscreen + "; echo $? > status; sleep 60'";
   ASSERT_EQ(Run({"new-session", "-d", "-s", "t", "-x", "80", "-y", "25", command}).status, 0);
   ASSERT_TRUE(WaitForText("SCREEN.TXT"));
   // Home, End and F1 are refused in a first edit; two Rights, insert "x", overtype "y", Left,

@@ -10,6 +10,7 @@
 #include <unistd.h>
 #include <utmp.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
@@ -167,6 +168,14 @@ bool PtyTerm::WaitFor(const std::function<bool()>& pred, std::chrono::millisecon
     Pump(10ms);
   }
   return true;
+}
+
+void PtyTerm::Settle(std::chrono::milliseconds duration) {
+  const auto deadline = std::chrono::steady_clock::now() + duration;
+  for (auto now = std::chrono::steady_clock::now(); now < deadline;
+       now = std::chrono::steady_clock::now())
+    Pump(std::min<std::chrono::milliseconds>(
+        10ms, std::chrono::ceil<std::chrono::milliseconds>(deadline - now)));
 }
 
 int PtyTerm::Wait(std::chrono::milliseconds timeout) {

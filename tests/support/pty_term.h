@@ -47,6 +47,9 @@ class PtyTerm {
   void AnswerQueries(bool answer) { answers_ = answer; }
   // Pumps the program's output until pred holds or the time is up; returns pred's last value.
   bool WaitFor(const std::function<bool()>& pred, std::chrono::milliseconds timeout = 5s);
+  // Pumps the program's output for the whole duration, for a test that waits for nothing it can
+  // name: output that may or may not come, or a pause between keys.
+  void Settle(std::chrono::milliseconds duration);
   // Pumps output until the program ends; its exit status, 128 + signal, or -1 on time-out.
   int Wait(std::chrono::milliseconds timeout = 10s);
   void Kill(int sig);

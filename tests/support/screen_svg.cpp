@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "cp437.h"
+#include "programs.h"
 #include "temp_dir.h"
 
 namespace {
@@ -90,7 +91,7 @@ std::map<std::string, std::string> ReadmePictures() {
   TempDir dir;
   {
     PtyTerm t;
-    t.Start({QORSCREEN_BIN}, dir.path().string());
+    t.Start({kQorscreen}, dir.path().string());
     t.WaitFor([&] { return t.CursorNow() == Cursor{3, 20, true}; });
     pictures["prompt.svg"] = ScreenSvg(t);
     t.Send("\x1b");
@@ -98,7 +99,7 @@ std::map<std::string, std::string> ReadmePictures() {
   }
   {
     PtyTerm t;
-    t.Start({DEMO_BIN}, dir.path().string());
+    t.Start({kDemo}, dir.path().string());
     t.Wait();
     pictures["demo.svg"] = ScreenSvg(t);
   }
