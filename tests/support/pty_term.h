@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "terminal_modes.h"
+
 namespace testing_pty {
 
 using namespace std::chrono_literals;
@@ -95,6 +97,7 @@ class PtyTerm {
   termios before_{};
 };
 
-bool SameModes(const termios& a, const termios& b);
+// The modes compared as the program compares them when it restores the terminal.
+using console::modes::SameModes;
 
 }  // namespace testing_pty
