@@ -47,6 +47,7 @@ void Screen::Clear() {
   scrollPending_ = false;  // the whole screen goes blank: a scroll first would show nothing
   for (auto& row : cells_) row.fill(Cell{' ', attr_});
   for (auto& row : known_) row.fill(true);
+  anyText_ = false;
   cursor_.row = 1;
   cursor_.col = 1;
   if (sink_) sink_->Clear(attr_);
@@ -91,6 +92,7 @@ void Screen::Put(std::uint8_t ch) {
   if (cursor_.col > kCols) LineEnd();
   Cell& cell = cells_[cursor_.row - 1][cursor_.col - 1];
   cell = Cell{ch, attr_};
+  if (ch != ' ') anyText_ = true;
   known_[cursor_.row - 1][cursor_.col - 1] = true;
   if (sink_) sink_->PutCell(cursor_.row, cursor_.col, cell);
   ++cursor_.col;

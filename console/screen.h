@@ -62,6 +62,9 @@ class Screen {
   // Whether the program has put the cell's contents there (written, cleared or scrolled in);
   // the others still show whatever the screen showed before the program started.
   bool Known(int row, int col) const { return known_[row - 1][col - 1]; }
+  // Whether any cell may hold a character other than a blank: false on a fresh or cleared screen
+  // until something else is written.
+  bool AnyText() const { return anyText_; }
   const CursorState& Cursor() const { return cursor_; }
   int Foreground() const { return fg_; }
   int Background() const { return bg_; }
@@ -78,6 +81,7 @@ class Screen {
   int bg_ = 0;
   Attr attr_ = 0x07;
   bool scrollPending_ = false;
+  bool anyText_ = false;
   ScreenSink* sink_ = nullptr;
 };
 

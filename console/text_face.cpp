@@ -10,8 +10,8 @@
 namespace console {
 
 std::string ScreenText(const Screen& screen) {
-  // The last column with a non-blank of each row, 0 for a blank row; nothing is built for a
-  // blank screen.
+  if (!screen.AnyText()) return {};
+  // The last column with a non-blank of each row, 0 for a blank row.
   int last[kRows] = {};
   int lastRow = 0;
   for (int r = 1; r <= kRows; ++r) {

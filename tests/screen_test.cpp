@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "console.h"
+#include "face.h"
 
 namespace console {
 namespace {
@@ -39,6 +40,13 @@ TEST_P(ScreenRules, PositionAndCells) {
   EXPECT_EQ(s.Cursor().col, c.col);
   EXPECT_EQ(s.Column(), c.cursorColumn);
   for (const auto& [row, text] : c.rows) EXPECT_EQ(RowText(s, row), text) << "row " << row;
+  // The screen's text, as the text face writes it: every row up to the last that is not blank.
+  std::string rows, text;
+  for (int r = 1; r <= kRows; ++r) {
+    rows += RowText(s, r) + '\n';
+    if (!RowText(s, r).empty()) text = rows;
+  }
+  EXPECT_EQ(ScreenText(s), text);
 }
 
 const std::string k85(85, 'x');
