@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Builds the release programs and runs every benchmark; the figures go to standard output.
+# Builds the release programs and runs every benchmark; the figures go to standard output. The
+# release preset (build-release) builds the benchmarks with the tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build-bench -j "$(nproc)" --target conversion_bench terminal_bench decoder_bench \
+cmake --preset release -DQORSCREEN_BENCH=ON >/dev/null
+cmake --build --preset release -j "$(nproc)" --target conversion_bench terminal_bench decoder_bench \
   >/dev/null
-./build-bench/bench/conversion_bench "${1:-300}"
-./build-bench/bench/terminal_bench "${1:-300}"
-./build-bench/bench/decoder_bench
+./build-release/bench/conversion_bench "${1:-300}"
+./build-release/bench/terminal_bench "${1:-300}"
+./build-release/bench/decoder_bench
