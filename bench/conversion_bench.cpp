@@ -1,92 +1,352 @@
-// Conversion cost as a user meets it: the whole process.
+// Conversion cost as a user meets it: whole processes, each figure the median of per-run ratios
+// over runs that interleave the program and its peer (the order rotates, so load on the machine
+// hits both sides alike), with the interquartile range of those ratios.
 //  1. The shipped sample converted over an existing output (a temporary file written beside it,
-//     then renamed over it) against `cat` of the same file, in paired runs; the median of the
-//     per-pair ratios (target: at most 1.0). Also against the floor for this job, a minimal
-//     statically linked C program that copies the file to another.
-//  2. A 1 GiB image whose first 25 lines are short against the 25-line image: reading stops at
-//     line 25, so the times match; and the peak memory of that run (target: under 4 MiB).
+//     then renamed over it) against the floor for that job, floor_convert: a minimal statically
+//     linked C program that reads the image, writes it to a new file beside the output and
+//     renames that over the output (target: at most 1.10); and against `cat IMAGE > OUTPUT`
+//     (target: at most 1.0).
+//  2. A failed conversion, the sample's command with an image name that does not exist (status
+//     53), against the successful one (target: at most 1.05).
+//  3. --utf8 on 25 long lines of box drawing and accented letters (2 and 3 bytes each in UTF-8,
+//     ASCII between) against the same image converted without --utf8, its bytes copied (target:
+//     at most 1.5).
+//  4. A 1 GiB image whose first 25 lines are short against the 25-line image: reading stops at
+//     line 25, so the times match (target: about 1.0); and the peak memory of that run (target:
+//     under 4 MiB).
+// Usage: conversion_bench [RUNS] (default 300; a third of that for 4). A figure whose runs do not
+// end as they should is reported on standard error and the status is 1; the others still run.
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
+#include "codes.h"
 #include "process_time.h"
 
+namespace {
+
+struct Command {
+  std::string name;
+  std::vector<std::string> argv;
+  int status = 0;                     // the exit status every run must end with
+  std::string outPath = "/dev/null";  // standard output, as `> outPath`
+  std::string errPath = "/dev/null";  // standard error, as `2> errPath`
+};
+
+struct Timed {
+  std::vector<std::vector<double>> seconds;  // per command, per round
+  std::vector<long> maxRssKiB;               // per command, the greatest of its rounds
+};
+
+// Runs every command once per round in cwd, the first of them moving on by one each round, after
+// one round that warms the caches and is not counted. False, with the reason on standard error,
+// when a run ends with another status than its command's.
+bool Interleave(const std::vector<Command>& commands, const std::string& cwd, int rounds,
+                Timed& timed) {
+  const std::size_t n = commands.size();
+  timed.seconds.assign(n, {});
+  timed.maxRssKiB.assign(n, 0);
+  for (int round = -1; round < rounds; ++round) {
+    for (std::size_t k = 0; k < n; ++k) {
+      const std::size_t c = (k + static_cast<std::size_t>(round + 1)) % n;
+      const Command& command = commands[c];
+      const ProcessRun run = TimeProcess(command.argv, cwd, command.outPath, {}, command.errPath);
+      if (run.status != command.status) {
+        std::fprintf(stderr, "%s ended with status %d, not %d\n", command.name.c_str(), run.status,
+                     command.status);
+        return false;
+      }
+      if (round < 0) continue;
+      timed.seconds[c].push_back(run.seconds);
+      timed.maxRssKiB[c] = std::max(timed.maxRssKiB[c], run.maxRssKiB);
+    }
+  }
+  return true;
+}
+
+std::vector<double> Ratios(const std::vector<double>& a, const std::vector<double>& b) {
+  std::vector<double> r;
+  for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) r.push_back(a[i] / b[i]);
+  return r;
+}
+
+// One figure line: the median ratio with its quartiles, the target, and the median times.
+void PrintFigure(const char* what, const std::vector<double>& a, const std::vector<double>& b,
+                 const char* aName, const char* bName, const char* target) {
+  const Quartiles q = QuartilesOf(Ratios(a, b));
+  std::printf(
+      "%s: median ratio %.3f (interquartile %.3f to %.3f) over %zu runs (target %s); %s %.3f ms, "
+      "%s %.3f ms (medians)\n",
+      what, q.median, q.q1, q.q3, a.size(), target, aName, Median(a) * 1e3, bName, Median(b) * 1e3);
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteFile(const std::string& path, const std::string& data) {
+  std::ofstream(path, std::ios::binary) << data;
+}
+
+// Characters that code page 437 has, as UTF-8 and as its bytes: box drawing (3 bytes in UTF-8),
+// accented letters and signs (2 bytes), with ASCII between them. No piece starts with a blank, so
+// every line starts in column 1 whichever piece it starts with.
+struct Piece {
+  const char* utf8;
+  const char* cp437;
+};
+constexpr Piece kPieces[] = {
+    {"\u2554\u2550\u2550\u2557", "\xC9\xCD\xCD\xBB"},  // ╔══╗
+    {"caf\u00E9 ", "caf\x82 "},
+    {"\u2551\u00F1\u2502", "\xBA\xA4\xB3"},  // ║ñ│
+    {"\u00FCber",
+     "\x81"
+     "ber"},
+    {"\u2500\u253C\u2500", "\xC4\xC5\xC4"},  // ─┼─
+    {"Stra\u00DFe ",
+     "Stra\xE1"
+     "e "},
+    {"\u00C4\u00D6\u00DC", "\x8E\x99\x9A"},
+    {"\u2591\u2592\u2593\u2588", "\xB0\xB1\xB2\xDB"},  // ░▒▓█
+    {"12\u00B0 \u00BD \u00A3 ", "12\xF8 \xAB \x9C "},
+    {"\u255A\u2550\u255D", "\xC8\xCD\xBC"},  // ╚═╝
+    {"se\u00F1or \u00E0 la fa\u00E7on ", "se\xA4or \x85 la fa\x87on "},
+    {"\u250C\u2510\u2514\u2518\u251C\u2524", "\xDA\xBF\xC0\xD9\xC3\xB4"},  // ┌┐└┘├┤
+};
+
+// The longest image line used: under the 32767-byte string limit by more than the 9 bytes that
+// `PRINT "...";` adds, so the copied line stays within the limit too.
+constexpr std::size_t kLongLine = 32700;
+
+// 25 long lines for --utf8, each starting in column 1 with a different piece, and the same lines
+// in code page 437.
+std::pair<std::string, std::vector<std::string>> LongUtf8Image() {
+  std::string image;
+  std::vector<std::string> cp437;
+  const std::size_t count = std::size(kPieces);
+  for (std::size_t row = 0; row < 25; ++row) {
+    std::string utf8, bytes;
+    for (std::size_t i = row;; ++i) {
+      const Piece& p = kPieces[i % count];
+      if (utf8.size() + std::string_view(p.utf8).size() > kLongLine) break;
+      utf8 += p.utf8;
+      bytes += p.cp437;
+    }
+    while (!bytes.empty() && bytes.back() == ' ') {  // trailing blanks are dropped
+      bytes.pop_back();
+      utf8.pop_back();
+    }
+    image += utf8 + "\r\n";
+    cp437.push_back(bytes);
+  }
+  return {image, cp437};
+}
+
+// Whether a converted output holds every line as a plain PRINT of exactly that text.
+bool PrintsAll(const std::string& output, const std::vector<std::string>& lines) {
+  std::size_t at = 0;
+  for (const std::string& line : lines) {
+    at = output.find("PRINT \"" + line + "\";\r\n", at);
+    if (at == std::string::npos) return false;
+  }
+  return true;
+}
+
+bool NoTemporaryFiles(const std::string& dir, const std::vector<std::string>& expected) {
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    const std::string name = entry.path().filename().string();
+    if (std::find(expected.begin(), expected.end(), name) == expected.end()) {
+      std::fprintf(stderr, "a file left in the folder: %s\n", name.c_str());
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  const int runs = argc > 1 ? std::stoi(argv[1]) : 300;
+  const int runs = argc > 1 ? std::max(1, std::stoi(argv[1])) : 300;
   const std::string qorscreen = QORSCREEN_BIN;
   const std::string sample = std::string(SOURCE_DIR) + "/demo/customer.txt";
   char pattern[] = "/tmp/qorscreen-bench-XXXXXX";
   const std::string dir = mkdtemp(pattern);
+  const auto in = [&](const char* name) { return dir + "/" + name; };
+  bool ok = true;
+  // What a figure's runs must have done; a figure is printed only when they did.
+  const auto require = [&](bool done, const char* what) {
+    if (!done) std::fprintf(stderr, "%s\n", what);
+    ok = ok && done;
+    return done;
+  };
+  const auto noFigure = [](const char* what) {
+    std::printf("%s: no figure, the runs did not do the job\n", what);
+  };
 
-  std::vector<std::vector<std::string>> commands = {{qorscreen, sample, "out.bas"},
-                                                    {"cat", sample}};
-#ifdef COPIER_BIN
-  commands.push_back({COPIER_BIN, sample, "copy.bas"});
+  // 1. The sample over an existing output, against the floor and against cat.
+  {
+    const std::vector<Command> commands = {
+        {"qorscreen", {qorscreen, sample, "out.bas"}, 0, in("screen.txt"), in("err.txt")},
+#ifdef FLOOR_BIN
+        {"floor_convert",
+         {FLOOR_BIN, sample, "floor.bas"},
+         0,
+         in("floor-screen.txt"),
+         in("floor-err.txt")},
 #endif
-  const std::size_t n = commands.size();
-  std::vector<std::vector<double>> times(n);
-  std::vector<double> overCat, overCopier;
-  for (int i = 0; i < runs; ++i) {
-    // Rotate which goes first, so none always runs on a warmer machine.
-    std::vector<double> t(n);
-    for (std::size_t k = 0; k < n; ++k) {
-      const std::size_t c = (k + static_cast<std::size_t>(i)) % n;
-      const ProcessRun run = TimeProcess(commands[c], dir);
-      if (run.status != 0) {
-        std::fprintf(stderr, "%s failed: %d\n", commands[c][0].c_str(), run.status);
-        return 1;
-      }
-      t[c] = run.seconds;
+        {"cat", {"cat", sample}, 0, in("cat.bas"), in("cat-err.txt")},
+    };
+    Timed t;
+    const char* const overFloor = "sample over an existing output / static temp+rename floor";
+    const char* const overCat = "sample over an existing output / cat IMAGE > OUTPUT";
+    bool done = Interleave(commands, dir, runs, t);
+    if (done) {
+      const std::string image = ReadFile(sample);
+      const std::string out = ReadFile(in("out.bas"));
+      done &= require(out.rfind("LOCATE ", 0) == 0 && out.find("\r\nPRINT ") != std::string::npos,
+                      "the conversion did not write BASIC source");
+      done &= require(ReadFile(in("cat.bas")) == image, "cat did not copy the sample");
+#ifdef FLOOR_BIN
+      done &= require(ReadFile(in("floor.bas")) == image, "floor_convert did not copy the sample");
+#endif
     }
-    for (std::size_t c = 0; c < n; ++c) times[c].push_back(t[c]);
-    overCat.push_back(t[0] / t[1]);
-    if (n > 2) overCopier.push_back(t[0] / t[2]);
-  }
-  if (std::filesystem::file_size(dir + "/out.bas") == 0) {
-    std::fprintf(stderr, "the conversion wrote nothing\n");
-    return 1;
-  }
-  std::printf("sample conversion over an existing output: qorscreen %.3f ms, cat %.3f ms",
-              Median(times[0]) * 1e3, Median(times[1]) * 1e3);
-  if (n > 2) std::printf(", static C copier %.3f ms", Median(times[2]) * 1e3);
-  std::printf(" (medians of %d)\n", runs);
-  std::printf("  median ratio qorscreen/cat: %.3f (target <= 1.0)\n", Median(overCat));
-  if (n > 2) {
-    std::printf("  median ratio qorscreen/static copier: %.3f (the floor)\n", Median(overCopier));
-  } else {
-    std::printf("  no static copier in a sanitizer build\n");
+#ifdef FLOOR_BIN
+    if (done) {
+      PrintFigure(overFloor, t.seconds[0], t.seconds[1], "qorscreen", "floor_convert", "<= 1.10");
+    } else {
+      noFigure(overFloor);
+    }
+#else
+    std::printf("%s: no floor in a sanitizer build\n", overFloor);
+#endif
+    if (done) {
+      PrintFigure(overCat, t.seconds[0], t.seconds.back(), "qorscreen", "cat", "<= 1.0");
+    } else {
+      noFigure(overCat);
+    }
   }
 
-  // The big image: the sample's 25 lines, then data up to 1 GiB (a sparse file: no disk used).
-  const std::string big = dir + "/big.txt";
+  // 2. A failed conversion against a successful one: the same command, the image name missing.
   {
-    std::ofstream out(big, std::ios::binary);
-    for (int i = 1; i <= 25; ++i) out << "line " << i << "\r\n";
-    out << std::string(4096, 'x') << "\r\n";
+    const std::string missing = std::string(SOURCE_DIR) + "/demo/no-such-customer.txt";
+    const std::vector<Command> commands = {
+        {"qorscreen with a missing image",
+         {qorscreen, missing, "out.bas"},
+         kFileNotFound,
+         in("screen.txt"),
+         in("err.txt")},
+        {"qorscreen", {qorscreen, sample, "out.bas"}, 0, in("screen.txt"), in("err.txt")},
+    };
+    Timed t;
+    const char* const figure = "failed conversion (missing image, status 53) / successful one";
+    bool done = require(!std::filesystem::exists(missing), "the missing image exists");
+    done = done && Interleave(commands, dir, runs, t);
+    if (done) {
+      // A failed run leaves the output that the successful ones wrote as it was.
+      const std::string before = ReadFile(in("out.bas"));
+      const ProcessRun failed =
+          TimeProcess(commands[0].argv, dir, in("screen.txt"), {}, in("err.txt"));
+      done &= require(
+          failed.status == kFileNotFound && !before.empty() && ReadFile(in("out.bas")) == before,
+          "the failed conversion did not leave the output as it was");
+    }
+    if (done) {
+      PrintFigure(figure, t.seconds[0], t.seconds[1], "failed", "successful", "<= 1.05");
+    } else {
+      noFigure(figure);
+    }
   }
-  std::filesystem::resize_file(big, 1ull << 30);
-  const std::string small = dir + "/small.txt";
+  require(NoTemporaryFiles(dir, {"out.bas", "floor.bas", "cat.bas", "screen.txt", "err.txt",
+                                 "floor-screen.txt", "floor-err.txt", "cat-err.txt"}),
+          "the conversions left files behind");
+
+  // 3. --utf8 on long lines against the same image with its bytes copied.
   {
-    std::ofstream out(small, std::ios::binary);
-    for (int i = 1; i <= 25; ++i) out << "line " << i << "\r\n";
+    const auto [image, cp437] = LongUtf8Image();
+    WriteFile(in("long.txt"), image);
+    const std::vector<Command> commands = {
+        {"qorscreen --utf8",
+         {qorscreen, "--utf8", "long.txt", "utf8.bas"},
+         0,
+         in("screen.txt"),
+         in("err.txt")},
+        {"qorscreen", {qorscreen, "long.txt", "bytes.bas"}, 0, in("screen.txt"), in("err.txt")},
+    };
+    std::vector<std::string> utf8Lines;
+    std::istringstream lines(image);
+    for (std::string line; std::getline(lines, line);) {
+      line.pop_back();  // the CR
+      utf8Lines.push_back(line);
+    }
+    std::size_t shortest = kLongLine, longest = 0;
+    for (const std::string& line : utf8Lines) {
+      shortest = std::min(shortest, line.size());
+      longest = std::max(longest, line.size());
+    }
+    std::printf("25 lines of %zu to %zu bytes, the first %zu bytes in code page 437\n", shortest,
+                longest, cp437[0].size());
+    Timed t;
+    const char* const figure = "--utf8 on 25 long lines / the same without --utf8";
+    bool done = Interleave(commands, dir, runs, t);
+    if (done) {
+      done &= require(PrintsAll(ReadFile(in("utf8.bas")), cp437),
+                      "--utf8 did not write the lines in code page 437");
+      done &= require(PrintsAll(ReadFile(in("bytes.bas")), utf8Lines),
+                      "the conversion without --utf8 did not copy the lines' bytes");
+    }
+    if (done) {
+      PrintFigure(figure, t.seconds[0], t.seconds[1], "--utf8", "bytes copied", "<= 1.5");
+    } else {
+      noFigure(figure);
+    }
   }
-  std::vector<double> bigTimes, smallTimes;
-  long maxRss = 0;
-  for (int i = 0; i < runs / 3 + 1; ++i) {
-    const ProcessRun s = TimeProcess({qorscreen, small, "small.bas"}, dir);
-    const ProcessRun b = TimeProcess({qorscreen, big, "big.bas"}, dir);
-    smallTimes.push_back(s.seconds);
-    bigTimes.push_back(b.seconds);
-    maxRss = std::max(maxRss, b.maxRssKiB);
+
+  // 4. The big image: 25 short lines, then data up to 1 GiB (a sparse file: no disk used).
+  {
+    std::string lines;
+    for (int i = 1; i <= 25; ++i) lines += "line " + std::to_string(i) + "\r\n";
+    WriteFile(in("small.txt"), lines);
+    WriteFile(in("big.txt"), lines + std::string(4096, 'x') + "\r\n");
+    std::filesystem::resize_file(in("big.txt"), 1ull << 30);
+    const std::vector<Command> commands = {
+        {"qorscreen on 1 GiB",
+         {qorscreen, "big.txt", "big.bas"},
+         0,
+         in("screen.txt"),
+         in("err.txt")},
+        {"qorscreen on 25 lines",
+         {qorscreen, "small.txt", "small.bas"},
+         0,
+         in("screen.txt"),
+         in("err.txt")},
+    };
+    Timed t;
+    const char* const figure = "1 GiB image / its 25 lines alone";
+    bool done = Interleave(commands, dir, runs / 3 + 1, t);
+    if (done) {
+      const std::string big = ReadFile(in("big.bas"));
+      done &= require(
+          big.find("PRINT \"line 25\";") != std::string::npos && big == ReadFile(in("small.bas")),
+          "the 1 GiB image did not give the 25 lines' source");
+    }
+    if (done) {
+      PrintFigure(figure, t.seconds[0], t.seconds[1], "1 GiB", "25 lines", "about 1.0");
+      std::printf("peak memory of the 1 GiB conversion: %ld KiB (target < 4096)\n", t.maxRssKiB[0]);
+    } else {
+      noFigure(figure);
+    }
   }
-  std::printf(
-      "1 GiB image: %.3f ms, 25-line image: %.3f ms (medians); peak memory %ld KiB "
-      "(target < 4096)\n",
-      Median(bigTimes) * 1e3, Median(smallTimes) * 1e3, maxRss);
+
   std::filesystem::remove_all(dir);
-  return 0;
+  return ok ? 0 : 1;
 }

@@ -30,14 +30,25 @@ ProcessRun Finish(pid_t pid, Clock::time_point start) {
 }  // namespace
 
 ProcessRun TimeProcess(const std::vector<std::string>& argv, const std::string& cwd,
-                       const std::string& outPath, const std::map<std::string, std::string>& env) {
+                       const std::string& outPath, const std::map<std::string, std::string>& env,
+                       const std::string& errPath) {
   const auto start = Clock::now();
   const pid_t pid = StartProgram({.argv = argv, .cwd = cwd, .env = env, .inChild = [&] {
-                                    const int null = open("/dev/null", O_RDWR);
-                                    const int out =
-                                        open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-                                    dup2(null, 0);
-                                    dup2(out, 1);
+                                    // Each opened on its own and moved in place, so the program
+                                    // gets no descriptors beyond its three standard files.
+                                    const auto connect = [](int fd, const char* path, int flags) {
+                                      const int opened = open(path, flags, 0644);
+                                      if (opened >= 0 && opened != fd) {
+                                        dup2(opened, fd);
+                                        close(opened);
+                                      }
+                                    };
+                                    const int created = O_WRONLY | O_CREAT | O_TRUNC;
+                                    connect(STDIN_FILENO, "/dev/null", O_RDONLY);
+                                    connect(STDOUT_FILENO, outPath.c_str(), created);
+                                    if (!errPath.empty()) {
+                                      connect(STDERR_FILENO, errPath.c_str(), created);
+                                    }
                                   }});
   return Finish(pid, start);
 }
@@ -80,4 +91,16 @@ double Median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   const std::size_t n = values.size();
   return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+Quartiles QuartilesOf(std::vector<double> values) {
+  if (values.empty()) return {0, 0, 0};
+  std::sort(values.begin(), values.end());
+  const auto at = [&](double q) {
+    const double pos = q * static_cast<double>(values.size() - 1);
+    const std::size_t below = static_cast<std::size_t>(pos);
+    const std::size_t above = std::min(below + 1, values.size() - 1);
+    return values[below] + (pos - static_cast<double>(below)) * (values[above] - values[below]);
+  };
+  return {at(0.25), at(0.5), at(0.75)};
 }

@@ -12,10 +12,13 @@ struct ProcessRun {
 };
 
 // Runs argv in cwd with standard input from /dev/null and standard output to outPath (created or
-// emptied), the environment's variables set to env on top of the inherited ones.
+// emptied, as `> outPath` does), the environment's variables set to env on top of the inherited
+// ones. Standard error goes to errPath the same way, or stays the caller's when errPath is empty.
+// Paths are taken from the caller's folder, not cwd.
 ProcessRun TimeProcess(const std::vector<std::string>& argv, const std::string& cwd,
                        const std::string& outPath = "/dev/null",
-                       const std::map<std::string, std::string>& env = {});
+                       const std::map<std::string, std::string>& env = {},
+                       const std::string& errPath = "");
 // How the program holds the pseudo-terminal. kShell: as a program started from a shell, which owns
 // the terminal's session; the program only has it as its standard files, and the session's set-up
 // and hang-up at the end are not its cost. kOwn: as the tests' terminal starts programs, the leader
@@ -28,3 +31,9 @@ ProcessRun TimeProcessInPty(const std::vector<std::string>& argv, const std::str
                             PtySession session, const std::map<std::string, std::string>& env = {},
                             std::string* output = nullptr);
 double Median(std::vector<double> values);
+
+// The quartiles of a set of figures, linear between neighbours; q1 to q3 is the spread.
+struct Quartiles {
+  double q1, median, q3;
+};
+Quartiles QuartilesOf(std::vector<double> values);

@@ -1,77 +1,16 @@
 // The numbers the whole system shares: the screen's size and the string limit, the numbered
-// errors with the exception that carries them, and the PC key codes that the keyboard delivers.
+// errors (errors.h), and the PC key codes that the keyboard delivers.
 #pragma once
 
-#include <exception>
 #include <string>
+
+#include "errors.h"
 
 // The screen: 80 columns by 25 rows; rows 1 to 24 scroll. A string holds at most kMaxString bytes.
 inline constexpr int kRows = 25;
 inline constexpr int kCols = 80;
 inline constexpr int kScrollRows = 24;
 inline constexpr int kMaxString = 32767;
-
-// The numbered errors: every failure of an operation raises one of these codes, and the one
-// error trap shows its text.
-enum ErrorCode : int {
-  kSyntaxError = 2,
-  kReturnWithoutGosub = 3,
-  kOutOfData = 4,
-  kIllegalFunctionCall = 5,
-  kOverflow = 6,
-  kOutOfMemory = 7,
-  kSubscriptOutOfRange = 9,
-  kDuplicateDefinition = 10,
-  kDivisionByZero = 11,
-  kTypeMismatch = 13,
-  kOutOfStringSpace = 14,
-  kStringFormulaTooComplex = 16,
-  kNoResume = 19,
-  kResumeWithoutError = 20,
-  kDeviceTimeout = 24,
-  kDeviceFault = 25,
-  kOutOfPaper = 27,
-  kCaseElseExpected = 39,
-  kVariableRequired = 40,
-  kFieldOverflow = 50,
-  kInternalError = 51,
-  kBadFileNameOrNumber = 52,
-  kFileNotFound = 53,
-  kBadFileMode = 54,
-  kFileAlreadyOpen = 55,
-  kFieldStatementActive = 56,
-  kDeviceIoError = 57,
-  kFileAlreadyExists = 58,
-  kBadRecordLength = 59,
-  kDiskFull = 61,
-  kInputPastEnd = 62,
-  kBadRecordNumber = 63,
-  kBadFileName = 64,
-  kTooManyFiles = 67,
-  kDeviceUnavailable = 68,
-  kCommBufferOverflow = 69,
-  kPermissionDenied = 70,
-  kDiskNotReady = 71,
-  kDiskMediaError = 72,
-  kAdvancedFeature = 73,
-  kRenameAcrossDisks = 74,
-  kPathFileAccess = 75,
-  kPathNotFound = 76,
-};
-
-// The greatest code that has a place in the error-text table.
-inline constexpr int kLastErrorCode = kPathNotFound;
-
-// A failure of any operation: the numbered error that the program's one error trap reports.
-class BasicError : public std::exception {
- public:
-  explicit BasicError(ErrorCode code) : code_(code) {}
-  ErrorCode code() const { return code_; }
-  const char* what() const noexcept override { return "numbered error"; }
-
- private:
-  ErrorCode code_;
-};
 
 // Ordinary keys arrive as their character; these are the control characters the editor acts on,
 // and the range of characters it types.

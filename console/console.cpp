@@ -2,8 +2,6 @@
 #include "console.h"
 
 #include <cstddef>
-#include <cstdio>
-#include <cstdlib>
 
 #include "face.h"
 #include "screen.h"
@@ -16,7 +14,7 @@ namespace {
 struct Console {
   Screen screen;
   std::unique_ptr<Face> face;
-  CloseHook closeHook = nullptr;
+  bool ended = false;  // EndProgram has given the terminal back
   // Whether the start position is settled: asked for, or made irrelevant by a clear.
   bool startSettled = false;
 };
@@ -38,9 +36,9 @@ Screen& Scr() {
   return Started().screen;
 }
 
-// The model for an operation that depends on the position: the start position is asked for first
-// when nothing has settled it yet.
-Screen& Placed() {
+// The model for an operation that depends on the position: the terminal is asked for the start
+// position first when nothing has settled it yet.
+Screen& AtStartPosition() {
   Console& c = Started();
   if (!c.startSettled) {
     c.startSettled = true;
@@ -55,6 +53,7 @@ void UseFace(std::unique_ptr<Face> face) {
   Console& c = State();
   c.screen = Screen();
   c.startSettled = false;
+  c.ended = false;
   c.face = std::move(face);
   modes::InstallSignals();
   c.face->Start(c.screen);
@@ -65,50 +64,41 @@ const Screen& Model() {
   return Started().screen;
 }
 
-}  // namespace console
-
-using console::Placed;
-using console::Scr;
-using console::Started;
-
 void SetColors(int fg, int bg) {
   Scr().SetColors(fg, bg);
 }
 void ClearScreen() {
-  console::State().startSettled = true;  // the whole screen goes blank and the cursor home
+  State().startSettled = true;  // the whole screen goes blank and the cursor home
   Scr().Clear();
 }
 void PlaceCursor(Opt row, Opt column, Opt visible, Opt first, Opt last) {
-  Placed().Place(row, column, visible, first, last);
+  AtStartPosition().Place(row, column, visible, first, last);
 }
 void WriteText(std::string_view text) {
-  Placed().Write(text);
+  AtStartPosition().Write(text);
 }
 void WriteLine(std::string_view text) {
-  console::Screen& s = Placed();
+  Screen& s = AtStartPosition();
   s.Write(text);
   s.LineEnd();
 }
 void TabTo(int n) {
-  Placed().TabTo(n);
+  AtStartPosition().TabTo(n);
 }
 int CursorColumn() {
-  return Placed().Column();
+  return AtStartPosition().Column();
 }
 
 std::string PollKey() {
-  auto& c = Started();
-  return c.face->PollKey();
+  return Started().face->PollKey();
 }
 
 void WaitForKey() {
-  auto& c = Started();
-  c.face->WaitForKey();
+  Started().face->WaitForKey();
 }
 
 void Bell() {
-  auto& c = Started();
-  c.face->Bell();
+  Started().face->Bell();
 }
 
 std::string Blanks(int n) {
@@ -121,23 +111,15 @@ bool ScreenIsOn(int fd) {
 }
 
 void SetSignalCleanup(SignalCleanup cleanup) {
-  console::modes::SetSignalCleanup(cleanup);
+  modes::SetSignalCleanup(cleanup);
 }
 
-void SetCloseHook(CloseHook hook) {
-  console::State().closeHook = hook;
+void EndProgram() {
+  Console& c = State();
+  if (!c.face || c.ended) return;
+  c.ended = true;
+  c.screen.ShowCursorAtEnd(7, 7);
+  c.face->Finish();
 }
 
-void EndProgram(int status) {
-  auto& c = console::State();
-  if (CloseHook hook = c.closeHook) {
-    c.closeHook = nullptr;  // the files count as closed even when closing them fails
-    hook();
-  }
-  if (c.face) {
-    c.screen.ShowCursorAtEnd(7, 7);
-    c.face->Finish();
-  }
-  std::fflush(stdout);
-  std::exit(status);
-}
+}  // namespace console

@@ -9,6 +9,8 @@
 
 #include "codes.h"
 
+namespace console {
+
 using Opt = std::optional<int>;
 
 // fg 0-31 (16-31 blink), bg 0-15 (8-15 show as bg - 8).
@@ -29,6 +31,23 @@ void WaitForKey();
 void Bell();
 std::string Blanks(int n);
 
+// PlaceCursor with one item, by name.
+inline void HideCursor() {
+  PlaceCursor({}, {}, 0);
+}
+inline void MoveCursorTo(int column) {
+  PlaceCursor({}, column);
+}
+inline void HideCursorAt(int column) {
+  PlaceCursor({}, column, 0);
+}
+inline void ShowCursorAt(int column) {
+  PlaceCursor({}, column, 1);
+}
+inline void SetCursorShape(int first, int last) {
+  PlaceCursor({}, {}, {}, first, last);
+}
+
 // Whether the console draws its screen on the terminal that fd refers to, so that anything
 // written to fd would show on that screen as well.
 bool ScreenIsOn(int fd);
@@ -38,11 +57,9 @@ bool ScreenIsOn(int fd);
 using SignalCleanup = void (*)();
 void SetSignalCleanup(SignalCleanup cleanup);
 
-// What must be closed when the program ends (the open files); it may raise a numbered error.
-using CloseHook = void (*)();
-void SetCloseHook(CloseHook hook);
+// The console's end, on every way out of a program: shows the cursor in its start shape, leaves
+// the screen and the position as they are, and gives the terminal back as it was found. Nothing
+// is drawn after it.
+void EndProgram();
 
-// Closes every open file, shows the cursor in its start shape, leaves the screen and the position
-// as they are, and exits with the given status. When closing the files fails, the numbered error
-// is raised instead and the program goes on to its trap; the files count as closed by then.
-[[noreturn]] void EndProgram(int status = 0);
+}  // namespace console

@@ -327,13 +327,8 @@ void KeyDecoder::Ground(unsigned char b) {
   } else if (b == erase_ || b == key::kBackspace) {
     Emit(std::string(1, static_cast<char>(key::kBackspace)));
   } else if (b >= 0x80 && utf8_) {
-    utf8Left_ = Between(b, 0xF0, 0xF4)   ? 3
-                : Between(b, 0xE0, 0xEF) ? 2
-                : Between(b, 0xC2, 0xDF) ? 1
-                                         : 0;
-    if (utf8Left_ == 0) return;  // not the start of a character
-    codePoint_ = b & (utf8Left_ == 1 ? 0x1F : utf8Left_ == 2 ? 0x0F : 0x07);
-    state_ = State::kUtf8;
+    // The start of a character, or a byte that starts none, which is dropped.
+    if (utf8Char_.Feed(b) == Utf8Decoder::Step::kMore) state_ = State::kUtf8;
   } else {
     Emit(std::string(1, static_cast<char>(b)));
   }
@@ -358,15 +353,20 @@ void KeyDecoder::Escape(unsigned char b) {
 }
 
 void KeyDecoder::Utf8(unsigned char b) {
-  if ((b & 0xC0) != 0x80) {  // broken character: its start is dropped
-    state_ = State::kGround;
-    return Ground(b);
+  switch (utf8Char_.Feed(b)) {
+    case Utf8Decoder::Step::kMore:
+      return;
+    case Utf8Decoder::Step::kChar:
+      state_ = State::kGround;
+      // A character that code page 437 lacks types nothing.
+      if (const int code = Cp437FromUnicode(utf8Char_.Char()); code >= 0)
+        Emit(std::string(1, static_cast<char>(code)));
+      return;
+    case Utf8Decoder::Step::kInvalid:
+    case Utf8Decoder::Step::kBroken:  // a broken character: its start is dropped
+      state_ = State::kGround;
+      return Ground(b);
   }
-  codePoint_ = (codePoint_ << 6) | (b & 0x3F);
-  if (--utf8Left_ > 0) return;
-  state_ = State::kGround;
-  if (const int code = Cp437FromUnicode(codePoint_); code >= 0)
-    Emit(std::string(1, static_cast<char>(code)));
 }
 
 void KeyDecoder::Settle() {
@@ -374,6 +374,7 @@ void KeyDecoder::Settle() {
   if (state_ == State::kSequence && sequence_.Introducer() == 'O' && sequence_.Empty())
     Emit(ExtendedKey(AltCode('o')));
   state_ = State::kGround;
+  utf8Char_.Reset();  // a cut-off character is dropped
 }
 
 std::optional<std::pair<int, int>> KeyDecoder::TakePositionReport() {

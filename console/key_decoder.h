@@ -10,6 +10,8 @@
 #include <string_view>
 #include <utility>
 
+#include "utf8.h"
+
 namespace console {
 
 // One control sequence after its introducer (ESC [ or ESC O), read a byte at a time: parameter
@@ -58,6 +60,7 @@ class KeyDecoder {
   // utf8: the terminal sends UTF-8; erase: its erase character (Backspace).
   KeyDecoder(bool utf8, unsigned char erase) : utf8_(utf8), erase_(erase) {}
 
+  void SetErase(unsigned char erase) { erase_ = erase; }
   // Whether a line feed is the Enter key: keys typed as lines, not as single keys, end in LF.
   void SetLineFeedIsEnter(bool on) { lineFeedIsEnter_ = on; }
 
@@ -94,9 +97,8 @@ class KeyDecoder {
   std::size_t reportScan_ = 0;
   State state_ = State::kGround;
   ControlSequence sequence_;
-  // The character being read in UTF-8: its bits so far and the continuation bytes still due.
-  char32_t codePoint_ = 0;
-  int utf8Left_ = 0;
+  // The character being read in UTF-8.
+  Utf8Decoder utf8Char_;
   std::deque<std::string> keys_;
 };
 

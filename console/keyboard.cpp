@@ -35,7 +35,7 @@ bool TypedAsLines(int fd) {
 
 }  // namespace
 
-Keyboard::Keyboard(int fd, bool utf8) : fd_(fd), decoder_(utf8, EraseOf(fd)) {}
+Keyboard::Keyboard(int fd, bool utf8) : fd_(fd), decoder_(utf8, 127) {}
 
 void Keyboard::Read(int timeoutMs) {
   if (ended_) return;
@@ -49,6 +49,9 @@ void Keyboard::Read(int timeoutMs) {
   char buf[4096];
   const ssize_t n = read(fd_, buf, sizeof buf);
   if (n > 0) {
+    // Asked when the first keys come, so a program that reads none never asks.
+    if (!eraseKnown_) decoder_.SetErase(EraseOf(fd_));
+    eraseKnown_ = true;
     // Asked at each read: raw mode is taken only once the program first waits for a key.
     decoder_.SetLineFeedIsEnter(TypedAsLines(fd_));
     decoder_.Feed(std::string_view(buf, static_cast<std::size_t>(n)));

@@ -30,6 +30,7 @@ class Keyboard {
   int fd_;
   KeyDecoder decoder_;
   bool ended_ = false;
+  bool eraseKnown_ = false;  // the terminal's erase character has been asked for
   std::chrono::steady_clock::time_point lastByte_{};
 };
 

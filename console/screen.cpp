@@ -29,7 +29,7 @@ void Screen::SetStart(int row, int col) {
   scrollPending_ = cursor_.row == kRows;
 }
 
-void Screen::BeforeScreenOperation() {
+void Screen::ApplyPendingScroll() {
   if (!scrollPending_) return;
   scrollPending_ = false;
   Scroll();
@@ -56,7 +56,7 @@ void Screen::Place(std::optional<int> row, std::optional<int> col, std::optional
                    std::optional<int> first, std::optional<int> last) {
   Check(InRange(row, 1, kRows) && InRange(col, 1, kCols) && InRange(visible, 0, 1) &&
         InRange(first, 0, 31) && InRange(last, 0, 31) && (first || !last));
-  BeforeScreenOperation();
+  ApplyPendingScroll();
   if (row) cursor_.row = *row;
   if (col) cursor_.col = *col;
   if (visible) cursor_.visible = *visible != 0;
@@ -77,7 +77,7 @@ void Screen::Scroll() {
 }
 
 void Screen::LineEnd() {
-  BeforeScreenOperation();
+  ApplyPendingScroll();
   cursor_.col = 1;
   if (cursor_.row >= kScrollRows) {
     Scroll();
@@ -98,14 +98,14 @@ void Screen::Put(std::uint8_t ch) {
 
 void Screen::Write(std::string_view text) {
   if (text.empty()) return;
-  BeforeScreenOperation();
+  ApplyPendingScroll();
   const int left = kCols - cursor_.col + 1;  // 0 in the column-81 state
   if (static_cast<int>(text.size()) > left && cursor_.col != 1) LineEnd();
   for (char ch : text) Put(static_cast<std::uint8_t>(ch));
 }
 
 void Screen::TabTo(int n) {
-  BeforeScreenOperation();
+  ApplyPendingScroll();
   const int target = n < 1 ? 1 : (n - 1) % kCols + 1;
   if (cursor_.col > target) LineEnd();
   while (cursor_.col < target) Put(' ');

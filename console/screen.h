@@ -67,7 +67,7 @@ class Screen {
   int Background() const { return bg_; }
 
  private:
-  void BeforeScreenOperation();
+  void ApplyPendingScroll();
   void Put(std::uint8_t ch);
   void Scroll();
 

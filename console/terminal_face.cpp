@@ -20,6 +20,7 @@
 #include "face.h"
 #include "keyboard.h"
 #include "terminal_modes.h"
+#include "write_all.h"
 
 namespace console {
 
@@ -111,7 +112,7 @@ class TerminalFace final : public Face, public ScreenSink {
   std::optional<std::pair<int, int>> StartPosition() override {
     // Nothing is drawn yet, or the reply could not come back: the position does not matter.
     if (!drawing_ || !inIsTty_) return std::nullopt;
-    modes::Take(inFd_);  // the reply comes without echo and without waiting for Enter
+    modes::EnterRawMode(inFd_);  // the reply comes without echo and without waiting for Enter
     out_ += kAskPosition;
     Write();
     const auto pos = keyboard_.AwaitPositionReport(kPositionReplyWait);
@@ -125,13 +126,13 @@ class TerminalFace final : public Face, public ScreenSink {
   ScreenSink* Sink() override { return this; }
 
   void PutCell(int row, int col, Cell cell) override {
-    if (!drawing_ || CaughtUp()) return;
+    if (!drawing_ || RepaintIfAsked()) return;
     Draw(row, col, cell);
     if (out_.size() >= kFlushAt) Write();
   }
 
   void ScrollUp(Attr attr) override {
-    if (!drawing_ || CaughtUp()) return;
+    if (!drawing_ || RepaintIfAsked()) return;
     if (rows_ >= kScrollRows) {
       SetAttr(attr);
       out_ += kScrollRows1To24;
@@ -145,7 +146,7 @@ class TerminalFace final : public Face, public ScreenSink {
   void Clear(Attr attr) override {
     cleared_ = true;
     clearAttr_ = attr;
-    if (!drawing_ || CaughtUp()) return;
+    if (!drawing_ || RepaintIfAsked()) return;
     EraseAll();
   }
 
@@ -176,14 +177,14 @@ class TerminalFace final : public Face, public ScreenSink {
 
   void Finish() override {
     if (drawing_) {
-      out_ += HandBack();
+      out_ += ScreenReset();
       // The program is ending with its own status: a terminal that went away changes nothing.
       Write();
     }
-    modes::GiveBack();
+    modes::RestoreModes();
     if (textFd_ >= 0) {
       const std::string text = ScreenText(*screen_);
-      (void)modes::WriteAll(textFd_, text.data(), text.size());
+      (void)WriteAll(textFd_, text.data(), text.size());
     }
   }
 
@@ -198,7 +199,7 @@ class TerminalFace final : public Face, public ScreenSink {
 
   // The program waits for a key: from now on it owns the terminal, and a deferred screen shows.
   void TakeTerminal() {
-    if (inIsTty_) modes::Take(inFd_);
+    if (inIsTty_) modes::EnterRawMode(inFd_);
     if (!drawing_) {
       drawing_ = true;
       Repaint();
@@ -206,7 +207,7 @@ class TerminalFace final : public Face, public ScreenSink {
   }
 
   // Paints the whole screen again when a continue or a new size asked for it; true when it did.
-  bool CaughtUp() {
+  bool RepaintIfAsked() {
     if (!modes::TakeRepaintRequest()) return false;
     Repaint();
     return true;
@@ -273,9 +274,9 @@ class TerminalFace final : public Face, public ScreenSink {
   }
   std::string ResetShape() const { return linux_ ? "\x1b[?0c" : "\x1b[0 q"; }
 
-  // What gives the screen back, at the end and when a signal ends or stops the program: plain
+  // What resets the screen, at the end and when a signal ends or stops the program: plain
   // colours, the cursor shown in the terminal's own shape where the model has it.
-  std::string HandBack() const {
+  std::string ScreenReset() const {
     const CursorState& c = screen_->Cursor();
     return kResetColours + CursorTo(c.row, ShownColumn(c.col)) + ResetShape() + kShowCursor;
   }
@@ -303,16 +304,16 @@ class TerminalFace final : public Face, public ScreenSink {
 
   void Flush() {
     if (!drawing_) return;
-    CaughtUp();
+    RepaintIfAsked();
     SyncCursor();
     if (!out_.empty()) Write();
   }
 
   void Write() {
     // A terminal that refuses the bytes has gone away; the keyboard then reports the end.
-    (void)modes::WriteAll(outFd_, out_.data(), out_.size());
+    (void)WriteAll(outFd_, out_.data(), out_.size());
     out_.clear();
-    modes::SetHandBack(outFd_, HandBack());
+    modes::SetScreenReset(outFd_, ScreenReset());
   }
 
   int outFd_;

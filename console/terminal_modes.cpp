@@ -1,6 +1,5 @@
 #include "terminal_modes.h"
 
-#include <poll.h>
 #include <signal.h>
 #include <termios.h>
 #include <unistd.h>
@@ -9,6 +8,8 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+
+#include "write_all.h"
 
 namespace console::modes {
 
@@ -19,23 +20,23 @@ int takenFd = -1;
 termios foundModes;
 termios rawModes;
 std::atomic<bool> terminalTaken{false};
-// Set once the program gives the terminal back at its end: nothing takes it again after that.
-std::atomic<bool> givenBackForGood{false};
+// Set once the program restores the modes at its end: nothing takes the terminal after that.
+std::atomic<bool> restoredForGood{false};
 
-// Two copies of the hand-back bytes, so a handler never reads the copy being rewritten.
-struct HandBackBytes {
+// Two copies of the bytes that reset the screen, so a handler never reads the copy being rewritten.
+struct ScreenResetBytes {
   char bytes[512];
   std::size_t size;
 };
-HandBackBytes handBackCopies[2];
-std::atomic<int> handBackCurrent{0};
-std::atomic<int> handBackFd{-1};
+ScreenResetBytes screenResetCopies[2];
+std::atomic<int> screenResetCurrent{0};
+std::atomic<int> screenResetFd{-1};
 
 std::atomic<void (*)()> cleanupOnSignal{nullptr};
 std::atomic<bool> repaintRequested{false};
 // Set by a continue: whoever held the terminal while the program was stopped may have changed its
-// modes, and the next Take puts raw mode back. The handlers only set flags; the program itself
-// touches the modes, so a flood of continues cannot race with the hand-back at the end.
+// modes, and the next EnterRawMode puts raw mode back. The handlers only set flags; the program
+// itself touches the modes, so a flood of continues cannot race with the restore at the end.
 std::atomic<bool> continuedSinceTaken{false};
 
 // Every catchable signal whose default action ends the program. The last ones only come from a
@@ -55,13 +56,14 @@ bool IgnoredAtStart(int sig) {
   return sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN;
 }
 
-void Install(int sig, void (*handler)(int), int flags = 0) {
+// Sets the handler; previous, when given, gets the action it replaces in the same call.
+void Install(int sig, void (*handler)(int), int flags = 0, struct sigaction* previous = nullptr) {
   struct sigaction sa {};
   sa.sa_handler = handler;
   sigemptyset(&sa.sa_mask);
   // Calls that a signal merely interrupts go on as if nothing happened.
   sa.sa_flags = SA_RESTART | flags;
-  sigaction(sig, &sa, nullptr);
+  sigaction(sig, &sa, previous);
 }
 
 void Unblock(int sig) {
@@ -73,24 +75,21 @@ void Unblock(int sig) {
 
 // The screen and the modes as found, from a signal handler: only async-signal-safe calls. A
 // failure cannot be reported from here; what could be restored is restored.
-void HandBackFromSignal() {
-  const HandBackBytes& b = handBackCopies[handBackCurrent.load()];
-  if (const int fd = handBackFd.load(); fd >= 0) WriteAll(fd, b.bytes, b.size);
+void ResetScreenFromSignal() {
+  const ScreenResetBytes& b = screenResetCopies[screenResetCurrent.load()];
+  if (const int fd = screenResetFd.load(); fd >= 0) WriteAll(fd, b.bytes, b.size);
   if (terminalTaken.load()) tcsetattr(takenFd, TCSADRAIN, &foundModes);
 }
 
 void OnEndingSignal(int sig) {
-  HandBackFromSignal();
+  // Ignored when the program started, and come in the moment before that was put back.
+  if (previousAction[sig].sa_handler == SIG_IGN) return;
+  ResetScreenFromSignal();
   if (auto cleanup = cleanupOnSignal.load()) cleanup();
   // The signal does what it did before: the default action ends the program by this signal.
   sigaction(sig, &previousAction[sig], nullptr);
   raise(sig);
   Unblock(sig);
-}
-
-bool SameModes(const termios& a, const termios& b) {
-  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
-         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
 }
 
 // Raw mode again after a stop, when whoever held the terminal meanwhile changed its modes. Only
@@ -104,7 +103,7 @@ void TakeAgain() {
 
 void OnStop(int) {
   const int savedErrno = errno;
-  HandBackFromSignal();
+  ResetScreenFromSignal();
   signal(SIGTSTP, SIG_DFL);
   raise(SIGTSTP);
   Unblock(SIGTSTP);  // the program stops here until it is continued
@@ -127,7 +126,7 @@ void OnContinue(int) {
 }
 
 void ArmContinue() {
-  if (!screenSignalsWatched || givenBackForGood || continueArmed.exchange(true)) return;
+  if (!screenSignalsWatched || restoredForGood || continueArmed.exchange(true)) return;
   Install(SIGCONT, OnContinue, SA_RESETHAND);
 }
 
@@ -137,24 +136,13 @@ void OnResize(int) {
 
 }  // namespace
 
-bool WriteAll(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t n = write(fd, data, size);
-    if (n > 0) {
-      data += n;
-      size -= static_cast<std::size_t>(n);
-    } else if (n < 0 && errno == EAGAIN) {
-      pollfd p{fd, POLLOUT, 0};
-      poll(&p, 1, -1);  // then the write is tried again, whatever poll found
-    } else if (n < 0 && errno != EINTR) {
-      return false;
-    }
-  }
-  return true;
+bool SameModes(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
 }
 
-void Take(int fd) {
-  if (givenBackForGood) return;
+void EnterRawMode(int fd) {
+  if (restoredForGood) return;
   if (terminalTaken) {
     ArmContinue();
     if (continuedSinceTaken.exchange(false)) TakeAgain();
@@ -177,39 +165,41 @@ void Take(int fd) {
   if (tcsetattr(fd, TCSADRAIN, &raw) != 0) terminalTaken = false;
 }
 
-void GiveBack() {
+void RestoreModes() {
   // From here on a continue must not take the terminal again, and a stop has nothing to undo.
   sigset_t screenSignals;
   sigemptyset(&screenSignals);
   for (int sig : kScreenSignals) sigaddset(&screenSignals, sig);
   sigprocmask(SIG_BLOCK, &screenSignals, nullptr);
-  givenBackForGood = true;
-  handBackFd = -1;
+  restoredForGood = true;
+  screenResetFd = -1;
   if (!terminalTaken.exchange(false)) return;
   // The program is ending: a terminal that refuses its modes back cannot be helped from here.
   tcsetattr(takenFd, TCSADRAIN, &foundModes);
 }
 
-void SetHandBack(int outFd, std::string_view bytes) {
-  const int next = 1 - handBackCurrent.load();
-  HandBackBytes& b = handBackCopies[next];
+void SetScreenReset(int outFd, std::string_view bytes) {
+  const int next = 1 - screenResetCurrent.load();
+  ScreenResetBytes& b = screenResetCopies[next];
   b.size = std::min(bytes.size(), sizeof b.bytes);
   std::memcpy(b.bytes, bytes.data(), b.size);
-  handBackCurrent = next;
-  if (!givenBackForGood) handBackFd = outFd;
+  screenResetCurrent = next;
+  if (!restoredForGood) screenResetFd = outFd;
 }
 
 void InstallSignals() {
   if (signalsInstalled) return;
   signalsInstalled = true;
   for (int sig : kEndingSignals) {
-    if (sigaction(sig, nullptr, &previousAction[sig]) != 0 ||
-        previousAction[sig].sa_handler == SIG_IGN)
-      continue;
-    Install(sig, OnEndingSignal);
+    Install(sig, OnEndingSignal, 0, &previousAction[sig]);
+    // A signal ignored when the program started stays ignored.
+    if (previousAction[sig].sa_handler == SIG_IGN) sigaction(sig, &previousAction[sig], nullptr);
   }
-  // A reader that went away makes the write fail, and the program ends by its own error.
-  if (!IgnoredAtStart(SIGPIPE)) signal(SIGPIPE, SIG_IGN);
+  // A reader that went away makes the write fail, and the program ends by its own error. Ignored
+  // already, it stays so.
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGPIPE, &ignore, nullptr);
 }
 
 void WatchScreenSignals() {

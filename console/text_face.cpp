@@ -5,21 +5,25 @@
 #include "encoding.h"
 #include "face.h"
 #include "keyboard.h"
-#include "terminal_modes.h"
+#include "write_all.h"
 
 namespace console {
 
 std::string ScreenText(const Screen& screen) {
-  std::string rows[kRows];
+  // The last column with a non-blank of each row, 0 for a blank row; nothing is built for a
+  // blank screen.
+  int last[kRows] = {};
   int lastRow = 0;
   for (int r = 1; r <= kRows; ++r) {
-    std::string& line = rows[r - 1];
-    for (int c = 1; c <= kCols; ++c) line += static_cast<char>(screen.At(r, c).ch);
-    line.erase(line.find_last_not_of(' ') + 1);
-    if (!line.empty()) lastRow = r;
+    for (int c = kCols; c >= 1 && last[r - 1] == 0; --c)
+      if (screen.At(r, c).ch != ' ') last[r - 1] = c;
+    if (last[r - 1] > 0) lastRow = r;
   }
   std::string text;
-  for (int r = 0; r < lastRow; ++r) text += rows[r] + '\n';
+  for (int r = 1; r <= lastRow; ++r) {
+    for (int c = 1; c <= last[r - 1]; ++c) text += static_cast<char>(screen.At(r, c).ch);
+    text += '\n';
+  }
   return text;
 }
 
@@ -38,7 +42,7 @@ class TextFace final : public Face {
   void Finish() override {
     const std::string text = ScreenText(*screen_);
     // The program is ending with its own status: an output that went away changes nothing.
-    (void)modes::WriteAll(outFd_, text.data(), text.size());
+    (void)WriteAll(outFd_, text.data(), text.size());
   }
 
  private:

@@ -36,9 +36,10 @@ constexpr Entry kForm[] = {
 
 int main() {
   for (const Entry& e : kForm) {
-    PlaceCursor(e.row, 1);
-    if (e.column > 1) TabTo(e.column);
-    WriteText(e.text);
+    console::PlaceCursor(e.row, 1);
+    if (e.column > 1) console::TabTo(e.column);
+    console::WriteText(e.text);
   }
-  EndProgram();
+  console::EndProgram();
+  return 0;
 }

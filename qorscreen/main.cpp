@@ -1,8 +1,9 @@
+// qorscreen: the command line, then the start-up. The one place the program ends.
 #include <cstdio>
 #include <string>
 
 #include "options.h"
-#include "qorscreen.h"
+#include "start_up.h"
 #include "version.h"
 
 namespace {
@@ -31,5 +32,5 @@ int main(int argc, char** argv) {
     case qorscreen::Request::kConvert:
       break;
   }
-  qorscreen::StartUp(line.names);
+  return qorscreen::StartUp(line.names, line.options);
 }

@@ -2,8 +2,6 @@
 
 #include <getopt.h>
 
-#include "qorscreen.h"
-
 namespace qorscreen {
 
 const char kHelpText[] =
@@ -78,29 +76,29 @@ bool ReadNumbering(const char* text, int& first, int& step) {
 }
 
 CommandLine Wrong(std::string problem) {
-  return {Request::kUsageError, {}, std::move(problem)};
+  CommandLine line;
+  line.request = Request::kUsageError;
+  line.problem = std::move(problem);
+  return line;
 }
 
 }  // namespace
 
 CommandLine ReadCommandLine(int argc, char** argv) {
-  LineNumbers = 0;
-  FirstLineNumber = kDefaultFirstLine;
-  LineNumberStep = kDefaultLineStep;
-  Utf8Image = 0;
   CommandLine line;
+  Options& o = line.options;
   optind = 0;  // a fresh scan, also when the options were read before
   opterr = 0;  // the messages are ours
   for (int c; (c = getopt_long(argc, argv, "", kOptions, nullptr)) != -1;) {
     switch (c) {
       case kNumberOption:
-        LineNumbers = -1;
-        if (optarg && !ReadNumbering(optarg, FirstLineNumber, LineNumberStep))
+        o.lineNumbers = true;
+        if (optarg && !ReadNumbering(optarg, o.firstLineNumber, o.lineNumberStep))
           return Wrong("invalid --number value '" + std::string(optarg) +
                        "': START is 0 to 65529, STEP 1 to 65529");
         break;
       case kUtf8Option:
-        Utf8Image = -1;
+        o.utf8Image = true;
         break;
       case kHelpOption:
         line.request = Request::kHelp;
@@ -110,9 +108,9 @@ CommandLine ReadCommandLine(int argc, char** argv) {
         break;
       default:
         if (optopt >= kNumberOption) {
-          for (const option& o : kOptions)
-            if (o.name && o.val == optopt)
-              return Wrong("option '--" + std::string(o.name) + "' doesn't allow an argument");
+          for (const option& opt : kOptions)
+            if (opt.name && opt.val == optopt)
+              return Wrong("option '--" + std::string(opt.name) + "' doesn't allow an argument");
         }
         if (optopt > 0) return Wrong("invalid option -- '" + std::string(1, char(optopt)) + "'");
         return Wrong("unrecognized option '" + std::string(argv[optind - 1]) + "'");

@@ -11,16 +11,28 @@ inline constexpr int kLastLineNumber = 65529;
 inline constexpr int kDefaultFirstLine = 10;
 inline constexpr int kDefaultLineStep = 10;
 
+// How the source is written. With lineNumbers, every output line begins with its number and a
+// blank: firstLineNumber for the first, lineNumberStep more for each next one. With utf8Image,
+// the image is UTF-8 text, written as code page 437 bytes.
+struct Options {
+  bool lineNumbers = false;
+  int firstLineNumber = kDefaultFirstLine;
+  int lineNumberStep = kDefaultLineStep;
+  bool utf8Image = false;
+  bool operator==(const Options&) const = default;
+};
+
 enum class Request { kConvert, kHelp, kVersion, kUsageError };
 
+// What the command line asks for.
 struct CommandLine {
   Request request = Request::kConvert;
+  Options options;
   std::vector<std::string> names;  // the arguments that are not options, in order
   std::string problem;             // kUsageError: what is wrong, for "qorscreen: " to precede
 };
 
-// Reads the options into LineNumbers, FirstLineNumber, LineNumberStep and Utf8Image, and returns
-// what the command line asks for. Options may stand anywhere before "--"; a lone "-" is a name.
+// Reads the command line. Options may stand anywhere before "--"; a lone "-" is a name.
 CommandLine ReadCommandLine(int argc, char** argv);
 
 // What --help prints; no line is wider than 79 columns.

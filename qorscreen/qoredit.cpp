@@ -2,203 +2,205 @@
 
 #include <cstddef>
 
+#include "codes.h"
 #include "console.h"
-#include "face.h"
-#include "qoredit_test_seam.h"
 
 namespace qoredit {
 
 namespace {
 
-// Module state: one edit at a time.
-int LeftMargin = 0;
-int ExitKeysOn = 0;
-int EditDone = 0;
-int InsertMode = 0;
-int BeepPending = 0;
-std::string WorkText;
-std::string KeyText;
-std::string TailText;
-int SavedCol = 0;
-
-constexpr int kTrue = -1;
-constexpr int kFalse = 0;
-
-int Len(const std::string& s) {
-  return static_cast<int>(s.size());
-}
-// Characters from position from (1-based) to the end.
+// Characters of s from position from (1-based) to the end.
 std::string From(const std::string& s, int from) {
-  return from > Len(s) ? std::string() : s.substr(static_cast<std::size_t>(from - 1));
+  return from > static_cast<int>(s.size()) ? std::string()
+                                           : s.substr(static_cast<std::size_t>(from - 1));
 }
+
 std::string Left(const std::string& s, int n) {
   return s.substr(0, static_cast<std::size_t>(n));
 }
 
-// The cursor's column, as the edit position counts it: after a character in column 80 the cursor
-// stands just past the row (column 81), where CursorColumn gives 1. A field that ends in column 80
-// has its cell after the text there.
-int Column() {
-  return console::Model().Cursor().col;
+// The field lies within one row of the screen (a field of width 0 has no cells and the cursor on
+// its column).
+bool Fits(const FieldGeometry& g) {
+  return g.row >= 1 && g.row <= kRows && g.column >= 1 && g.column <= kCols && g.width >= 0 &&
+         g.width <= kCols - g.column + 1;
 }
 
-// The field lies within one row of the screen: row 1-25, and columns column to
-// column + width - 1 within 1-80 (a field of width 0 has no cells and the cursor on column).
-bool Fits(int row, int column, int width) {
-  return row >= 1 && row <= kRows && column >= 1 && column <= kCols && width >= 0 &&
-         width <= kCols - column + 1;
-}
-
-void Reject() {
-  BeepPending = kTrue;
-}
-
-void EndWith(int& ExitKey, int key) {
-  ExitKey = key;
-  EditDone = kTrue;
-}
-
-void DeleteAtCursor(int c, int p) {
-  TailText = From(WorkText, p + 1);
-  WorkText = Left(WorkText, p - 1) + TailText;
-  SavedCol = c;
-  PlaceCursor({}, {}, 0);
-  WriteText(From(WorkText, p));
-  WriteText(" ");
-  PlaceCursor({}, SavedCol, 1);
-}
-
-void Backspace(int c, int p) {
-  const int L = Len(WorkText);
-  if (L < p) {
-    WorkText = Left(WorkText, L - 1);
-    SavedCol = c;
-    PlaceCursor({}, c - 1, 0);
-    WriteText(" ");
-  } else {
-    TailText = From(WorkText, p);
-    WorkText = Left(WorkText, p - 2) + TailText;
-    SavedCol = c;
-    PlaceCursor({}, c - 1, 0);
-    WriteText(From(WorkText, p - 1));
-    WriteText(" ");
-  }
-  PlaceCursor({}, SavedCol - 1, 1);
-}
-
-void Type(int c, int p, int width, int numeric) {
-  if (numeric && !IsNumChar(KeyText) && !(KeyText == "-" && c == LeftMargin + 1)) return Reject();
-  if (c > width + LeftMargin) return Reject();
-  const int L = Len(WorkText);
-  if (L >= p) {
-    if (!InsertMode) {
-      WorkText[static_cast<std::size_t>(p - 1)] = KeyText[0];
-      WriteText(KeyText);
-    } else if (L < width) {
-      TailText = From(WorkText, p);
-      WorkText = Left(WorkText, p - 1) + KeyText + TailText;
-      SavedCol = c;
-      PlaceCursor({}, {}, 0);
-      WriteText(From(WorkText, p));
-      PlaceCursor({}, SavedCol + 1, 1);
-    } else {
-      Reject();  // a full text takes no insertion
-    }
-  } else {
-    WorkText += KeyText;
-    WriteText(KeyText);
-  }
-}
-
-void ExtendedKey(int k, int& ExitKey) {
-  const int c = Column(), p = c - LeftMargin, L = Len(WorkText);
-  switch (k) {
-    case scan::kRight:
-      if (c >= L + LeftMargin + 1) return Reject();
-      // Past column 80 no place can be set: writing the character under the cursor again leaves
-      // the cursor just past it, as after typing it.
-      if (c == kCols) return WriteText(WorkText.substr(static_cast<std::size_t>(p - 1), 1));
-      return PlaceCursor({}, c + 1);
-    case scan::kLeft:
-      if (c > LeftMargin + 1) return PlaceCursor({}, c - 1);
-      return Reject();
-    case scan::kDel:
-      if (L >= p) return DeleteAtCursor(c, p);
-      return Reject();
-    case scan::kIns:
-      InsertMode = InsertMode ? kFalse : kTrue;
-      return InsertMode ? PlaceCursor({}, {}, {}, 0, 7) : PlaceCursor({}, {}, {}, 7, 7);
+bool IsExitKey(int scanCode) {
+  switch (scanCode) {
     case scan::kHome:
     case scan::kUp:
     case scan::kPgUp:
     case scan::kEnd:
     case scan::kDown:
     case scan::kPgDn:
-      if (ExitKeysOn) return EndWith(ExitKey, k);
-      return Reject();
+      return true;
     default:
-      if (k >= scan::kF1 && k <= scan::kF10 && ExitKeysOn) return EndWith(ExitKey, k);
-      return Reject();
+      return scanCode >= scan::kF1 && scanCode <= scan::kF10;
   }
-}
-
-void CharacterKey(int k, int width, int numeric, int& ExitKey) {
-  const int c = Column(), p = c - LeftMargin;
-  if (k == key::kBackspace) {
-    if (p > 1) return Backspace(c, p);
-    return Reject();
-  }
-  if (k == key::kTab) {
-    if (ExitKeysOn) return EndWith(ExitKey, key::kTab);
-    return Reject();
-  }
-  if (k == key::kEnter || k == key::kEsc) return EndWith(ExitKey, k);
-  if (k >= key::kFirstTyped && k <= key::kLastTyped) return Type(c, p, width, numeric);
-  Reject();
 }
 
 }  // namespace
 
-EditState CurrentEdit() {
-  return {WorkText, LeftMargin, InsertMode};
+FieldEditor::FieldEditor(FieldGeometry where, FieldColours colours, bool numeric, bool exitKeysOn,
+                         std::string text)
+    : where_(where),
+      colours_(colours),
+      numeric_(numeric),
+      exitKeysOn_(exitKeysOn),
+      text_(std::move(text)) {
+  if (!Fits(where_)) throw BasicError(kIllegalFunctionCall);
+}
+
+void FieldEditor::Draw() {
+  console::SetColors(colours_.foreground, colours_.background);
+  console::PlaceCursor(where_.row, where_.column, 0);
+  console::WriteText(text_);
+  console::WriteText(console::Blanks(where_.width - Len()));
+  // The shape is the one last set: the overtype shape after an earlier edit.
+  console::PlaceCursor(where_.row, where_.column, 1);
+  position_ = 1;
+}
+
+void FieldEditor::Run() {
+  bool bellOwed = false;
+  while (!Done()) {
+    if (bellOwed) console::Bell();
+    std::string key;
+    while ((key = console::PollKey()).empty()) console::WaitForKey();
+    bellOwed = !Key(key);
+  }
+}
+
+void FieldEditor::End() {
+  console::HideCursor();
+  console::SetCursorShape(7, 7);
+}
+
+bool FieldEditor::Key(std::string_view key) {
+  if (key.size() == 2) return ExtendedKey(static_cast<unsigned char>(key[1]));
+  return CharacterKey(static_cast<unsigned char>(key[0]));
+}
+
+bool FieldEditor::ExtendedKey(int k) {
+  const int p = position_, L = Len();
+  switch (k) {
+    case scan::kRight:
+      if (p > L) return false;
+      ++position_;
+      // Past column 80 no place can be set: writing the character under the cursor again leaves
+      // the cursor just past it, as after typing it.
+      if (Column() > kCols) {
+        console::WriteText(text_.substr(static_cast<std::size_t>(p - 1), 1));
+      } else {
+        console::MoveCursorTo(Column());
+      }
+      return true;
+    case scan::kLeft:
+      if (p <= 1) return false;
+      --position_;
+      console::MoveCursorTo(Column());
+      return true;
+    case scan::kDel:
+      if (L < p) return false;
+      DeleteAtCursor();
+      return true;
+    case scan::kIns:
+      insertMode_ = !insertMode_;
+      if (insertMode_) {
+        console::SetCursorShape(0, 7);
+      } else {
+        console::SetCursorShape(7, 7);
+      }
+      return true;
+    default:
+      if (!IsExitKey(k) || !exitKeysOn_) return false;
+      exitKey_ = k;
+      return true;
+  }
+}
+
+bool FieldEditor::CharacterKey(int k) {
+  if (k == key::kBackspace) {
+    if (position_ <= 1) return false;
+    Backspace();
+    return true;
+  }
+  if (k == key::kTab) {
+    if (!exitKeysOn_) return false;
+    exitKey_ = k;
+    return true;
+  }
+  if (k == key::kEnter || k == key::kEsc) {
+    exitKey_ = k;
+    return true;
+  }
+  if (k >= key::kFirstTyped && k <= key::kLastTyped) return Type(static_cast<char>(k));
+  return false;
+}
+
+void FieldEditor::DeleteAtCursor() {
+  const int p = position_;
+  text_ = Left(text_, p - 1) + From(text_, p + 1);
+  console::HideCursor();
+  console::WriteText(From(text_, p));  // what moved one place left
+  console::WriteText(" ");             // the cell the last character has left
+  console::ShowCursorAt(Column());
+}
+
+void FieldEditor::Backspace() {
+  const int p = position_, L = Len();
+  const int column = Column();
+  if (L < p) {  // just after the text: its last character goes
+    text_ = Left(text_, L - 1);
+    console::HideCursorAt(column - 1);
+    console::WriteText(" ");
+  } else {  // on a character: the one before it goes, and the rest moves left
+    text_ = Left(text_, p - 2) + From(text_, p);
+    console::HideCursorAt(column - 1);
+    console::WriteText(From(text_, p - 1));
+    console::WriteText(" ");
+  }
+  --position_;
+  console::ShowCursorAt(Column());
+}
+
+bool FieldEditor::Type(char ch) {
+  const std::string typed(1, ch);
+  const int p = position_, L = Len();
+  // A numeric field takes the digits and "." anywhere, and "-" in its first cell only.
+  if (numeric_ && !IsNumChar(typed) && !(ch == '-' && p == 1)) return false;
+  if (p > where_.width) return false;  // on the cell after the field
+  if (L < p) {                         // just after the text: appended, in either mode
+    text_ += ch;
+    console::WriteText(typed);
+  } else if (!insertMode_) {
+    text_[static_cast<std::size_t>(p - 1)] = ch;
+    console::WriteText(typed);
+  } else {
+    if (L >= where_.width) return false;  // a full text takes no insertion
+    text_.insert(static_cast<std::size_t>(p - 1), 1, ch);
+    console::HideCursor();
+    console::WriteText(From(text_, p));
+    console::ShowCursorAt(Column() + 1);
+  }
+  ++position_;
+  return true;
+}
+
+void EditField(const FieldGeometry& where, const FieldColours& colours, const int& numeric,
+               int& ExitKey, std::string& text) {
+  FieldEditor editor(where, colours, numeric != 0, ExitKey != 0, text);
+  editor.Draw();
+  ExitKey = 0;
+  editor.Run();
+  editor.End();
+  ExitKey = editor.ExitKey();
+  text = editor.Text();
 }
 
 int IsNumChar(const std::string& ch) {
-  return std::string_view("0123456789.").find(ch) != std::string_view::npos && !ch.empty() ? kTrue
-                                                                                           : kFalse;
-}
-
-void EditField(const int& row, const int& column, const int& width, const int& foreground,
-               const int& background, const int& numeric, int& ExitKey, std::string& text) {
-  if (!Fits(row, column, width)) throw BasicError(kIllegalFunctionCall);  // before any drawing
-  LeftMargin = column - 1;
-  SetColors(foreground, background);
-  PlaceCursor(row, column, 0);
-  WriteText(text);
-  WriteText(Blanks(width - Len(text)));
-  PlaceCursor(row, column, 1);
-  ExitKeysOn = ExitKey != 0 ? kTrue : kFalse;
-  ExitKey = 0;
-  EditDone = kFalse;
-  InsertMode = kFalse;
-  WorkText = text;
-
-  for (;;) {
-    if (EditDone) break;
-    if (BeepPending) {
-      Bell();
-      BeepPending = kFalse;
-    }
-    while ((KeyText = PollKey()).empty()) WaitForKey();
-    if (KeyText.size() == 2) {
-      KeyText = KeyText.substr(1);
-      ExtendedKey(static_cast<unsigned char>(KeyText[0]), ExitKey);
-    } else {
-      CharacterKey(static_cast<unsigned char>(KeyText[0]), width, numeric, ExitKey);
-    }
-  }
-  PlaceCursor({}, {}, 0, 7, 7);
-  text = WorkText;
+  return !ch.empty() && std::string_view("0123456789.").find(ch) != std::string_view::npos ? -1 : 0;
 }
 
 }  // namespace qoredit

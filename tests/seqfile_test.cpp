@@ -1,5 +1,3 @@
-#include "seqfile.h"
-
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pthread.h>
@@ -7,14 +5,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <thread>
 
-#include "console.h"
+#include "codes.h"
+#include "file_errors.h"
+#include "line_reader.h"
+#include "line_writer.h"
 #include "temp_dir.h"
 
 namespace seqfile {
@@ -31,18 +34,20 @@ int CodeOf(const std::function<void()>& f) {
 
 class SeqFile : public ::testing::Test {
  protected:
-  void TearDown() override {
-    try {
-      CloseAll();
-    } catch (const BasicError&) {
-    }
-  }
   std::vector<std::string> ReadAll(const std::string& bytes) {
     dir.Write("in.txt", bytes);
-    OpenInput(dir / "in.txt", 1);
+    LineReader reader(dir / "in.txt");
     std::vector<std::string> lines;
-    while (!EndOfData(1)) lines.push_back(ReadLine(1));
+    while (!reader.EndOfData()) lines.push_back(reader.ReadLine());
     return lines;
+  }
+  // The names in the folder: no temporary file may be left.
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
   }
   TempDir dir;
 };
@@ -72,7 +77,6 @@ TEST_F(SeqFile, LineRules) {
   };
   for (const auto& [bytes, lines] : cases) {
     EXPECT_EQ(ReadAll(bytes), lines) << ::testing::PrintToString(bytes);
-    CloseAll();
   }
 }
 
@@ -91,66 +95,96 @@ TEST_F(SeqFile, LineEndSplitAcrossBuffers) {
 
 TEST_F(SeqFile, LongestLineAndOneByteMore) {
   EXPECT_EQ(ReadAll(std::string(32767, 'a') + "\r\n")[0].size(), 32767u);
-  CloseAll();
-  dir.Write("long.txt", std::string(32768, 'a'));
-  OpenInput(dir / "long.txt", 1);
-  EXPECT_EQ(CodeOf([] { ReadLine(1); }), kOutOfStringSpace);
+  dir.Write("long.txt", "short\r\n" + std::string(32768, 'a'));
+  LineReader reader(dir / "long.txt");
+  EXPECT_EQ(reader.ReadLine(), "short");
+  try {
+    reader.ReadLine();
+    ADD_FAILURE() << "no error";
+  } catch (const BasicError& e) {
+    EXPECT_EQ(e.code(), kOutOfStringSpace);
+    EXPECT_EQ(e.file(), dir / "long.txt");
+    EXPECT_EQ(e.row(), 2);  // the line being read
+  }
 }
 
 TEST_F(SeqFile, ReadingPastTheEndIsError62) {
   dir.Write("e.txt", "");
-  OpenInput(dir / "e.txt", 1);
-  EXPECT_TRUE(EndOfData(1));
-  EXPECT_EQ(CodeOf([] { ReadLine(1); }), kInputPastEnd);
+  LineReader reader(dir / "e.txt");
+  EXPECT_TRUE(reader.EndOfData());
+  EXPECT_EQ(CodeOf([&] { reader.ReadLine(); }), kInputPastEnd);
 }
 
-TEST_F(SeqFile, WriteLineAddsCrLfAndCloseAllWritesOut) {
-  OpenOutput(dir / "out.bas", 2);
-  WriteLine(2, "LOCATE  1,1");
-  WriteLine(2, std::string("a\0b\"", 4));
-  EXPECT_EQ(dir.Read("out.bas"), "");  // still buffered
-  CloseAll();
+TEST_F(SeqFile, WriteLineAddsCrLfAndCommitWritesOut) {
+  {
+    LineWriter writer(dir / "out.bas", {});
+    writer.WriteLine("LOCATE  1,1");
+    writer.WriteLine(std::string("a\0b\"", 4));
+    EXPECT_EQ(dir.Read("out.bas"), "");  // still buffered
+    writer.Commit();
+  }
   EXPECT_EQ(dir.Read("out.bas"), std::string("LOCATE  1,1\r\na\0b\"\r\n", 19));
+  EXPECT_EQ(Names(), std::vector<std::string>{"out.bas"});
 }
 
-TEST_F(SeqFile, FreeFileNumbers) {
-  EXPECT_EQ(FreeFile(), 1);
-  EXPECT_EQ(FreeFile(), 1);
-  dir.Write("in.txt", "x");
-  OpenInput(dir / "in.txt", 1);
-  EXPECT_EQ(FreeFile(), 2);
-  EXPECT_EQ(CodeOf([&] { OpenInput(dir / "in.txt", 1); }), kFileAlreadyOpen);
-  EXPECT_EQ(CodeOf([] { ReadLine(3); }), kBadFileNameOrNumber);
+TEST_F(SeqFile, AWriterNotCommittedLeavesTheOutputAsItWas) {
+  dir.Write("out.bas", "previous\r\n");
+  {
+    LineWriter writer(dir / "out.bas", {});
+    // More than a buffer's worth: some of it has gone out to the temporary file.
+    for (int i = 0; i < 10000; ++i) writer.WriteLine("LOCATE  1,1");
+  }
+  EXPECT_EQ(dir.Read("out.bas"), "previous\r\n");
+  EXPECT_EQ(Names(), std::vector<std::string>{"out.bas"});
+  {
+    LineWriter writer(dir / "new.bas", {});
+    writer.WriteLine("x");
+  }
+  EXPECT_EQ(Names(), std::vector<std::string>{"out.bas"});
 }
 
 TEST_F(SeqFile, OpenFailures) {
   dir.Write("image.txt", "keep\r\n");
   std::filesystem::create_directory(dir.path() / "sub");
-  EXPECT_EQ(CodeOf([&] { OpenInput(dir / "missing.txt", 1); }), kFileNotFound);
-  EXPECT_EQ(CodeOf([&] { OpenInput(dir / "nodir/in.txt", 1); }), kPathNotFound);
-  EXPECT_EQ(CodeOf([&] { OpenInput(dir / "image.txt/in.txt", 1); }), kPathNotFound);
-  EXPECT_EQ(CodeOf([&] { OpenInput(dir / "sub", 1); }), kPathFileAccess);
-  EXPECT_EQ(CodeOf([&] { OpenOutput(dir / "sub", 2); }), kPathFileAccess);
-  EXPECT_EQ(CodeOf([&] { OpenOutput(dir / "nodir/out.bas", 2); }), kPathNotFound);
-  EXPECT_EQ(CodeOf([&] { OpenInput(dir / std::string(300, 'n'), 1); }), kBadFileName);
+  const auto reading = [&](const std::string& name) {
+    return CodeOf([&] { LineReader reader(dir / name); });
+  };
+  const auto writing = [&](const std::string& name) {
+    return CodeOf([&] { LineWriter writer(dir / name, {}); });
+  };
+  EXPECT_EQ(reading("missing.txt"), kFileNotFound);
+  EXPECT_EQ(reading("nodir/in.txt"), kPathNotFound);
+  EXPECT_EQ(reading("image.txt/in.txt"), kPathNotFound);
+  EXPECT_EQ(reading("sub"), kPathFileAccess);
+  EXPECT_EQ(writing("sub"), kPathFileAccess);
+  EXPECT_EQ(writing("nodir/out.bas"), kPathNotFound);
+  EXPECT_EQ(reading(std::string(300, 'n')), kBadFileName);
   EXPECT_EQ(dir.Read("image.txt"), "keep\r\n");
+  // The failure names the file as it was given.
+  try {
+    LineReader reader(dir / "missing.txt");
+  } catch (const BasicError& e) {
+    EXPECT_EQ(e.file(), dir / "missing.txt");
+    EXPECT_EQ(e.row(), 0);
+  }
 }
 
 TEST_F(SeqFile, SameFileAsTheImageIsRefusedBeforeTruncating) {
   dir.Write("image.txt", "keep\r\n");
   ASSERT_EQ(link((dir / "image.txt").c_str(), (dir / "hard.txt").c_str()), 0);
   ASSERT_EQ(symlink("image.txt", (dir / "soft.txt").c_str()), 0);
-  OpenInput(dir / "image.txt", 1);
+  LineReader image(dir / "image.txt");
   for (const char* name : {"image.txt", "hard.txt", "soft.txt"})
-    EXPECT_EQ(CodeOf([&] { OpenOutput(dir / name, 2); }), kFileAlreadyOpen) << name;
+    EXPECT_EQ(CodeOf([&] { LineWriter writer(dir / name, image.Id()); }), kFileAlreadyOpen) << name;
   EXPECT_EQ(dir.Read("image.txt"), "keep\r\n");
+  EXPECT_EQ(Names(), (std::vector<std::string>{"hard.txt", "image.txt", "soft.txt"}));
 }
 
 TEST_F(SeqFile, DiskFullWhenTheBufferGoesOut) {
-  OpenOutput("/dev/full", 2);
-  WriteLine(2, "x");
-  EXPECT_EQ(CodeOf([] { CloseAll(); }), kDiskFull);
-  EXPECT_EQ(FreeFile(), 1);  // closed all the same
+  LineWriter writer("/dev/full", {});
+  writer.WriteLine("x");
+  EXPECT_EQ(CodeOf([&] { writer.Commit(); }), kDiskFull);
+  EXPECT_EQ(CodeOf([&] { writer.Commit(); }), 0);  // closed all the same: nothing left to fail
 }
 
 std::atomic<int> interruptions{0};
@@ -197,14 +231,21 @@ TEST_F(SeqFile, AnInterruptedOpenIsMadeAgain) {
       if (!output && fd >= 0 && write(fd, "Hi\r\n", 4) != 4) ADD_FAILURE() << "write";
       if (fd >= 0) close(fd);
     });
-    const int code = CodeOf([&] { output ? OpenOutput(fifo, 2) : OpenInput(fifo, 1); });
+    std::unique_ptr<LineReader> reader;
+    std::unique_ptr<LineWriter> writer;
+    const int code = CodeOf([&] {
+      if (output) {
+        writer = std::make_unique<LineWriter>(fifo, FileId{});
+      } else {
+        reader = std::make_unique<LineReader>(fifo);
+      }
+    });
     partner.join();
     EXPECT_EQ(code, 0) << (output ? "output" : "input");
     EXPECT_EQ(interruptions.load(), 3) << (output ? "output" : "input");
-    if (!output && code == 0) {
-      EXPECT_EQ(ReadLine(1), "Hi");
+    if (reader) {
+      EXPECT_EQ(reader->ReadLine(), "Hi");
     }
-    CloseAll();
   }
   sigaction(SIGUSR1, &saved, nullptr);
 }

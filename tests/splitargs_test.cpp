@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "codes.h"
 #include "options.h"
-#include "qorscreen.h"
+#include "start_up.h"
 
 namespace qorscreen {
 namespace {
@@ -61,110 +62,47 @@ CommandLine Read(std::vector<std::string> args) {
 TEST(CommandLine, OptionsAnywhereBeforeTheEnd) {
   struct Case {
     std::vector<std::string> args;
-    Request request;
-    std::vector<std::string> names;
-    int numbers;
-    int first;
-    int step;
-    int utf8;
+    Request request = Request::kConvert;
+    std::vector<std::string> names = {};
+    Options options = {};
   };
+  const Options numbered{.lineNumbers = true};
   const Case cases[] = {
-      {.args = {"a", "b"},
-       .request = Request::kConvert,
-       .names = {"a", "b"},
-       .numbers = 0,
-       .first = kDefaultFirstLine,
-       .step = kDefaultLineStep,
-       .utf8 = 0},
-      {.args = {"--number", "a"},
-       .request = Request::kConvert,
-       .names = {"a"},
-       .numbers = -1,
-       .first = 10,
-       .step = 10,
-       .utf8 = 0},
+      {.args = {"a", "b"}, .names = {"a", "b"}},
+      {.args = {"--number", "a"}, .names = {"a"}, .options = numbered},
       {.args = {"a", "--number=100", "b"},
-       .request = Request::kConvert,
        .names = {"a", "b"},
-       .numbers = -1,
-       .first = 100,
-       .step = 10,
-       .utf8 = 0},
+       .options = {.lineNumbers = true, .firstLineNumber = 100}},
       {.args = {"--number=0,1"},
-       .request = Request::kConvert,
-       .names = {},
-       .numbers = -1,
-       .first = 0,
-       .step = 1,
-       .utf8 = 0},
+       .options = {.lineNumbers = true, .firstLineNumber = 0, .lineNumberStep = 1}},
       {.args = {"--number=65529,65529", "--utf8"},
-       .request = Request::kConvert,
-       .names = {},
-       .numbers = -1,
-       .first = kLastLineNumber,
-       .step = kLastLineNumber,
-       .utf8 = -1},
+       .options = {.lineNumbers = true,
+                   .firstLineNumber = kLastLineNumber,
+                   .lineNumberStep = kLastLineNumber,
+                   .utf8Image = true}},
       // An optional value is attached with "=": a separate word is a name.
-      {.args = {"--number", "5"},
-       .request = Request::kConvert,
-       .names = {"5"},
-       .numbers = -1,
-       .first = 10,
-       .step = 10,
-       .utf8 = 0},
+      {.args = {"--number", "5"}, .names = {"5"}, .options = numbered},
       {.args = {"--utf8", "--", "--odd.txt", "--number"},
-       .request = Request::kConvert,
        .names = {"--odd.txt", "--number"},
-       .numbers = 0,
-       .first = 10,
-       .step = 10,
-       .utf8 = -1},
-      {.args = {"-", "out.bas"},
-       .request = Request::kConvert,
-       .names = {"-", "out.bas"},
-       .numbers = 0,
-       .first = 10,
-       .step = 10,
-       .utf8 = 0},
-      {.args = {"", "out.bas"},
-       .request = Request::kConvert,
-       .names = {"", "out.bas"},
-       .numbers = 0,
-       .first = 10,
-       .step = 10,
-       .utf8 = 0},
-      {.args = {"a", "--help", "b"},
-       .request = Request::kHelp,
-       .names = {"a", "b"},
-       .numbers = 0,
-       .first = 10,
-       .step = 10,
-       .utf8 = 0},
-      {.args = {"--version"},
-       .request = Request::kVersion,
-       .names = {},
-       .numbers = 0,
-       .first = 10,
-       .step = 10,
-       .utf8 = 0},
-      {.args = {"--version", "--help"},
-       .request = Request::kHelp,
-       .names = {},
-       .numbers = 0,
-       .first = 10,
-       .step = 10,
-       .utf8 = 0},
+       .options = {.utf8Image = true}},
+      {.args = {"-", "out.bas"}, .names = {"-", "out.bas"}},
+      {.args = {"", "out.bas"}, .names = {"", "out.bas"}},
+      {.args = {"a", "--help", "b"}, .request = Request::kHelp, .names = {"a", "b"}},
+      {.args = {"--version"}, .request = Request::kVersion},
+      {.args = {"--version", "--help"}, .request = Request::kHelp},
   };
   for (const Case& c : cases) {
     const CommandLine line = Read(c.args);
     const std::string what = ::testing::PrintToString(c.args);
     EXPECT_EQ(line.request, c.request) << what;
     EXPECT_EQ(line.names, c.names) << what;
-    EXPECT_EQ(LineNumbers, c.numbers) << what;
-    EXPECT_EQ(FirstLineNumber, c.first) << what;
-    EXPECT_EQ(LineNumberStep, c.step) << what;
-    EXPECT_EQ(Utf8Image, c.utf8) << what;
+    EXPECT_EQ(line.options.lineNumbers, c.options.lineNumbers) << what;
+    EXPECT_EQ(line.options.firstLineNumber, c.options.firstLineNumber) << what;
+    EXPECT_EQ(line.options.lineNumberStep, c.options.lineNumberStep) << what;
+    EXPECT_EQ(line.options.utf8Image, c.options.utf8Image) << what;
   }
+  // Reading a command line changes nothing that the next one reads.
+  EXPECT_EQ(Read({"a"}).options, Options{});
 }
 
 TEST(CommandLine, WrongOptionsSayWhatIsWrong) {
@@ -203,10 +141,10 @@ TEST(CommandLine, HelpNamesEveryOptionWithin79Columns) {
 }
 
 TEST(ErrorText, FortyThreeTextsAndEmptyGaps) {
-  FillErrorText();
   int filled = 0;
   for (const auto& t : ErrorText) filled += !t.empty();
   EXPECT_EQ(filled, 43);
+  EXPECT_EQ(std::size(kErrorTable), 43u);
   EXPECT_EQ(ErrorText[kFileNotFound], "File not found");
   EXPECT_EQ(ErrorText[kPathFileAccess], "Path/File access error");
   EXPECT_EQ(ErrorText[kCommBufferOverflow], "Communication-buffer overflow");

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "console.h"
+#include "codes.h"
 #include "cp437.h"
-#include "qorscreen.h"
+#include "generator.h"
 #include "utf8_text.h"
 
 namespace qorscreen {
@@ -56,45 +56,42 @@ namespace {
 TEST(Utf8Text, EveryCodePage437CharacterBecomesItsByte) {
   for (int b = 1; b < 256; ++b) {
     const std::string utf8 = console::Utf8(console::kCp437[static_cast<std::size_t>(b)]);
-    Utf8Fault fault;
-    EXPECT_EQ(Cp437FromUtf8(utf8, fault), std::string(1, static_cast<char>(b))) << b;
+    EXPECT_EQ(Cp437FromUtf8(utf8), std::string(1, static_cast<char>(b))) << b;
   }
   // The control characters themselves go through as they are, as in an image without --utf8.
-  Utf8Fault fault;
-  EXPECT_EQ(Cp437FromUtf8("a\tb\x01\x7F", fault), "a\tb\x01\x7F");
-  EXPECT_EQ(Cp437FromUtf8("", fault), "");
+  EXPECT_EQ(Cp437FromUtf8("a\tb\x01\x7F"), "a\tb\x01\x7F");
+  EXPECT_EQ(Cp437FromUtf8(""), "");
 }
 
 TEST(Utf8Text, FailuresNameTheColumnAndTheCharacter) {
   struct Case {
     std::string text;
-    int column;      // in characters, from 1
-    long character;  // -1: bytes that are not UTF-8
+    int column;  // in characters, from 1
+    std::string detail = "bytes that are not UTF-8";
   };
   const Case cases[] = {
-      {.text = "5 \xE2\x82\xAC", .column = 3, .character = 0x20AC},  // the euro sign
-      {.text = "\xC3\xA9\xC3\xA3", .column = 2, .character = 0xE3},  // é is there, ã is not
-      {.text = "\xF0\x9F\x98\x80", .column = 1, .character = 0x1F600},
-      {.text = "ab\x80", .column = 3, .character = -1},                // a stray continuation byte
-      {.text = "\xC0\x80", .column = 1, .character = -1},              // an overlong NUL
-      {.text = "\xE0\x80\xAF", .column = 1, .character = -1},          // an overlong slash
-      {.text = "x\xED\xA0\x80", .column = 2, .character = -1},         // a surrogate
-      {.text = "\xF4\x90\x80\x80", .column = 1, .character = -1},      // past U+10FFFF
-      {.text = "\xE2\x95\x94\xE2\x95", .column = 2, .character = -1},  // cut off at the end
-      {.text = "\xE2\x95x", .column = 1, .character = -1},             // cut off before a byte
-      {.text = "\xF8\x88\x80\x80\x80", .column = 1, .character = -1},  // five-byte form
-      {.text = "\xFF", .column = 1, .character = -1},
+      {.text = "5 \xE2\x82\xAC", .column = 3, .detail = "U+20AC is not in code page 437"},
+      {.text = "\xC3\xA9\xC3\xA3", .column = 2, .detail = "U+00E3 is not in code page 437"},
+      {.text = "\xF0\x9F\x98\x80", .column = 1, .detail = "U+1F600 is not in code page 437"},
+      {.text = "ab\x80", .column = 3},                // a stray continuation byte
+      {.text = "\xC0\x80", .column = 1},              // an overlong NUL
+      {.text = "\xE0\x80\xAF", .column = 1},          // an overlong slash
+      {.text = "x\xED\xA0\x80", .column = 2},         // a surrogate
+      {.text = "\xF4\x90\x80\x80", .column = 1},      // past U+10FFFF
+      {.text = "\xE2\x95\x94\xE2\x95", .column = 2},  // cut off at the end
+      {.text = "\xE2\x95x", .column = 1},             // cut off before a byte
+      {.text = "\xF8\x88\x80\x80\x80", .column = 1},  // five-byte form
+      {.text = "\xFF", .column = 1},
   };
   for (const Case& c : cases) {
-    Utf8Fault fault;
     try {
-      Cp437FromUtf8(c.text, fault);
+      Cp437FromUtf8(c.text);
       ADD_FAILURE() << "no error for " << ::testing::PrintToString(c.text);
     } catch (const BasicError& e) {
       EXPECT_EQ(e.code(), kTypeMismatch);
+      EXPECT_EQ(e.column(), c.column) << ::testing::PrintToString(c.text);
+      EXPECT_EQ(e.detail(), c.detail) << ::testing::PrintToString(c.text);
     }
-    EXPECT_EQ(fault.column, c.column) << ::testing::PrintToString(c.text);
-    EXPECT_EQ(fault.character, c.character) << ::testing::PrintToString(c.text);
   }
 }
 

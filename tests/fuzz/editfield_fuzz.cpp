@@ -10,7 +10,6 @@
 
 #include "console.h"
 #include "qoredit.h"
-#include "qoredit_test_seam.h"
 #include "script_face.h"
 
 namespace {
@@ -44,22 +43,29 @@ class FuzzFace : public ScriptFace {
   }
   void WaitForKey() override {}
 
-  // A new call of EditField starts: the previous key ended the edit.
-  void NewCall() { hasLast_ = false; }
+  // A new edit starts, by this editor: the previous key ended the edit before.
+  void Watch(const qoredit::FieldEditor& editor) {
+    editor_ = &editor;
+    hasLast_ = false;
+  }
   int KeysRead() const { return polls_; }
 
  private:
   void CheckAfterKey(const console::Screen& s) {
-    const qoredit::EditState edit = qoredit::CurrentEdit();
-    const int len = static_cast<int>(edit.text.size());
-    const int p = s.Cursor().col - edit.leftMargin;
+    const qoredit::FieldEditor& edit = *editor_;
+    const int len = static_cast<int>(edit.Text().size());
+    const int p = edit.Position();
     Check(len <= width_, "LEN <= width");
     Check(p >= 1 && p <= len + 1, "1 <= p <= LEN + 1");
     Check(s.Cursor().row == row_, "cursor on the field's row");
-    Snapshot now{edit.text, "", s.Cursor().col, s.Cursor().first};
+    Check(s.Cursor().col == column_ + p - 1, "the cursor on the edit position");
+    Check(s.Cursor().visible, "the cursor shown while a key is awaited");
+    Check(s.Cursor().first == (edit.InsertMode() ? 0 : 7), "the cursor's shape shows the mode");
+    Check(!edit.Done(), "no key awaited once the edit is done");
+    Snapshot now{edit.Text(), "", s.Cursor().col, s.Cursor().first};
     for (int c = column_; c < column_ + width_; ++c)
       now.cells += static_cast<char>(s.At(row_, c).ch);
-    std::string shown = edit.text;
+    std::string shown = edit.Text();
     shown.resize(static_cast<std::size_t>(width_), ' ');
     Check(now.cells == shown, "the cells show the text, then blanks");
     for (const auto& [r, c] : written)
@@ -74,6 +80,7 @@ class FuzzFace : public ScriptFace {
   }
 
   int row_, column_, width_;
+  const qoredit::FieldEditor* editor_ = nullptr;
   Snapshot last_;
   bool hasLast_ = false;
   int polls_ = 0;
@@ -123,11 +130,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FuzzFace& face = *owned;
   console::UseFace(std::move(owned));
 
+  const qoredit::FieldGeometry where{row, column, width};
+  const qoredit::FieldColours colours{.foreground = 3, .background = 4};
   if (!Fits(row, column, width)) {
     // Refused before anything is drawn: no cell written, no key read, no bell, nothing returned.
     const std::string before = text;
     try {
-      qoredit::EditField(row, column, width, 3, 4, numeric, exitKey, text);
+      qoredit::EditField(where, colours, numeric, exitKey, text);
       Check(false, "a field that does not fit raises an error");
     } catch (const BasicError& e) {
       Check(e.code() == kIllegalFunctionCall, "a field that does not fit is error 5");
@@ -138,9 +147,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   try {
+    // Edits one after another on the same field, each taking the text the last one left, as a
+    // prompt asks again; EditField does the same with an editor of its own.
     for (;;) {
-      face.NewCall();
-      qoredit::EditField(row, column, width, 3, 4, numeric, exitKey, text);
+      qoredit::FieldEditor editor(where, colours, numeric != 0, exitKey != 0, text);
+      face.Watch(editor);
+      editor.Draw();
+      editor.Run();
+      editor.End();
+      exitKey = editor.ExitKey();
+      text = editor.Text();
       Check(static_cast<int>(text.size()) <= width, "returned text fits");
       Check(IsExitKey(exitKey), "an exit key");
       Check(!console::Model().Cursor().visible && console::Model().Cursor().first == 7,

@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "console.h"
-#include "qorscreen.h"
-#include "seqfile.h"
+#include "codes.h"
+#include "generator.h"
+#include "line_reader.h"
 
 namespace {
 
@@ -90,9 +90,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ConvertLines(name);
   } catch (const BasicError& e) {
     // Only a line too long for a string, or a statement too long, may fail.
-    Check(e.code() == 14 || e.code() == 5, "no other error");
+    Check(e.code() == kOutOfStringSpace || e.code() == kIllegalFunctionCall, "no other error");
   }
-  seqfile::CloseAll();
   close(fd);
   return 0;
 }
@@ -101,23 +100,25 @@ namespace {
 
 // Reads the image's lines as the conversion does and checks each generated pair.
 void ConvertLines(const std::string& name) {
-  seqfile::OpenInput(name, 1);
-  int row = 0;
-  while (row < 25 && !seqfile::EndOfData(1)) {
-    ++row;
-    const std::string line = seqfile::ReadLine(1);
+  seqfile::LineReader image(name);
+  qorscreen::SourceGenerator generator({});
+  for (int row = 1; row <= kRows && !image.EndOfData(); ++row) {
+    const std::string line = image.ReadLine();
     Check(line.find('\0') == std::string::npos && line.find('\x1a') == std::string::npos,
           "no NUL or Ctrl-Z in a line");
     for (std::size_t cr = line.find('\r'); cr != std::string::npos; cr = line.find('\r', cr + 1))
       Check(cr > 0 && line[cr - 1] == '\n', "a CR in the text only right after a LF");
     const std::string trimmed = line.substr(0, line.find_last_not_of(' ') + 1);
-    if (trimmed.empty()) continue;
-    const std::string locate = qorscreen::BuildLocateLine(row);
-    const std::string print = qorscreen::BuildPrintLine(trimmed);
-    for (const std::string* generated : {&locate, &print})
-      Check(generated->find_first_of("\r\n") == std::string::npos, "one source line each");
-    Check(ParseLocate(locate) == row, "row recovered");
-    const auto [column, text] = ParsePrint(print);
+    const std::vector<std::string> source = generator.Row(row, line);
+    if (trimmed.empty()) {
+      Check(source.empty(), "nothing for a blank row");
+      continue;
+    }
+    Check(source.size() == 2, "a LOCATE line and a PRINT line");
+    for (const std::string& generated : source)
+      Check(generated.find_first_of("\r\n") == std::string::npos, "one source line each");
+    Check(ParseLocate(source[0]) == row, "row recovered");
+    const auto [column, text] = ParsePrint(source[1]);
     const std::size_t blanks = trimmed.find_first_not_of(' ');
     Check(column == static_cast<int>(blanks) + 1, "column recovered");
     Check(text == trimmed.substr(blanks), "text recovered byte for byte");

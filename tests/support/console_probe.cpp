@@ -4,6 +4,7 @@
 #include "console.h"
 
 int main(int argc, char** argv) {
+  using namespace console;
   const char* name = argc > 1 ? argv[1] : "";
   if (std::strcmp(name, "colors") == 0) {
     SetColors(12, 1);  // bright red on blue
@@ -37,4 +38,5 @@ int main(int argc, char** argv) {
     Bell();
   }
   EndProgram();
+  return 0;
 }

@@ -1,0 +1,46 @@
+#include "error_trap.h"
+
+#include <unistd.h>
+
+#include "console.h"
+#include "write_all.h"
+
+namespace qorscreen {
+
+std::string_view TextOf(ErrorCode code) {
+  return code >= 0 && code <= kLastErrorCode ? ErrorText[code] : "Unprintable error";
+}
+
+std::string ScreenMessage(const BasicError& error) {
+  std::string message(TextOf(error.code()));
+  if (error.column() > 0)
+    message +=
+        " in row " + std::to_string(error.row()) + ", column " + std::to_string(error.column());
+  return message;
+}
+
+std::string DiagnosticLine(const BasicError& error) {
+  std::string where = error.file();
+  if (!where.empty() && error.row() > 0) {
+    where += ':' + std::to_string(error.row());
+    if (error.column() > 0) where += ':' + std::to_string(error.column());
+  }
+  std::string line = "qorscreen: ";
+  if (!where.empty()) line += where + ": ";
+  line += TextOf(error.code());
+  if (!error.detail().empty()) line += " (" + error.detail() + ')';
+  return line + '\n';
+}
+
+int ErrorTrap(const BasicError& error) {
+  console::Bell();
+  console::WriteLine(ScreenMessage(error));
+  if (!console::ScreenIsOn(STDERR_FILENO)) {
+    const std::string line = DiagnosticLine(error);
+    // Nowhere left to say it if this fails: the screen has the message, the exit status the code.
+    (void)console::WriteAll(STDERR_FILENO, line.data(), line.size());
+  }
+  return error.code();
+}
+
+}  // namespace qorscreen

@@ -1,0 +1,21 @@
+// The numbered error for each way a file-service call fails.
+#pragma once
+
+#include <string>
+
+#include "codes.h"
+
+namespace seqfile {
+
+// What the failed call was doing.
+enum class Op { kOpenInput, kOpenOutput, kRead, kWrite };
+
+// The numbered error for a failed file-service call (its errno) of op on the file name.
+ErrorCode ErrorFor(int err, Op op, const std::string& name);
+
+// That error as a failure naming the file.
+inline BasicError FileError(int err, Op op, const std::string& name) {
+  return BasicError(ErrorFor(err, op, name), name);
+}
+
+}  // namespace seqfile

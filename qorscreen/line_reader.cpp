@@ -1,0 +1,94 @@
+#include "line_reader.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "codes.h"
+#include "file_errors.h"
+#include "open_retrying.h"
+
+namespace seqfile {
+
+namespace {
+
+constexpr std::size_t kBufferSize = 1 << 16;
+constexpr char kCtrlZ = 0x1A;
+
+// The bytes that end a line, are dropped or end the data.
+bool Special(char c) {
+  return c == '\r' || c == '\n' || c == '\0' || c == kCtrlZ;
+}
+
+}  // namespace
+
+LineReader::LineReader(const std::string& name) : name_(name) {
+  fd_ = OpenRetrying(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd_ < 0) throw FileError(errno, Op::kOpenInput, name);
+  struct stat st;
+  if (fstat(fd_, &st) != 0 || S_ISDIR(st.st_mode)) {
+    close(fd_);
+    throw BasicError(kPathFileAccess, name);
+  }
+  id_ = {st.st_dev, st.st_ino};
+  // Not cleared first: the reads fill it.
+  buffer_ = std::make_unique_for_overwrite<char[]>(kBufferSize);
+}
+
+LineReader::~LineReader() {
+  close(fd_);  // read only: nothing is lost when closing fails
+}
+
+bool LineReader::Fill() {
+  if (pos_ < end_) return true;
+  pos_ = end_ = 0;
+  while (!ended_) {
+    const ssize_t n = read(fd_, buffer_.get(), kBufferSize);
+    if (n > 0) {
+      end_ = static_cast<std::size_t>(n);
+      return true;
+    }
+    if (n == 0) ended_ = true;
+    if (n < 0 && errno != EINTR) throw FileError(errno, Op::kRead, name_);
+  }
+  return false;
+}
+
+bool LineReader::EndOfData() {
+  if (!Fill()) return true;
+  if (buffer_[pos_] != kCtrlZ) return false;
+  ended_ = true;  // nothing after a Ctrl-Z is read
+  pos_ = end_ = 0;
+  return true;
+}
+
+std::string LineReader::ReadLine() {
+  if (EndOfData()) throw BasicError(kInputPastEnd, name_);
+  ++linesRead_;
+  std::string line;
+  while (!EndOfData()) {
+    const char* from = buffer_.get() + pos_;
+    const char* to = from;
+    for (const char* last = buffer_.get() + end_; to < last && !Special(*to);) ++to;
+    const std::size_t n = static_cast<std::size_t>(to - from);
+    if (line.size() + n > static_cast<std::size_t>(kMaxString))
+      throw BasicError(kOutOfStringSpace, name_).AtRow(linesRead_);
+    line.append(from, n);
+    pos_ += n;
+    if (pos_ == end_) continue;
+    const char c = buffer_[pos_];
+    if (c == kCtrlZ) continue;  // the data ends there, and with it the line
+    ++pos_;
+    if (c == '\r') {
+      if (!EndOfData() && buffer_[pos_] == '\n') ++pos_;  // CR LF counts once
+      return line;
+    }
+    if (c == '\n') return line;
+    // A NUL byte is dropped.
+  }
+  return line;
+}
+
+}  // namespace seqfile

@@ -1,0 +1,53 @@
+// Reads a screen image, or any text file, line by line.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+namespace seqfile {
+
+// Which file a name reaches, whatever the name.
+struct FileId {
+  dev_t dev = 0;
+  ino_t ino = 0;
+  bool operator==(const FileId&) const = default;
+};
+
+// An open text file read from its first byte. CR LF, CR or LF ends a line (CR LF counts once),
+// NUL bytes are dropped, and the data ends at the file's end or at its first Ctrl-Z byte (0x1A).
+// Every failure raises its numbered error, naming the file.
+class LineReader {
+ public:
+  // Opens an existing file; a directory is refused.
+  explicit LineReader(const std::string& name);
+  ~LineReader();
+  LineReader(const LineReader&) = delete;
+  LineReader& operator=(const LineReader&) = delete;
+
+  // True when no byte is left to read. Consumes nothing.
+  bool EndOfData();
+  // The next line without its line end. At the end of the data it raises error 62; a line longer
+  // than a string may be raises error 14 with its row.
+  std::string ReadLine();
+
+  const std::string& Name() const { return name_; }
+  FileId Id() const { return id_; }
+
+ private:
+  // At least one byte waits in the buffer, unless the file has ended.
+  bool Fill();
+
+  std::string name_;
+  int fd_ = -1;
+  FileId id_;
+  std::unique_ptr<char[]> buffer_;
+  std::size_t pos_ = 0;  // the next byte to read
+  std::size_t end_ = 0;  // past the last byte read into the buffer
+  bool ended_ = false;   // the physical end reached, or a Ctrl-Z seen
+  int linesRead_ = 0;
+};
+
+}  // namespace seqfile

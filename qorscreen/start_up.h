@@ -1,0 +1,25 @@
+// The generator's start-up: the names from the command line or the prompts, then the conversion,
+// and every way out of it through the console's end.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "options.h"
+
+namespace qorscreen {
+
+// Takes the argument words in order, each one a name as the shell gave it, blanks and all:
+// appends word k to words[k] for k up to max and sets count to the number taken. An empty word
+// stays an empty name.
+void SplitArgs(int& count, std::array<std::string, 3>& words, const int& max,
+               const std::vector<std::string>& args);
+
+// Clears the screen in cyan on black, takes the image's name from the first of args or from its
+// prompt and the output's from the second or from its prompt, and converts the image. Every
+// failure goes to the error trap. Ends the console and returns the exit status: 0 when the
+// conversion is done or Esc ended a prompt, else the error's code.
+int StartUp(const std::vector<std::string>& args, const Options& options);
+
+}  // namespace qorscreen

@@ -1,0 +1,139 @@
+// Whole images through the generator in process: the rows in, the source lines out, or the
+// numbered error with the row and column it names.
+#include <gtest/gtest.h>
+
+#include "codes.h"
+#include "generator.h"
+
+namespace qorscreen {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+struct SourceCase {
+  const char* name;
+  Lines rows;
+  Lines source;
+  Options options = {};
+};
+
+const Options kNumbered{.lineNumbers = true};
+const Options kUtf8{.utf8Image = true};
+
+TEST(GenerateSource, RowsInSourceOut) {
+  const SourceCase cases[] = {
+      {.name = "WorkedExample",
+       .rows = {"Add customers", "", "    2. Name", "   ", "  4. City   "},
+       .source = {"LOCATE  1,1", "PRINT \"Add customers\";", "LOCATE  3,1",
+                  "PRINT TAB( 5);\"2. Name\";", "LOCATE  5,1", "PRINT TAB( 3);\"4. City\";"}},
+      {.name = "NoRows", .rows = {}, .source = {}},
+      {.name = "BlankRowsOnly", .rows = {"", "   ", ""}, .source = {}},
+      {.name = "TabIsNoBlank", .rows = {"\tx"}, .source = {"LOCATE  1,1", "PRINT \"\tx\";"}},
+      {.name = "Numbered",
+       .rows = {"", "x"},
+       .source = {"10 LOCATE  2,1", "20 PRINT \"x\";"},
+       .options = kNumbered},
+      {.name = "NumberedFromZeroByOne",
+       .rows = {"a", "b"},
+       .source = {"0 LOCATE  1,1", "1 PRINT \"a\";", "2 LOCATE  2,1", "3 PRINT \"b\";"},
+       .options = {.lineNumbers = true, .firstLineNumber = 0, .lineNumberStep = 1}},
+      // The last number that fits is 65529.
+      {.name = "NumberedToTheLast",
+       .rows = {"a"},
+       .source = {"65519 LOCATE  1,1", "65529 PRINT \"a\";"},
+       .options = {.lineNumbers = true, .firstLineNumber = 65519}},
+      {.name = "Utf8ByteOrderMark",
+       .rows = {"\xEF\xBB\xBF\xE2\x95\x94"},
+       .source = {"LOCATE  1,1", "PRINT \"\xC9\";"},
+       .options = kUtf8},
+      // Without --utf8 the bytes stay as they are, the mark included.
+      {.name = "BytesWithoutUtf8",
+       .rows = {"\xEF\xBB\xBF\xE2\x95\x94"},
+       .source = {"LOCATE  1,1", "PRINT \"\xEF\xBB\xBF\xE2\x95\x94\";"}},
+      // A converted character may be a byte the source cannot hold in a string.
+      {.name = "Utf8ArrowIsCtrlZ",
+       .rows = {"a\xE2\x86\x92"},
+       .source = {"LOCATE  1,1", "PRINT \"a\";CHR$(26);"},
+       .options = kUtf8},
+  };
+  for (const SourceCase& c : cases)
+    EXPECT_EQ(GenerateSource(c.rows, c.options), c.source) << c.name;
+}
+
+TEST(GenerateSource, OnlyTheFirst25RowsCount) {
+  Lines rows(30, "x");
+  const Lines source = GenerateSource(rows, {});
+  ASSERT_EQ(source.size(), 50u);
+  EXPECT_EQ(source[48], "LOCATE  25,1");
+  // The same rows a row at a time, as the conversion reads them, give the same lines.
+  SourceGenerator generator({});
+  Lines byRow;
+  for (int row = 1; row <= 25; ++row)
+    for (const std::string& line : generator.Row(row, rows[static_cast<std::size_t>(row) - 1]))
+      byRow.push_back(line);
+  EXPECT_EQ(byRow, source);
+}
+
+struct FaultCase {
+  const char* name;
+  Lines rows;
+  ErrorCode code;
+  int row = 0;
+  int column = 0;
+  Options options = {};
+};
+
+TEST(GenerateSource, FailuresSayWhere) {
+  const std::string longest(32767 - std::string("PRINT \"\";").size(), 'a');
+  const FaultCase cases[] = {
+      {.name = "NotInCodePage437",
+       .rows = {"ok", "", "5 \xE2\x82\xAC"},
+       .code = kTypeMismatch,
+       .row = 3,
+       .column = 3,
+       .options = kUtf8},
+      // A byte-order mark is one only at the start of the file.
+      {.name = "ByteOrderMarkPastTheFirstRow",
+       .rows = {"a", "\xEF\xBB\xBF"},
+       .code = kTypeMismatch,
+       .row = 2,
+       .column = 1,
+       .options = kUtf8},
+      {.name = "NotUtf8",
+       .rows = {"\xFF"},
+       .code = kTypeMismatch,
+       .row = 1,
+       .column = 1,
+       .options = kUtf8},
+      {.name = "StatementTooLong",
+       .rows = {"", longest + "a"},
+       .code = kIllegalFunctionCall,
+       .row = 2},
+      // The longest statement fits, but not with a line number in front.
+      {.name = "NumberedStatementTooLong",
+       .rows = {longest},
+       .code = kIllegalFunctionCall,
+       .row = 1,
+       .options = kNumbered},
+      // The numbers run out for the output, not for a row: no row is named.
+      {.name = "LineNumbersRunOut",
+       .rows = {"a", "b"},
+       .code = kOverflow,
+       .options = {.lineNumbers = true, .firstLineNumber = 65520, .lineNumberStep = 5}},
+  };
+  for (const FaultCase& c : cases) {
+    try {
+      GenerateSource(c.rows, c.options);
+      ADD_FAILURE() << c.name << ": no error";
+    } catch (const BasicError& e) {
+      EXPECT_EQ(e.code(), c.code) << c.name;
+      EXPECT_EQ(e.row(), c.row) << c.name;
+      EXPECT_EQ(e.column(), c.column) << c.name;
+      EXPECT_EQ(e.file(), "") << c.name;  // the conversion names the file
+    }
+  }
+  EXPECT_EQ(GenerateSource({longest}, {}).back().size(), 32767u);
+}
+
+}  // namespace
+}  // namespace qorscreen
