@@ -24,7 +24,8 @@ if [ ${#need[@]} -gt 0 ]; then
   "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive \
     apt-get install -y -qq --no-install-recommends "${need[@]}"
 fi
-cmake -S . -B build-sample -DCMAKE_BUILD_TYPE=Release -DQORSCREEN_TESTS=OFF >/dev/null
-cmake --build build-sample -j "$(nproc)" >/dev/null
-./build-sample/qorscreen/qorscreen demo/customer.txt build-sample/CUSTOMER.BAS
-cat build-sample/CUSTOMER.BAS
+# The programs alone, as installed: the programs preset of CMakePresets.json, in build-programs.
+cmake --preset programs >/dev/null
+cmake --build --preset programs -j "$(nproc)" >/dev/null
+./build-programs/qorscreen/qorscreen demo/customer.txt build-programs/CUSTOMER.BAS
+cat build-programs/CUSTOMER.BAS
