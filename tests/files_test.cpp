@@ -14,9 +14,9 @@
 #include <thread>
 
 #include "codes.h"
+#include "fifo.h"
 #include "messages.h"
 #include "programs.h"
-#include "pty_term.h"
 #include "run_program.h"
 #include "start_program.h"
 #include "temp_dir.h"
@@ -79,8 +79,8 @@ std::pair<std::string, std::string> Reports(const Failure& f) {
   if (f.column > 0) {
     shown += " in row 3, column " + std::to_string(f.column);
     at += ":" + std::to_string(f.column);
-    said += f.lacks ? " (" + std::string(f.lacks) + " is not in code page 437)"
-                    : " (bytes that are not UTF-8)";
+    said += f.lacks ? std::string(" (").append(f.lacks).append(" is not in code page 437)")
+                    : std::string(" (bytes that are not UTF-8)");
   }
   return {shown + "\n", "qorscreen: " + at + ": " + said + "\n"};
 }
@@ -271,20 +271,6 @@ TEST_F(Files, PermissionBitsAreKept) {
   EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"image.txt", "new.bas", "out.bas"}));
 }
 
-// Opens a FIFO's other end without waiting for ever: a writer may open only once a reader has.
-int OpenWhenPartnerIs(const fs::path& fifo, int flags) {
-  for (int i = 0; i < 1000; ++i) {
-    const int fd = open(fifo.c_str(), flags | O_NONBLOCK);
-    if (fd >= 0) {
-      fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-      return fd;
-    }
-    if (errno != ENXIO) return -1;
-    std::this_thread::sleep_for(10ms);
-  }
-  return -1;
-}
-
 TEST_F(Files, DevicesAndFifosAreWrittenDirectly) {
   dir.Write("image.txt", "Hi\n");
   const std::string source = "LOCATE  1,1\r\nPRINT \"Hi\";\r\n";
@@ -340,66 +326,6 @@ TEST_F(Files, ASignalThatEndsTheRunLeavesNoTemporaryFile) {
     EXPECT_EQ(dir.Read("out.bas"), kPrevious) << strsignal(sig);
     EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"image.fifo", "out.bas"}))
         << strsignal(sig);
-  }
-}
-
-char ProcessState(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(stat)), {});
-  const auto close = text.rfind(')');
-  return close == std::string::npos || close + 2 >= text.size() ? '?' : text[close + 2];
-}
-
-// Whether the process sleeps in the kernel's wait of a FIFO open for its other end. A kernel that
-// hides where a process waits ("0") leaves only its sleeping to go by.
-bool WaitsInFifoOpen(pid_t pid) {
-  std::ifstream wchan("/proc/" + std::to_string(pid) + "/wchan");
-  std::string where;
-  wchan >> where;
-  return ProcessState(pid) == 'S' && (where == "wait_for_partner" || where == "0");
-}
-
-// Ctrl-Z and fg while an open waits for the other end of a FIFO: the open is made again.
-TEST_F(Files, StopAndContinueWhileAnOpenWaits) {
-  using testing_pty::PtyTerm;
-  // The FIFO is the name that the case gives; the other one names a plain file.
-  struct Case {
-    const char* name;
-    const char* image = "image.txt";
-    const char* output = "out.bas";
-  };
-  const Case cases[] = {
-      {.name = "image", .image = "image.fifo"},
-      {.name = "output", .output = "out.fifo"},
-  };
-  dir.Write("image.txt", "Hi\r\n");
-  const std::string source = "LOCATE  1,1\r\nPRINT \"Hi\";\r\n";
-  for (const Case& c : cases) {
-    const bool image = std::string(c.image) != "image.txt";
-    const std::string fifo = image ? c.image : c.output;
-    fs::remove(dir.path() / fifo);
-    ASSERT_EQ(mkfifo((dir / fifo).c_str(), 0644), 0);
-    PtyTerm t;
-    t.Start({kQorscreen, c.image, c.output}, dir.path().string());
-    ASSERT_TRUE(t.WaitFor([&] { return WaitsInFifoOpen(t.Pid()); })) << c.name;
-    // Ctrl-Z: the program's stop handler runs in the middle of the open and stops it.
-    t.Kill(SIGTSTP);
-    EXPECT_TRUE(t.WaitFor([&] { return ProcessState(t.Pid()) == 'T'; })) << c.name;
-    t.Kill(SIGCONT);
-    EXPECT_TRUE(t.WaitFor([&] { return WaitsInFifoOpen(t.Pid()); })) << c.name;
-    const int fd = OpenWhenPartnerIs(dir / fifo, image ? O_WRONLY : O_RDONLY);
-    ASSERT_GE(fd, 0) << c.name;
-    std::string got;
-    if (image) {
-      EXPECT_EQ(write(fd, "Hi\r\n", 4), 4);
-    } else {
-      char buf[256];
-      for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;)
-        got.append(buf, static_cast<std::size_t>(n));
-    }
-    close(fd);
-    EXPECT_EQ(t.Wait(), 0) << c.name << ": " << t.RowText(1);
-    EXPECT_EQ(image ? dir.Read("out.bas") : got, source) << c.name;
   }
 }
 

@@ -387,4 +387,14 @@ TEST_F(Generator, HelpAndVersionTouchNothing) {
   EXPECT_EQ(name.err, "qorscreen: --help: File not found\n");
 }
 
+TEST_F(Generator, AClosedPipeAsOutputEndsWithTheErrorsOwnCode) {
+  const RunResult r = RunProgram(
+      {"/bin/bash", "-c",
+       "{ sleep 0.2; exec " + kQorscreen + " missing.txt out.bas; } | { exec 0<&-; sleep 1; };" +
+           " exit ${PIPESTATUS[0]}"},
+      dir.path().string());
+  EXPECT_EQ(r.status, kFileNotFound);
+  EXPECT_FALSE(dir.Exists("out.bas"));
+}
+
 }  // namespace

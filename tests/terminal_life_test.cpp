@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "codes.h"
+#include "fifo.h"
 #include "programs.h"
 #include "prompt_field.h"
 #include "pty_term.h"
@@ -212,14 +213,47 @@ TEST_F(Life, ContinueSignalsDuringTheEndDoNotTakeTheTerminalAgain) {
   }
 }
 
-TEST_F(Life, AClosedPipeAsOutputEndsWithTheErrorsOwnCode) {
-  const RunResult r = RunProgram(
-      {"/bin/bash", "-c",
-       "{ sleep 0.2; exec " + kQorscreen + " missing.txt out.bas; } | { exec 0<&-; sleep 1; };" +
-           " exit ${PIPESTATUS[0]}"},
-      dir.path().string());
-  EXPECT_EQ(r.status, kFileNotFound);
-  EXPECT_FALSE(dir.Exists("out.bas"));
+// Ctrl-Z and fg while an open waits for the other end of a FIFO: the open is made again.
+TEST_F(Life, StopAndContinueWhileAnOpenWaits) {
+  // The FIFO is the name that the case gives; the other one names a plain file.
+  struct Case {
+    const char* name;
+    const char* image = "image.txt";
+    const char* output = "out.bas";
+  };
+  const Case cases[] = {
+      {.name = "image", .image = "image.fifo"},
+      {.name = "output", .output = "out.fifo"},
+  };
+  dir.Write("image.txt", "Hi\r\n");
+  const std::string source = "LOCATE  1,1\r\nPRINT \"Hi\";\r\n";
+  for (const Case& c : cases) {
+    const bool image = std::string(c.image) != "image.txt";
+    const std::string fifo = image ? c.image : c.output;
+    std::filesystem::remove(dir.path() / fifo);
+    ASSERT_EQ(mkfifo((dir / fifo).c_str(), 0644), 0);
+    PtyTerm t;
+    t.Start({kQorscreen, c.image, c.output}, dir.path().string());
+    ASSERT_TRUE(t.WaitFor([&] { return WaitsInFifoOpen(t.Pid()); })) << c.name;
+    // Ctrl-Z: the program's stop handler runs in the middle of the open and stops it.
+    t.Kill(SIGTSTP);
+    EXPECT_TRUE(t.WaitFor([&] { return ProcessState(t.Pid()) == 'T'; })) << c.name;
+    t.Kill(SIGCONT);
+    EXPECT_TRUE(t.WaitFor([&] { return WaitsInFifoOpen(t.Pid()); })) << c.name;
+    const int fd = OpenWhenPartnerIs(dir / fifo, image ? O_WRONLY : O_RDONLY);
+    ASSERT_GE(fd, 0) << c.name;
+    std::string got;
+    if (image) {
+      EXPECT_EQ(write(fd, "Hi\r\n", 4), 4);
+    } else {
+      char buf[256];
+      for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;)
+        got.append(buf, static_cast<std::size_t>(n));
+    }
+    close(fd);
+    EXPECT_EQ(t.Wait(), 0) << c.name << ": " << t.RowText(1);
+    EXPECT_EQ(image ? dir.Read("out.bas") : got, source) << c.name;
+  }
 }
 
 }  // namespace
