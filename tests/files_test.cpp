@@ -77,8 +77,8 @@ std::pair<std::string, std::string> Reports(const Failure& f) {
   std::string shown = Message(f.status), said = Message(f.status);
   std::string at = f.at ? f.at : f.image + std::string(f.third.empty() ? "" : ":3");
   if (f.column > 0) {
-    shown += " in row 3, column " + std::to_string(f.column);
-    at += ":" + std::to_string(f.column);
+    shown.append(" in row 3, column ").append(std::to_string(f.column));
+    at.append(":").append(std::to_string(f.column));
     said += f.lacks ? std::string(" (").append(f.lacks).append(" is not in code page 437)")
                     : std::string(" (bytes that are not UTF-8)");
   }
