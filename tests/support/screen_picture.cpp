@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cp437.h"
+#include "utf8.h"
 
 namespace testing_pty {
 
@@ -24,17 +25,30 @@ struct Picture {
   int cursorRow = 0, cursorCol = 0;
 };
 
+// The characters of a picture's line; bytes that are not UTF-8 (no picture should hold them)
+// become U+FFFD, one for each character they spoil.
 std::vector<char32_t> DecodeUtf8(std::string_view s) {
   std::vector<char32_t> out;
+  console::Utf8Decoder decoder;
   for (std::size_t i = 0; i < s.size();) {
-    const auto b = static_cast<unsigned char>(s[i]);
-    const std::size_t len = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
-    char32_t cp = len == 1 ? b : b & (0x7F >> len);
-    for (std::size_t k = 1; k < len && i + k < s.size(); ++k)
-      cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-    out.push_back(cp);
-    i += len;
+    switch (decoder.Feed(static_cast<unsigned char>(s[i]))) {
+      case console::Utf8Decoder::Step::kMore:
+        ++i;
+        break;
+      case console::Utf8Decoder::Step::kChar:
+        out.push_back(decoder.Char());
+        ++i;
+        break;
+      case console::Utf8Decoder::Step::kInvalid:
+        out.push_back(U'\uFFFD');
+        ++i;
+        break;
+      case console::Utf8Decoder::Step::kBroken:  // the byte starts afresh
+        out.push_back(U'\uFFFD');
+        break;
+    }
   }
+  if (decoder.Pending()) out.push_back(U'\uFFFD');
   return out;
 }
 
