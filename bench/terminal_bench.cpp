@@ -85,7 +85,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "no prompt\n");
     return 1;
   }
-  t.WaitFor([] { return false; }, 200ms);  // let all output arrive
+  t.Settle(200ms);  // let all output arrive
   const long long before = CpuNanoseconds(t.Pid());
   std::this_thread::sleep_for(3s);
   const long long used = CpuNanoseconds(t.Pid()) - before;
@@ -95,7 +95,7 @@ int main(int argc, char** argv) {
   const std::size_t sent = t.Output().size();
   t.Send("x");
   t.WaitFor([&] { return t.Char(3, 20) == U'x'; });
-  t.WaitFor([] { return false; }, 100ms);
+  t.Settle(100ms);
   std::printf("one overtyped character: %zu bytes to the terminal (target <= 4)\n",
               t.Output().size() - sent);
   t.Send("\x1b");
