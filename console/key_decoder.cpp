@@ -265,8 +265,11 @@ bool ControlSequence::Plain() const {
 }
 
 std::string KeyDecoder::Take() {
-  std::string key = std::move(keys_.front());
-  keys_.pop_front();
+  std::string key = std::move(keys_[nextKey_++]);
+  if (nextKey_ == keys_.size()) {  // all taken: the queue starts again from its front
+    keys_.clear();
+    nextKey_ = 0;
+  }
   return key;
 }
 

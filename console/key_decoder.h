@@ -4,11 +4,11 @@
 
 #include <array>
 #include <cstddef>
-#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "utf8.h"
 
@@ -71,7 +71,7 @@ class KeyDecoder {
   void Decode(bool expired);
   // Bytes not yet decoded, or the start of a sequence that waits for the rest.
   bool Incomplete() const { return !pending_.empty() || state_ != State::kGround; }
-  bool Ready() const { return !keys_.empty(); }
+  bool Ready() const { return nextKey_ < keys_.size(); }
   std::string Take();
 
   // Removes a complete cursor-position reply (ESC [ row ; col R) from the bytes not yet decoded.
@@ -99,7 +99,10 @@ class KeyDecoder {
   ControlSequence sequence_;
   // The character being read in UTF-8.
   Utf8Decoder utf8Char_;
-  std::deque<std::string> keys_;
+  // The keys decoded and not yet taken: from nextKey_ on. A vector, which allocates nothing until
+  // the first key comes.
+  std::vector<std::string> keys_;
+  std::size_t nextKey_ = 0;
 };
 
 }  // namespace console

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 
 #include "write_all.h"
 
@@ -45,8 +46,17 @@ constexpr int kEndingSignals[] = {SIGINT,    SIGTERM, SIGHUP,  SIGQUIT, SIGXFSZ,
                                   SIGVTALRM, SIGPROF, SIGUSR1, SIGUSR2, SIGPOLL, SIGPWR,  SIGSTKFLT,
                                   SIGTRAP,   SIGSYS,  SIGABRT, SIGSEGV, SIGBUS,  SIGFPE,  SIGILL};
 constexpr int kScreenSignals[] = {SIGTSTP, SIGCONT, SIGWINCH};
-// What each ending signal did before the program caught it; it does that again in the end.
-struct sigaction previousAction[NSIG];
+// What each ending signal did before the program caught it, in the order of kEndingSignals; it
+// does that again in the end. The kernel writes it while it installs the handler, so a signal that
+// comes at once finds it there.
+struct sigaction previousAction[std::size(kEndingSignals)];
+
+// Where previousAction keeps what sig did; safe in a signal handler.
+struct sigaction& PreviousAction(int sig) {
+  std::size_t i = 0;
+  while (kEndingSignals[i] != sig && i + 1 < std::size(kEndingSignals)) ++i;
+  return previousAction[i];
+}
 
 bool signalsInstalled = false;
 bool screenSignalsWatched = false;
@@ -83,11 +93,12 @@ void ResetScreenFromSignal() {
 
 void OnEndingSignal(int sig) {
   // Ignored when the program started, and come in the moment before that was put back.
-  if (previousAction[sig].sa_handler == SIG_IGN) return;
+  struct sigaction& previous = PreviousAction(sig);
+  if (previous.sa_handler == SIG_IGN) return;
   ResetScreenFromSignal();
   if (auto cleanup = cleanupOnSignal.load()) cleanup();
   // The signal does what it did before: the default action ends the program by this signal.
-  sigaction(sig, &previousAction[sig], nullptr);
+  sigaction(sig, &previous, nullptr);
   raise(sig);
   Unblock(sig);
 }
@@ -191,9 +202,10 @@ void InstallSignals() {
   if (signalsInstalled) return;
   signalsInstalled = true;
   for (int sig : kEndingSignals) {
-    Install(sig, OnEndingSignal, 0, &previousAction[sig]);
+    struct sigaction& previous = PreviousAction(sig);
+    Install(sig, OnEndingSignal, 0, &previous);
     // A signal ignored when the program started stays ignored.
-    if (previousAction[sig].sa_handler == SIG_IGN) sigaction(sig, &previousAction[sig], nullptr);
+    if (previous.sa_handler == SIG_IGN) sigaction(sig, &previous, nullptr);
   }
   // A reader that went away makes the write fail, and the program ends by its own error. Ignored
   // already, it stays so.

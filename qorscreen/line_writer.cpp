@@ -118,8 +118,12 @@ int CreateTemp(const std::string& target, std::string& path) {
 }  // namespace
 
 LineWriter::LineWriter(const std::string& name, FileId image) : name_(name) {
+  // A name that is no symbolic link needs no more looking at; a link is followed to its end.
   struct stat st;
-  const bool exists = stat(name.c_str(), &st) == 0;
+  int found = lstat(name.c_str(), &st);
+  const bool link = found == 0 && S_ISLNK(st.st_mode);
+  if (link) found = stat(name.c_str(), &st);
+  const bool exists = found == 0;
   const bool missing = !exists && errno == ENOENT;
   if (exists) {
     if (S_ISDIR(st.st_mode)) throw BasicError(kPathFileAccess, name);
@@ -134,17 +138,21 @@ LineWriter::LineWriter(const std::string& name, FileId image) : name_(name) {
       if (probe < 0) throw FileError(errno, Op::kOpenOutput, name);
       close(probe);
     }
-    target_ = LinkTarget(name);
+    target_ = link ? LinkTarget(name) : name;
     fd_ = CreateTemp(target_, temp_);
     if (fd_ >= 0) {
       if (exists) {
-        // The new file takes the old one's owner where that is allowed, and its permission bits.
+        // The new file takes the old one's owner where that is allowed, and its permission bits
+        // where it was not made with them.
         struct stat made;
-        if (fstat(fd_, &made) == 0 && (made.st_uid != st.st_uid || made.st_gid != st.st_gid) &&
-            fchown(fd_, st.st_uid, st.st_gid) != 0) {
+        const bool known = fstat(fd_, &made) == 0;
+        const bool owned = known && made.st_uid == st.st_uid && made.st_gid == st.st_gid;
+        if (!owned && fchown(fd_, st.st_uid, st.st_gid) != 0) {
           // Not ours to give away: the output then belongs to whoever runs the program.
         }
-        (void)fchmod(fd_, st.st_mode & 07777);  // a file we just made: ours to give its mode
+        // A file we just made: ours to give its mode. A change of owner may have cleared bits.
+        if (!owned || (made.st_mode & 07777) != (st.st_mode & 07777))
+          (void)fchmod(fd_, st.st_mode & 07777);
       }
       return;
     }
