@@ -1,5 +1,6 @@
 #include "generator.h"
 
+#include <charconv>
 #include <cstddef>
 
 #include "codes.h"
@@ -9,11 +10,13 @@ namespace qorscreen {
 
 namespace {
 
-// A blank sign position for zero and positive numbers, "-" for negative ones, then the digits.
-std::string SignedNumber(int n) {
-  std::string s(n < 0 ? "" : " ");
-  s += std::to_string(n);
-  return s;
+// Appends n in signed-number form: a blank sign position for zero and positive numbers, "-" for
+// negative ones, then the digits.
+void AppendSigned(std::string& s, long n) {
+  s += n < 0 ? '-' : ' ';
+  char digits[24];
+  const auto end = std::to_chars(digits, digits + sizeof digits, n < 0 ? -n : n).ptr;
+  s.append(digits, end);
 }
 
 void CheckLength(const std::string& s) {
@@ -32,21 +35,33 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 }  // namespace
 
 std::string BuildLocateLine(int row) {
-  return "LOCATE " + SignedNumber(row) + ",1";
+  std::string line = "LOCATE ";
+  AppendSigned(line, row);
+  line += ",1";
+  return line;
 }
 
 std::string BuildPrintLine(std::string_view trimmed) {
   const std::size_t blanks = trimmed.find_first_not_of(' ');
-  std::string line = "PRINT ";
-  if (blanks > 0) line += "TAB(" + SignedNumber(static_cast<int>(blanks) + 1) + ");";
   const std::string_view text = trimmed.substr(blanks);
+  std::string line;
+  // The statement around the text: PRINT, TAB( k); and a pair of quotes; more with CHR$ items.
+  line.reserve(text.size() + 24);
+  line += "PRINT ";
+  if (blanks > 0) {
+    line += "TAB(";
+    AppendSigned(line, static_cast<long>(blanks) + 1);
+    line += ");";
+  }
   std::size_t i = 0;
   bool first = true;
   while (i < text.size()) {
     if (!first) line += ';';
     first = false;
     if (NeedsChr(text[i])) {
-      line += "CHR$(" + std::to_string(static_cast<unsigned char>(text[i])) + ')';
+      line += "CHR$(";
+      line += std::to_string(static_cast<unsigned char>(text[i]));
+      line += ')';
       ++i;
     } else {
       std::size_t end = i;
@@ -79,6 +94,7 @@ std::vector<std::string> SourceGenerator::Row(int row, std::string_view line) {
     throw;
   }
   std::vector<std::string> lines;
+  lines.reserve(2);
   lines.push_back(Numbered(row, std::move(locate)));
   lines.push_back(Numbered(row, std::move(print)));
   return lines;
@@ -88,7 +104,11 @@ std::string SourceGenerator::Numbered(int row, std::string statement) {
   if (!options_.lineNumbers) return statement;
   // The numbers run out for the output as a whole, not for this row.
   if (nextLineNumber_ > kLastLineNumber) throw BasicError(kOverflow);
-  std::string line = std::to_string(nextLineNumber_) + ' ' + statement;
+  char digits[24];
+  const auto end = std::to_chars(digits, digits + sizeof digits, nextLineNumber_).ptr;
+  std::string line;
+  line.reserve(static_cast<std::size_t>(end - digits) + 1 + statement.size());
+  line.append(digits, end).append(1, ' ').append(statement);
   if (line.size() > static_cast<std::size_t>(kMaxString))
     throw BasicError(kIllegalFunctionCall).AtRow(row);
   nextLineNumber_ += options_.lineNumberStep;
