@@ -51,7 +51,7 @@ Screen& AtStartPosition() {
 
 void UseFace(std::unique_ptr<Face> face) {
   Console& c = State();
-  c.screen = Screen();
+  if (c.face) c.screen = Screen();  // a face before this one: the model starts afresh too
   c.startSettled = false;
   c.ended = false;
   c.face = std::move(face);

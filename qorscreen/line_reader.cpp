@@ -14,7 +14,8 @@ namespace seqfile {
 
 namespace {
 
-constexpr std::size_t kBufferSize = 1 << 16;
+// A usual image in one read.
+constexpr std::size_t kBufferSize = 1 << 14;
 constexpr char kCtrlZ = 0x1A;
 
 // The bytes that end a line, are dropped or end the data.

@@ -3,7 +3,7 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <sys/stat.h>
-#include <time.h>
+#include <sys/auxv.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -21,7 +21,8 @@ namespace seqfile {
 
 namespace {
 
-constexpr std::size_t kBufferSize = 1 << 16;
+// What is kept before it goes out: the source of a whole usual image.
+constexpr std::size_t kBufferSize = 1 << 14;
 
 // The temporary file that a signal ending the program must not leave behind. Its path lives in
 // fixed storage so the signal handler reads it without allocating; it is set before the file is
@@ -57,16 +58,14 @@ std::string LinkTarget(std::string path) {
   return path;
 }
 
-// Letters for a name no other file is likely to have: from the clock and where the stack lies,
-// mixed (splitmix64), a new set each time.
+// Letters for a name no other file is likely to have: from the random bytes the kernel gives every
+// program at its start, mixed (splitmix64) into a new set each time.
 class NameLetters {
  public:
   NameLetters() {
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    const auto here = reinterpret_cast<std::uintptr_t>(&now);
-    state_ = static_cast<std::uint64_t>(now.tv_sec) * 1000000000u +
-             static_cast<std::uint64_t>(now.tv_nsec) + (static_cast<std::uint64_t>(here) << 20);
+    const auto* random = reinterpret_cast<const unsigned char*>(getauxval(AT_RANDOM));
+    if (random) std::memcpy(&state_, random, sizeof state_);
+    state_ ^= reinterpret_cast<std::uintptr_t>(this);  // where the stack lies, for a second source
   }
   void Fill(char* at, int count) {
     static constexpr char kLetters[] =
@@ -80,7 +79,7 @@ class NameLetters {
   }
 
  private:
-  std::uint64_t state_;
+  std::uint64_t state_ = 0;
 };
 
 // Creates a new file beside target with a name no other file has, as creating the output itself

@@ -81,16 +81,20 @@ TEST_F(SeqFile, LineRules) {
 }
 
 TEST_F(SeqFile, LineEndSplitAcrossBuffers) {
-  // CR as the last byte of one 64 KiB read, LF as the first byte of the next.
-  std::string bytes;
-  for (int i = 0; i < 65; ++i) bytes += std::string(998, 'x') + "\r\n";
-  bytes += std::string(535, 'y');
-  ASSERT_EQ(bytes.size(), 65535u);
-  bytes += "\r\nz";
-  const auto lines = ReadAll(bytes);
-  ASSERT_EQ(lines.size(), 67u);
-  EXPECT_EQ(lines[65], std::string(535, 'y'));
-  EXPECT_EQ(lines[66], "z");
+  // CR as the last byte of one read, LF as the first byte of the next, for every buffer size the
+  // reader may have from 4 KiB to 64 KiB.
+  for (std::size_t boundary = 1 << 12; boundary <= 1 << 16; boundary <<= 1) {
+    std::string bytes;
+    std::size_t full = 0;
+    for (; bytes.size() + 1000 < boundary - 1; ++full) bytes += std::string(998, 'x') + "\r\n";
+    const std::size_t tail = boundary - 1 - bytes.size();
+    bytes += std::string(tail, 'y') + "\r\nz";
+    ASSERT_EQ(bytes[boundary - 1], '\r');
+    const auto lines = ReadAll(bytes);
+    ASSERT_EQ(lines.size(), full + 2) << boundary;
+    EXPECT_EQ(lines[full], std::string(tail, 'y')) << boundary;
+    EXPECT_EQ(lines[full + 1], "z") << boundary;  // the LF went with the CR
+  }
 }
 
 TEST_F(SeqFile, LongestLineAndOneByteMore) {
