@@ -50,10 +50,11 @@ TEST(GenerateSource, RowsInSourceOut) {
       {.name = "BytesWithoutUtf8",
        .rows = {"\xEF\xBB\xBF\xE2\x95\x94"},
        .source = {"LOCATE  1,1", "PRINT \"\xEF\xBB\xBF\xE2\x95\x94\";"}},
-      // A converted character may be a byte the source cannot hold in a string.
-      {.name = "Utf8ArrowIsCtrlZ",
-       .rows = {"a\xE2\x86\x92"},
-       .source = {"LOCATE  1,1", "PRINT \"a\";CHR$(26);"},
+      // A converted character may be a byte the source cannot hold in a string: the glyphs of
+      // LF, CR and Ctrl-Z.
+      {.name = "Utf8GlyphsOfLineEndsAndCtrlZ",
+       .rows = {"a\xE2\x97\x99\xE2\x99\xAA\xE2\x86\x92"},
+       .source = {"LOCATE  1,1", "PRINT \"a\";CHR$(10);CHR$(13);CHR$(26);"},
        .options = kUtf8},
   };
   for (const SourceCase& c : cases)

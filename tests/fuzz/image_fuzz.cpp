@@ -1,16 +1,19 @@
-// Any bytes as a screen image: the line reader and the statement builder, checked by reading the
+// Any bytes as a screen image: the line reader and the generator, checked by reading each
 // generated LOCATE/PRINT pair back with a parser of its own, which must recover the row, the
-// column and the exact bytes of the text.
+// column and the exact bytes of the text. Each image goes through three times: as bytes, with line
+// numbers, and as UTF-8 (where the converted text can hold every control byte, Ctrl-Z included).
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "codes.h"
 #include "generator.h"
 #include "line_reader.h"
+#include "utf8_text.h"
 
 namespace {
 
@@ -65,7 +68,8 @@ std::pair<int, std::string> ParsePrint(const std::string& line) {
       Check(line.compare(i, 5, "CHR$(") == 0, "CHR$ item");
       const std::size_t close = line.find(')', i);
       const int code = std::stoi(line.substr(i + 5, close - i - 5));
-      Check(code == 34 || code == 13 || code == 10, "CHR$ only for quote, CR, LF");
+      Check(code == 34 || code == 13 || code == 10 || code == 26,
+            "CHR$ only for quote, CR, LF, Ctrl-Z");
       text += static_cast<char>(code);
       i = close + 1;
     }
@@ -74,7 +78,7 @@ std::pair<int, std::string> ParsePrint(const std::string& line) {
   return {column, text};
 }
 
-void ConvertLines(const std::string& name);
+void ConvertLines(const std::string& name, const qorscreen::Options& options);
 
 }  // namespace
 
@@ -86,11 +90,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   const std::string name = "/proc/self/fd/" + std::to_string(fd);
-  try {
-    ConvertLines(name);
-  } catch (const BasicError& e) {
-    // Only a line too long for a string, or a statement too long, may fail.
-    Check(e.code() == kOutOfStringSpace || e.code() == kIllegalFunctionCall, "no other error");
+  const qorscreen::Options runs[] = {
+      {}, {.lineNumbers = true, .firstLineNumber = 0, .lineNumberStep = 7}, {.utf8Image = true}};
+  for (const qorscreen::Options& options : runs) {
+    try {
+      ConvertLines(name, options);
+    } catch (const BasicError& e) {
+      // Only a line too long for a string, or a statement too long, may fail.
+      Check(e.code() == kOutOfStringSpace || e.code() == kIllegalFunctionCall, "no other error");
+    }
   }
   close(fd);
   return 0;
@@ -98,30 +106,65 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
 namespace {
 
+// The line number in front of a numbered line, which it takes off; -1 for none.
+long TakeLineNumber(std::string& line) {
+  const std::size_t blank = line.find(' ');
+  Check(blank != std::string::npos && blank > 0, "a line number and a blank");
+  const std::string digits = line.substr(0, blank);
+  Check(digits.find_first_not_of("0123456789") == std::string::npos, "line number digits");
+  line.erase(0, blank + 1);
+  return std::stol(digits);
+}
+
 // Reads the image's lines as the conversion does and checks each generated pair.
-void ConvertLines(const std::string& name) {
+void ConvertLines(const std::string& name, const qorscreen::Options& options) {
   seqfile::LineReader image(name);
-  qorscreen::SourceGenerator generator({});
+  qorscreen::SourceGenerator generator(options);
+  long number = options.firstLineNumber;
   for (int row = 1; row <= kRows && !image.EndOfData(); ++row) {
     const std::string line = image.ReadLine();
     Check(line.find('\0') == std::string::npos && line.find('\x1a') == std::string::npos,
           "no NUL or Ctrl-Z in a line");
     for (std::size_t cr = line.find('\r'); cr != std::string::npos; cr = line.find('\r', cr + 1))
       Check(cr > 0 && line[cr - 1] == '\n', "a CR in the text only right after a LF");
-    const std::string trimmed = line.substr(0, line.find_last_not_of(' ') + 1);
-    const std::vector<std::string> source = generator.Row(row, line);
+    // What the row's text is: the line's bytes, or with --utf8 its code page 437 bytes.
+    std::string text = line;
+    if (options.utf8Image) {
+      if (row == 1 && text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
+      try {
+        text = qorscreen::Cp437FromUtf8(text);
+      } catch (const BasicError& e) {
+        Check(e.code() == kTypeMismatch, "not UTF-8 or not code page 437");
+        try {
+          generator.Row(row, line);
+          Check(false, "the generator takes what --utf8 cannot convert");
+        } catch (const BasicError& r) {
+          Check(r.code() == kTypeMismatch && r.row() == row && r.column() == e.column(),
+                "the generator's error names the row and column");
+        }
+        return;  // the conversion ends there
+      }
+    }
+    const std::string trimmed = text.substr(0, text.find_last_not_of(' ') + 1);
+    std::vector<std::string> source = generator.Row(row, line);
     if (trimmed.empty()) {
       Check(source.empty(), "nothing for a blank row");
       continue;
     }
     Check(source.size() == 2, "a LOCATE line and a PRINT line");
-    for (const std::string& generated : source)
-      Check(generated.find_first_of("\r\n") == std::string::npos, "one source line each");
+    for (std::string& generated : source) {
+      Check(generated.find_first_of("\r\n\x1a") == std::string::npos,
+            "one source line each, none that ends the file");
+      if (options.lineNumbers) {
+        Check(TakeLineNumber(generated) == number, "line numbers in steps");
+        number += options.lineNumberStep;
+      }
+    }
     Check(ParseLocate(source[0]) == row, "row recovered");
-    const auto [column, text] = ParsePrint(source[1]);
+    const auto [column, printed] = ParsePrint(source[1]);
     const std::size_t blanks = trimmed.find_first_not_of(' ');
     Check(column == static_cast<int>(blanks) + 1, "column recovered");
-    Check(text == trimmed.substr(blanks), "text recovered byte for byte");
+    Check(printed == trimmed.substr(blanks), "text recovered byte for byte");
   }
 }
 
