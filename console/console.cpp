@@ -19,9 +19,12 @@ struct Console {
   bool startSettled = false;
 };
 
+// The program's one console, made when the program starts: its pages are first written then,
+// rather than read for a guard first and written after.
+Console theConsole;
+
 Console& State() {
-  static Console console;
-  return console;
+  return theConsole;
 }
 
 // The console starts with its first operation, so a program that never draws never touches

@@ -58,7 +58,7 @@ struct sigaction& PreviousAction(int sig) {
   return previousAction[i];
 }
 
-bool signalsInstalled = false;
+std::atomic<bool> signalsInstalled{false};
 bool screenSignalsWatched = false;
 
 bool IgnoredAtStart(int sig) {
@@ -199,8 +199,8 @@ void SetScreenReset(int outFd, std::string_view bytes) {
 }
 
 void InstallSignals() {
-  if (signalsInstalled) return;
-  signalsInstalled = true;
+  // An exchange: the flag's page is first written, not read and then written.
+  if (signalsInstalled.exchange(true)) return;
   for (int sig : kEndingSignals) {
     struct sigaction& previous = PreviousAction(sig);
     Install(sig, OnEndingSignal, 0, &previous);

@@ -34,8 +34,11 @@ LineReader::LineReader(const std::string& name) : name_(name) {
     throw BasicError(kPathFileAccess, name);
   }
   id_ = {st.st_dev, st.st_ino};
-  // Not cleared first: the reads fill it.
-  buffer_ = std::make_unique_for_overwrite<char[]>(kBufferSize);
+  // A small file in one read, with a byte to spare so the end shows at once (a file that gives
+  // no size, as those of /proc, counts as large); not cleared first, since the reads fill it.
+  const auto size = static_cast<std::size_t>(st.st_size);
+  capacity_ = S_ISREG(st.st_mode) && size > 0 && size < kBufferSize ? size + 1 : kBufferSize;
+  buffer_ = std::make_unique_for_overwrite<char[]>(capacity_);
 }
 
 LineReader::~LineReader() {
@@ -46,7 +49,7 @@ bool LineReader::Fill() {
   if (pos_ < end_) return true;
   pos_ = end_ = 0;
   while (!ended_) {
-    const ssize_t n = read(fd_, buffer_.get(), kBufferSize);
+    const ssize_t n = read(fd_, buffer_.get(), capacity_);
     if (n > 0) {
       end_ = static_cast<std::size_t>(n);
       return true;

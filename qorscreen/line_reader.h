@@ -44,6 +44,7 @@ class LineReader {
   int fd_ = -1;
   FileId id_;
   std::unique_ptr<char[]> buffer_;
+  std::size_t capacity_ = 0;
   std::size_t pos_ = 0;  // the next byte to read
   std::size_t end_ = 0;  // past the last byte read into the buffer
   bool ended_ = false;   // the physical end reached, or a Ctrl-Z seen

@@ -128,7 +128,6 @@ LineWriter::LineWriter(const std::string& name, FileId image) : name_(name) {
     if (S_ISDIR(st.st_mode)) throw BasicError(kPathFileAccess, name);
     if (FileId{st.st_dev, st.st_ino} == image) throw BasicError(kFileAlreadyOpen, name);
   }
-  buffer_.reserve(kBufferSize);
   if (missing || (exists && S_ISREG(st.st_mode))) {
     if (exists) {
       // The file itself must take writing, exactly as when it is written in place (a read-only
