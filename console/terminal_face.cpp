@@ -343,11 +343,14 @@ std::unique_ptr<Face> MakeTerminalFace(int outFd, int inFd, int textFd, bool def
 }
 
 std::unique_ptr<Face> MakeSystemFace() {
-  const char* term = std::getenv("TERM");
-  const bool dumb = term && std::strcmp(term, "dumb") == 0;
-  if (!dumb && isatty(STDOUT_FILENO))
+  // TERM matters only where there is a terminal to draw on: "dumb" takes no control sequences.
+  const auto dumb = [] {
+    const char* term = std::getenv("TERM");
+    return term && std::strcmp(term, "dumb") == 0;
+  };
+  if (isatty(STDOUT_FILENO) && !dumb())
     return MakeTerminalFace(STDOUT_FILENO, STDIN_FILENO, -1, false);
-  if (!dumb)
+  if (isatty(STDIN_FILENO) && !dumb())
     if (const int tty = ControllingTerminalOf(STDIN_FILENO); tty >= 0)
       return MakeTerminalFace(tty, STDIN_FILENO, STDOUT_FILENO, true);
   return MakeTextFace(STDOUT_FILENO, STDIN_FILENO);

@@ -1,5 +1,6 @@
 // The text face, for when the screen cannot be drawn: nothing is shown while the program runs; at
 // the end the screen's text goes to the output.
+#include <optional>
 #include <string>
 
 #include "encoding.h"
@@ -31,13 +32,13 @@ namespace {
 
 class TextFace final : public Face {
  public:
-  TextFace(int outFd, int inFd) : outFd_(outFd), keyboard_(inFd, LocaleIsUtf8()) {}
+  TextFace(int outFd, int inFd) : outFd_(outFd), inFd_(inFd) {}
 
   void Start(const Screen& screen) override { screen_ = &screen; }
   ScreenSink* Sink() override { return nullptr; }
   void Bell() override {}
-  std::string PollKey() override { return keyboard_.Poll(); }
-  void WaitForKey() override { keyboard_.Wait(); }
+  std::string PollKey() override { return Keys().Poll(); }
+  void WaitForKey() override { Keys().Wait(); }
 
   void Finish() override {
     const std::string text = ScreenText(*screen_);
@@ -46,8 +47,16 @@ class TextFace final : public Face {
   }
 
  private:
+  // The keyboard, made when the first key is asked for: a run that reads none never looks at the
+  // locale's character set.
+  Keyboard& Keys() {
+    if (!keyboard_) keyboard_.emplace(inFd_, LocaleIsUtf8());
+    return *keyboard_;
+  }
+
   int outFd_;
-  Keyboard keyboard_;
+  int inFd_;
+  std::optional<Keyboard> keyboard_;
   const Screen* screen_ = nullptr;
 };
 
