@@ -51,7 +51,13 @@ TEST_F(Life, StopContinueAndResizePaintTheScreenAgain) {
     ASSERT_TRUE(t.WaitFor([&] { return t.CursorShape() == VTERM_PROP_CURSORSHAPE_BLOCK; }));
     Scribble(t);
     ASSERT_FALSE(ScreenMatches(t, 'c', typed));
-    for (int sig : trigger.signals) t.Kill(sig);
+    for (int sig : trigger.signals) {
+      t.Kill(sig);
+      // A shell continues a job it has seen stopped.
+      if (sig == SIGTSTP) {
+        ASSERT_TRUE(t.WaitFor([&] { return ProcessState(t.Pid()) == 'T'; }));
+      }
+    }
     EXPECT_SCREEN(t, 'c', typed) << trigger.name;
     EXPECT_TRUE(t.WaitFor([&] { return t.CursorShape() == VTERM_PROP_CURSORSHAPE_BLOCK; }))
         << trigger.name;

@@ -3,6 +3,7 @@
 #include <signal.h>
 
 #include "codes.h"
+#include "fifo.h"
 #include "programs.h"
 #include "prompt_field.h"
 #include "pty_term.h"
@@ -231,6 +232,8 @@ TEST_F(Prompts, StopAndContinueGiveTheTerminalBackAndTakeItAgain) {
   const termios raw = t.ModesNow();
   t.Kill(SIGTSTP);
   ASSERT_TRUE(t.WaitFor([&] { return SameModes(t.ModesBefore(), t.ModesNow()); }));
+  // A shell continues a job it has seen stopped: the modes come back just before the stop.
+  ASSERT_TRUE(t.WaitFor([&] { return ProcessState(t.Pid()) == 'T'; }));
   t.Kill(SIGCONT);
   ASSERT_TRUE(t.WaitFor([&] { return SameModes(raw, t.ModesNow()); }));
   EXPECT_EQ(t.CursorNow(), (Cursor{3, 20, true}));
