@@ -13,6 +13,7 @@ namespace {
 
 struct Console {
   Screen screen;
+  Setup setup;
   std::unique_ptr<Face> face;
   bool ended = false;  // EndProgram has given the terminal back
   // Whether the start position is settled: asked for, or made irrelevant by a clear.
@@ -31,7 +32,7 @@ Console& State() {
 // the terminal.
 Console& Started() {
   Console& c = State();
-  if (!c.face) UseFace(MakeSystemFace());
+  if (!c.face) UseFace(MakeSystemFace(c.setup));
   return c;
 }
 
@@ -109,8 +110,20 @@ std::string Blanks(int n) {
   return std::string(static_cast<std::size_t>(n), ' ');
 }
 
-bool ScreenIsOn(int fd) {
-  return Started().face->DrawsOn(fd);
+void Begin(const Setup& setup) {
+  State().setup = setup;
+}
+
+bool KeysComeAsLines() {
+  return Started().face->KeysComeAsLines();
+}
+
+std::optional<std::string> ReadKeyLine() {
+  return Started().face->ReadLine();
+}
+
+void ShowPromptLine(std::string_view text) {
+  Started().face->ShowPromptLine(text);
 }
 
 void SetSignalCleanup(SignalCleanup cleanup) {

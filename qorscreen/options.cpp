@@ -2,6 +2,8 @@
 
 #include <getopt.h>
 
+#include "quoted_name.h"
+
 namespace qorscreen {
 
 const char kHelpText[] =
@@ -17,8 +19,8 @@ const char kHelpText[] =
     "  --utf8                   read the image as UTF-8 text and write each\n"
     "                           character as its code page 437 byte (error 13\n"
     "                           for one that code page 437 lacks)\n"
-    "  --help                   show this help and end\n"
-    "  --version                show the version and end\n"
+    "  -h, --help               show this help and end\n"
+    "  -V, --version            show the version and end\n"
     "  --                       end of the options: what follows are names\n"
     "\n"
     "Each argument is one name, blanks and all; arguments after the second are\n"
@@ -89,7 +91,7 @@ CommandLine ReadCommandLine(int argc, char** argv) {
   Options& o = line.options;
   optind = 0;  // a fresh scan, also when the options were read before
   opterr = 0;  // the messages are ours
-  for (int c; (c = getopt_long(argc, argv, "", kOptions, nullptr)) != -1;) {
+  for (int c; (c = getopt_long(argc, argv, "hV", kOptions, nullptr)) != -1;) {
     switch (c) {
       case kNumberOption:
         o.lineNumbers = true;
@@ -100,9 +102,11 @@ CommandLine ReadCommandLine(int argc, char** argv) {
       case kUtf8Option:
         o.utf8Image = true;
         break;
+      case 'h':
       case kHelpOption:
         line.request = Request::kHelp;
         break;
+      case 'V':
       case kVersionOption:
         if (line.request != Request::kHelp) line.request = Request::kVersion;
         break;
@@ -117,6 +121,9 @@ CommandLine ReadCommandLine(int argc, char** argv) {
     }
   }
   for (int i = optind; i < argc; ++i) line.names.emplace_back(argv[i]);
+  // Two names at most: a third is most often a drawing that a glob put in the output's place.
+  if (line.request == Request::kConvert && line.names.size() > 2)
+    return Wrong("extra operand " + QuotedName(line.names[2]));
   return line;
 }
 
