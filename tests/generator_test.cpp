@@ -459,4 +459,67 @@ TEST_F(Generator, AClosedPipeAsOutputEndsWithTheErrorsOwnCode) {
   EXPECT_FALSE(dir.Exists("out.bas"));
 }
 
+// "-" names standard input as the image and standard output as the output, as in GNU tools;
+// "./-" is a file of that name.
+TEST_F(Generator, DashIsStandardInputOrOutput) {
+  const std::string image = "Add customers\r\n\r\n  Name\r\n";
+  const std::string source =
+      "LOCATE  1,1\r\nPRINT \"Add customers\";\r\nLOCATE  3,1\r\nPRINT TAB( 3);\"Name\";\r\n";
+  dir.Write("form.txt", image);
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string input = "";
+    std::string out = "";           // standard output
+    const char* file = "form.bas";  // the file that holds the source, or none
+  };
+  const Case cases[] = {
+      {.name = "image from standard input", .args = {"-", "form.bas"}, .input = image},
+      {.name = "source to standard output",
+       .args = {"form.txt", "-"},
+       .out = source,
+       .file = nullptr},
+      {.name = "both", .args = {"-", "-"}, .input = image, .out = source, .file = nullptr},
+      {.name = "a file named -", .args = {"form.txt", "./-"}, .file = "-"},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(dir.path() / "form.bas");
+    const RunResult r = Run(c.args, c.input);
+    EXPECT_EQ(r.status, 0) << c.name << ": " << r.err;
+    EXPECT_EQ(r.out, c.out) << c.name;
+    EXPECT_EQ(r.err, "") << c.name;
+    if (c.file) {
+      EXPECT_EQ(dir.Read(c.file), source) << c.name;
+    }
+  }
+  // Numbered source through a pipe, as a user pipes it on.
+  const RunResult piped = RunProgram(
+      {"/bin/sh", "-c", kQorscreen + " --number form.txt - | head -1"}, dir.path().string());
+  EXPECT_EQ(piped.out, "10 LOCATE  1,1\r\n");
+  // Standard output that is the image itself is refused before anything is written.
+  const RunResult same =
+      RunProgram({"/bin/sh", "-c", kQorscreen + " form.txt - >> form.txt"}, dir.path().string());
+  EXPECT_EQ(same.status, kFileAlreadyOpen);
+  EXPECT_EQ(same.err, "qorscreen: -: File already open\n");
+  EXPECT_EQ(dir.Read("form.txt"), image);
+}
+
+// The diagnostic never writes a name's control bytes raw: a name cannot move the cursor or clear
+// the terminal that shows the message.
+TEST_F(Generator, NamesWithControlBytesAreQuotedInTheDiagnostic) {
+  const RunResult r = Run({"bad\x1b[2J\n.txt", "out.bas"});
+  EXPECT_EQ(r.status, kFileNotFound);
+  EXPECT_EQ(r.err, "qorscreen: 'bad'$'\\033''[2J'$'\\n''.txt': File not found\n");
+}
+
+// The help into a pipe that nobody reads any more: said, with the error's status, not a death by
+// SIGPIPE.
+TEST_F(Generator, HelpIntoAClosedPipeIsAFailureNotASignal) {
+  const RunResult r =
+      RunProgram({"/bin/bash", "-c",
+                  "{ sleep 0.2; " + kQorscreen + " --help; echo \"status $?\" >&2; } | true"},
+                 dir.path().string());
+  EXPECT_EQ(r.err, "qorscreen: standard output: Path/File access error (Broken pipe)\nstatus 75\n");
+}
+
 }  // namespace

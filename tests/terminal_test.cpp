@@ -263,6 +263,41 @@ TEST_F(Prompts, LinuxConsoleCursorShapes) {
   EXPECT_EQ(out.find(" q"), std::string::npos);  // no DECSCUSR for the Linux console
 }
 
+// Enter typed before the first prompt takes the keyboard comes as a line feed, and is Enter.
+TEST_F(Prompts, EnterTypedAheadIsEnter) {
+  t.Start({"/bin/sh", "-c", "sleep 0.3; exec " + kQorscreen}, dir.path().string());
+  t.Send("\r");  // the terminal is still in its normal mode: a line
+  ASSERT_TRUE(FieldShown(t, 5));
+  EXPECT_EQ(t.RowText(3), "Image file name:   SCREEN.TXT");
+  EXPECT_EQ(t.ColorsAt(3, 20), (Colors{7, 0}));  // accepted
+  t.Send("\x1b");
+  EXPECT_EQ(t.Wait(), 1);
+  EXPECT_EQ(t.Bells(), 0);
+}
+
+// With the image on standard input, the prompt for the output reads the terminal; with the source
+// on standard output, the prompt for the image is drawn on the terminal, not there.
+TEST_F(Prompts, StandardStreamsAsDataLeaveThePromptsTheTerminal) {
+  const std::string source =
+      "LOCATE  1,1\r\nPRINT \"Hello\";\r\nLOCATE  2,1\r\nPRINT TAB( 4);\"World\";\r\n";
+  {
+    PtyTerm in;
+    in.Start({"/bin/sh", "-c", "exec " + kQorscreen + " - < SCREEN.TXT"}, dir.path().string());
+    ASSERT_TRUE(FieldShown(in, 5));
+    in.Send("from-stdin.bas\r");
+    EXPECT_EQ(in.Wait(), 0);
+    EXPECT_EQ(dir.Read("from-stdin.bas"), source);
+    EXPECT_TRUE(SameModes(in.ModesBefore(), in.ModesNow()));
+  }
+  PtyTerm out;
+  out.Start({"/bin/sh", "-c", "exec " + kQorscreen + " '' - > piped.bas"}, dir.path().string());
+  ASSERT_TRUE(FieldShown(out, 3));
+  out.Send("\r");
+  EXPECT_EQ(out.Wait(), 0);
+  EXPECT_EQ(dir.Read("piped.bas"), source);  // the source alone: no screen's text, no sequence
+  EXPECT_TRUE(SameModes(out.ModesBefore(), out.ModesNow()));
+}
+
 TEST(SmallTerminal, CellsThatDoNotFitAreNotDrawn) {
   TempDir dir;
   PtyTerm t(10, 40);
