@@ -20,12 +20,10 @@ struct Console {
   bool startSettled = false;
 };
 
-// The program's one console, made when the program starts: its pages are first written then,
-// rather than read for a guard first and written after.
-Console theConsole;
-
+// The program's one console, made when first used: a run that never draws never pays for it.
 Console& State() {
-  return theConsole;
+  static Console console;
+  return console;
 }
 
 // The console starts with its first operation, so a program that never draws never touches
