@@ -13,25 +13,24 @@ namespace {
 
 struct Console {
   Screen screen;
+  Setup setup;
   std::unique_ptr<Face> face;
   bool ended = false;  // EndProgram has given the terminal back
   // Whether the start position is settled: asked for, or made irrelevant by a clear.
   bool startSettled = false;
 };
 
-// The program's one console, made when the program starts: its pages are first written then,
-// rather than read for a guard first and written after.
-Console theConsole;
-
+// The program's one console, made when first used: a run that never draws never pays for it.
 Console& State() {
-  return theConsole;
+  static Console console;
+  return console;
 }
 
 // The console starts with its first operation, so a program that never draws never touches
 // the terminal.
 Console& Started() {
   Console& c = State();
-  if (!c.face) UseFace(MakeSystemFace());
+  if (!c.face) UseFace(MakeSystemFace(c.setup));
   return c;
 }
 
@@ -109,8 +108,20 @@ std::string Blanks(int n) {
   return std::string(static_cast<std::size_t>(n), ' ');
 }
 
-bool ScreenIsOn(int fd) {
-  return Started().face->DrawsOn(fd);
+void Begin(const Setup& setup) {
+  State().setup = setup;
+}
+
+bool KeysComeAsLines() {
+  return Started().face->KeysComeAsLines();
+}
+
+std::optional<std::string> ReadKeyLine() {
+  return Started().face->ReadLine();
+}
+
+void ShowPromptLine(std::string_view text) {
+  Started().face->ShowPromptLine(text);
 }
 
 void SetSignalCleanup(SignalCleanup cleanup) {

@@ -48,9 +48,26 @@ inline void SetCursorShape(int first, int last) {
   PlaceCursor({}, {}, {}, first, last);
 }
 
-// Whether the console draws its screen on the terminal that fd refers to, so that anything
-// written to fd would show on that screen as well.
-bool ScreenIsOn(int fd);
+// How the program uses its standard files, which decides where the screen is drawn and where
+// the keys come from. Given with Begin, before the first operation; without it the console
+// starts with the defaults.
+struct Setup {
+  // Standard input carries data (a file named "-"): the keys come from the controlling terminal.
+  bool inputIsData = false;
+  // Standard output carries data: the screen is drawn on the controlling terminal, not there.
+  bool outputIsData = false;
+  // With no terminal drawn on, the final screen goes to standard output as text.
+  bool screenTextAtEnd = true;
+};
+void Begin(const Setup& setup);
+
+// Whether keys come as typed lines: from a pipe or a file, or a terminal the screen is not drawn
+// on (TERM=dumb). A program then asks for whole lines (ReadKeyLine), not for keys.
+bool KeysComeAsLines();
+// The next typed line, every byte as typed, without its line end; nothing once the input ended.
+std::optional<std::string> ReadKeyLine();
+// A prompt as one line of text, shown on a dumb terminal only; a drawn screen shows its own.
+void ShowPromptLine(std::string_view text);
 
 // Run on the way out when a signal ends the program, right before it ends: it must be safe to
 // call from a signal handler. Signals that end the program are caught from this call on.
@@ -58,8 +75,9 @@ using SignalCleanup = void (*)();
 void SetSignalCleanup(SignalCleanup cleanup);
 
 // The console's end, on every way out of a program: shows the cursor in its start shape, leaves
-// the screen and the position as they are, and gives the terminal back as it was found. Nothing
-// is drawn after it.
+// the screen as it is, and gives the terminal back as it was found. On a drawn terminal the
+// cursor goes to column 1 of the row below the last row written on, so what the shell or the
+// program writes next starts on a line of its own. Nothing is drawn after it.
 void EndProgram();
 
 }  // namespace console

@@ -6,8 +6,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
+#include "console.h"
 #include "screen.h"
 
 namespace console {
@@ -25,21 +27,28 @@ class Face {
   virtual void Bell() = 0;
   virtual std::string PollKey() = 0;
   virtual void WaitForKey() = 0;
-  // Whether the screen is drawn on the terminal that fd refers to.
-  virtual bool DrawsOn(int /*fd*/) const { return false; }
+  // Whether the keys come as typed lines rather than one by one (see Keyboard::TypedAsLines, and
+  // a terminal that is not put in raw mode).
+  virtual bool KeysComeAsLines() { return false; }
+  // The next typed line, its bytes as they came; nothing once the input has ended.
+  virtual std::optional<std::string> ReadLine() { return std::nullopt; }
+  // A prompt as a line of text, for a terminal that the screen is not drawn on (TERM=dumb).
+  virtual void ShowPromptLine(std::string_view /*text*/) {}
   // The program ends: show the final state and give the terminal back.
   virtual void Finish() = 0;
 };
 
-// The face for this process: the terminal when standard output is one; the controlling terminal
-// when only standard input is one, with the screen's text on standard output at the end as well;
-// else, and for a terminal that takes no control sequences (TERM=dumb), plain text.
-std::unique_ptr<Face> MakeSystemFace();
-// outFd: where the screen is drawn; inFd: where the keys come from; textFd: where the final screen
-// goes as text as well (-1: nowhere); deferred: nothing is drawn until the program first waits for
-// a key, so a run that never asks for one leaves the terminal untouched.
+// The face for this process, as setup says its standard files are used (console.h): the terminal
+// that standard output is; else the controlling terminal, drawn on once the program first waits
+// for a key; else, and for a terminal that takes no control sequences (TERM=dumb), plain text.
+std::unique_ptr<Face> MakeSystemFace(const Setup& setup);
+// outFd: where the screen is drawn; inFd: where the keys come from (-1: nowhere); textFd: where
+// the final screen goes as text as well (-1: nowhere); deferred: nothing is drawn until the
+// program first waits for a key, so a run that never asks for one leaves the terminal untouched.
 std::unique_ptr<Face> MakeTerminalFace(int outFd, int inFd, int textFd, bool deferred);
-std::unique_ptr<Face> MakeTextFace(int outFd, int inFd);
+// textFd: where the final screen goes as text (-1: nowhere); inFd: where the keys come from;
+// promptFd: the dumb terminal that prompt lines are shown on (-1: none).
+std::unique_ptr<Face> MakeTextFace(int textFd, int inFd, int promptFd);
 
 // The screen's text: one line per row up to the last row that holds a non-blank, without trailing
 // blanks and without any control sequence.

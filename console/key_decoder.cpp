@@ -319,8 +319,9 @@ void KeyDecoder::Step(unsigned char b) {
 void KeyDecoder::Ground(unsigned char b) {
   const bool afterCr = afterCr_;
   afterCr_ = b == key::kEnter;
-  if (b == kLineFeed && lineFeedIsEnter_) {
-    // Typed lines end in LF (a terminal in its normal mode, a pipe); CR LF is one Enter.
+  if (b == kLineFeed) {
+    // Enter, however it comes: typed lines end in LF (a terminal in its normal mode, a pipe, Enter
+    // typed before raw mode was taken), and Ctrl-J is LF; CR LF is one Enter.
     if (!afterCr) Emit(std::string(1, static_cast<char>(key::kEnter)));
     afterCr_ = false;
   } else if (b == kEscByte) {
@@ -343,7 +344,7 @@ void KeyDecoder::Escape(unsigned char b) {
     state_ = State::kSequence;
   } else if (b == kEscByte) {  // Esc, and another sequence starts
     Emit(std::string(1, static_cast<char>(key::kEsc)));
-  } else if (b >= 0x80 || (lineFeedIsEnter_ && (b == key::kEnter || b == kLineFeed))) {
+  } else if (b >= 0x80 || (typedAsLines_ && (b == key::kEnter || b == kLineFeed))) {
     // Esc, then a key of its own. Keys typed as lines end in Enter, so a lone Esc comes as
     // ESC and the line's end there.
     Emit(std::string(1, static_cast<char>(key::kEsc)));

@@ -61,8 +61,9 @@ class KeyDecoder {
   KeyDecoder(bool utf8, unsigned char erase) : utf8_(utf8), erase_(erase) {}
 
   void SetErase(unsigned char erase) { erase_ = erase; }
-  // Whether a line feed is the Enter key: keys typed as lines, not as single keys, end in LF.
-  void SetLineFeedIsEnter(bool on) { lineFeedIsEnter_ = on; }
+  // Whether keys come as typed lines, not as single keys: a lone Esc then comes as ESC and the
+  // line's end. (A line feed is Enter either way.)
+  void SetTypedAsLines(bool on) { typedAsLines_ = on; }
 
   void Feed(std::string_view bytes) { pending_.append(bytes); }
   // Decodes every byte fed so far; the start of a sequence whose rest has not come yet is kept
@@ -89,7 +90,7 @@ class KeyDecoder {
 
   bool utf8_;
   unsigned char erase_;
-  bool lineFeedIsEnter_ = false;
+  bool typedAsLines_ = false;
   // The last byte decoded as a key was CR: a line feed right after it ends the same line.
   bool afterCr_ = false;
   std::string pending_;

@@ -4,10 +4,12 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "codes.h"
 
@@ -33,9 +35,14 @@ bool TypedAsLines(int fd) {
   return (t.c_lflag & ICANON) != 0;
 }
 
+bool EndsLine(char c) {
+  return c == '\r' || c == '\n';
+}
+
 }  // namespace
 
-Keyboard::Keyboard(int fd, bool utf8) : fd_(fd), decoder_(utf8, 127) {}
+// No descriptor (no terminal to read from): the input has ended before it began.
+Keyboard::Keyboard(int fd, bool utf8) : fd_(fd), decoder_(utf8, 127), ended_(fd < 0) {}
 
 void Keyboard::Read(int timeoutMs) {
   if (ended_) return;
@@ -53,7 +60,7 @@ void Keyboard::Read(int timeoutMs) {
     if (!eraseKnown_) decoder_.SetErase(EraseOf(fd_));
     eraseKnown_ = true;
     // Asked at each read: raw mode is taken only once the program first waits for a key.
-    decoder_.SetLineFeedIsEnter(TypedAsLines(fd_));
+    decoder_.SetTypedAsLines(console::TypedAsLines(fd_));
     decoder_.Feed(std::string_view(buf, static_cast<std::size_t>(n)));
     lastByte_ = Clock::now();
   } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
@@ -94,6 +101,37 @@ std::optional<std::pair<int, int>> Keyboard::AwaitPositionReport(
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
     if (left <= 0 || ended_) return std::nullopt;
     Read(static_cast<int>(left));
+  }
+}
+
+bool Keyboard::TypedAsLines() const {
+  return console::TypedAsLines(fd_);
+}
+
+std::optional<std::string> Keyboard::ReadLine() {
+  for (;;) {
+    if (afterCr_ && !lineBytes_.empty()) {
+      if (lineBytes_[0] == '\n') lineBytes_.erase(0, 1);  // CR LF counts once
+      afterCr_ = false;
+    }
+    const auto end = std::find_if(lineBytes_.begin(), lineBytes_.end(), EndsLine);
+    if (end != lineBytes_.end()) {
+      std::string line(lineBytes_.begin(), end);
+      afterCr_ = *end == '\r';
+      lineBytes_.erase(lineBytes_.begin(), end + 1);
+      return line;
+    }
+    if (ended_) {
+      if (lineBytes_.empty()) return std::nullopt;
+      return std::exchange(lineBytes_, {});
+    }
+    char buf[4096];
+    const ssize_t n = fd_ < 0 ? 0 : read(fd_, buf, sizeof buf);
+    if (n > 0) {
+      lineBytes_.append(buf, static_cast<std::size_t>(n));
+    } else if (n == 0 || errno != EINTR) {
+      ended_ = true;  // a pipe that ran dry, or a terminal that went away
+    }
   }
 }
 

@@ -23,6 +23,14 @@ class Keyboard {
   // byte that arrives meanwhile as keys.
   std::optional<std::pair<int, int>> AwaitPositionReport(std::chrono::milliseconds timeout);
 
+  // Whether keys come as typed lines: from a pipe or a file, or from a terminal in its normal
+  // (canonical) mode.
+  bool TypedAsLines() const;
+  // The next typed line, its bytes as they came, without the CR, LF or CR LF that ends it; a last
+  // line without an end counts. Nothing once the input has ended. For keys that come as lines:
+  // a keyboard reads either lines or keys, not both.
+  std::optional<std::string> ReadLine();
+
  private:
   void Read(int timeoutMs);
   bool Expired() const;
@@ -31,6 +39,8 @@ class Keyboard {
   KeyDecoder decoder_;
   bool ended_ = false;
   bool eraseKnown_ = false;  // the terminal's erase character has been asked for
+  std::string lineBytes_;    // read for lines and not yet handed out
+  bool afterCr_ = false;     // the last line ended in CR: a LF next belongs to it
   std::chrono::steady_clock::time_point lastByte_{};
 };
 

@@ -48,6 +48,7 @@ void Screen::Clear() {
   for (auto& row : cells_) row.fill(Cell{' ', attr_});
   for (auto& row : known_) row.fill(true);
   anyText_ = false;
+  lastRowWritten_ = 0;
   cursor_.row = 1;
   cursor_.col = 1;
   if (sink_) sink_->Clear(attr_);
@@ -74,6 +75,8 @@ void Screen::Scroll() {
   }
   cells_[kScrollRows - 1].fill(Cell{' ', attr_});
   known_[kScrollRows - 1].fill(true);
+  // What was written on rows 2 to 24 is one row higher now; row 25 does not scroll.
+  if (lastRowWritten_ >= 1 && lastRowWritten_ <= kScrollRows) --lastRowWritten_;
   if (sink_) sink_->ScrollUp(attr_);
 }
 
@@ -93,6 +96,7 @@ void Screen::Put(std::uint8_t ch) {
   Cell& cell = cells_[cursor_.row - 1][cursor_.col - 1];
   cell = Cell{ch, attr_};
   if (ch != ' ') anyText_ = true;
+  if (cursor_.row > lastRowWritten_) lastRowWritten_ = cursor_.row;
   known_[cursor_.row - 1][cursor_.col - 1] = true;
   if (sink_) sink_->PutCell(cursor_.row, cursor_.col, cell);
   ++cursor_.col;

@@ -65,6 +65,9 @@ class Screen {
   // Whether any cell may hold a character other than a blank: false on a fresh or cleared screen
   // until something else is written.
   bool AnyText() const { return anyText_; }
+  // The last row a character was written on, where it is now (rows move up as they scroll); 0
+  // when none was written since the start or the last clear.
+  int LastRowWritten() const { return lastRowWritten_; }
   const CursorState& Cursor() const { return cursor_; }
   int Foreground() const { return fg_; }
   int Background() const { return bg_; }
@@ -82,6 +85,7 @@ class Screen {
   Attr attr_ = 0x07;
   bool scrollPending_ = false;
   bool anyText_ = false;
+  int lastRowWritten_ = 0;
   ScreenSink* sink_ = nullptr;
 };
 

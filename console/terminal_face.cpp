@@ -169,10 +169,13 @@ class TerminalFace final : public Face, public ScreenSink {
     keyboard_.Wait();
   }
 
-  bool DrawsOn(int fd) const override {
-    struct stat a, b;
-    return drawing_ && fstat(fd, &a) == 0 && fstat(outFd_, &b) == 0 && S_ISCHR(a.st_mode) &&
-           a.st_rdev == b.st_rdev;
+  // Keys from a pipe or a file while the screen is drawn on the terminal.
+  bool KeysComeAsLines() override { return !inIsTty_; }
+
+  std::optional<std::string> ReadLine() override {
+    TakeTerminal();
+    Flush();
+    return keyboard_.ReadLine();
   }
 
   void Finish() override {
@@ -275,10 +278,14 @@ class TerminalFace final : public Face, public ScreenSink {
   std::string ResetShape() const { return linux_ ? "\x1b[?0c" : "\x1b[0 q"; }
 
   // What resets the screen, at the end and when a signal ends or stops the program: plain
-  // colours, the cursor shown in the terminal's own shape where the model has it.
+  // colours, the cursor shown in the terminal's own shape at column 1 of the row below the last
+  // row written on, so that what comes next starts on a line of its own (below the terminal's
+  // last row, it scrolls one row up).
   std::string ScreenReset() const {
-    const CursorState& c = screen_->Cursor();
-    return kResetColours + CursorTo(c.row, ShownColumn(c.col)) + ResetShape() + kShowCursor;
+    const int below = screen_->LastRowWritten() + 1;
+    const std::string place =
+        below <= rows_ ? CursorTo(below, 1) : CursorTo(rows_, 1) + std::string("\r\n");
+    return kResetColours + place + ResetShape() + kShowCursor;
   }
 
   // Brings the terminal's cursor in line with the model's: place, shape, visibility.
@@ -342,18 +349,23 @@ std::unique_ptr<Face> MakeTerminalFace(int outFd, int inFd, int textFd, bool def
   return std::make_unique<TerminalFace>(outFd, inFd, textFd, deferred);
 }
 
-std::unique_ptr<Face> MakeSystemFace() {
+std::unique_ptr<Face> MakeSystemFace(const Setup& setup) {
   // TERM matters only where there is a terminal to draw on: "dumb" takes no control sequences.
   const auto dumb = [] {
     const char* term = std::getenv("TERM");
     return term && std::strcmp(term, "dumb") == 0;
   };
-  if (isatty(STDOUT_FILENO) && !dumb())
-    return MakeTerminalFace(STDOUT_FILENO, STDIN_FILENO, -1, false);
-  if (isatty(STDIN_FILENO) && !dumb())
-    if (const int tty = ControllingTerminalOf(STDIN_FILENO); tty >= 0)
-      return MakeTerminalFace(tty, STDIN_FILENO, STDOUT_FILENO, true);
-  return MakeTextFace(STDOUT_FILENO, STDIN_FILENO);
+  // Keys come from standard input, unless it carries data: then from the controlling terminal,
+  // which the screen is drawn on too when standard output is no terminal of its own.
+  int keys = STDIN_FILENO, tty = -1;
+  if (setup.inputIsData) keys = tty = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  const int text = setup.screenTextAtEnd && !setup.outputIsData ? STDOUT_FILENO : -1;
+  const bool drawOnOutput = !setup.outputIsData && isatty(STDOUT_FILENO);
+  if (drawOnOutput && !dumb()) return MakeTerminalFace(STDOUT_FILENO, keys, -1, false);
+  if (tty < 0 && isatty(STDIN_FILENO)) tty = ControllingTerminalOf(STDIN_FILENO);
+  if (tty >= 0 && !dumb()) return MakeTerminalFace(tty, keys, text, true);
+  // A dumb terminal shows the prompts as lines: standard output when it is that terminal.
+  return MakeTextFace(text, keys, drawOnOutput ? STDOUT_FILENO : tty);
 }
 
 }  // namespace console

@@ -1,7 +1,9 @@
-// The text face, for when the screen cannot be drawn: nothing is shown while the program runs; at
-// the end the screen's text goes to the output.
+// The text face, for when the screen cannot be drawn: nothing is drawn while the program runs,
+// keys come as typed lines, a dumb terminal is shown each prompt as a line, and at the end the
+// screen's text goes to the output where the program wants it.
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "encoding.h"
 #include "face.h"
@@ -32,18 +34,27 @@ namespace {
 
 class TextFace final : public Face {
  public:
-  TextFace(int outFd, int inFd) : outFd_(outFd), inFd_(inFd) {}
+  TextFace(int textFd, int inFd, int promptFd)
+      : textFd_(textFd), inFd_(inFd), promptFd_(promptFd) {}
 
   void Start(const Screen& screen) override { screen_ = &screen; }
   ScreenSink* Sink() override { return nullptr; }
   void Bell() override {}
   std::string PollKey() override { return Keys().Poll(); }
   void WaitForKey() override { Keys().Wait(); }
+  bool KeysComeAsLines() override { return true; }
+  std::optional<std::string> ReadLine() override { return Keys().ReadLine(); }
+
+  void ShowPromptLine(std::string_view text) override {
+    // A terminal that refuses the line has gone away; reading the answer then finds the end.
+    if (promptFd_ >= 0) (void)WriteAll(promptFd_, text.data(), text.size());
+  }
 
   void Finish() override {
+    if (textFd_ < 0) return;
     const std::string text = ScreenText(*screen_);
     // The program is ending with its own status: an output that went away changes nothing.
-    (void)WriteAll(outFd_, text.data(), text.size());
+    (void)WriteAll(textFd_, text.data(), text.size());
   }
 
  private:
@@ -54,16 +65,17 @@ class TextFace final : public Face {
     return *keyboard_;
   }
 
-  int outFd_;
+  int textFd_;
   int inFd_;
+  int promptFd_;
   std::optional<Keyboard> keyboard_;
   const Screen* screen_ = nullptr;
 };
 
 }  // namespace
 
-std::unique_ptr<Face> MakeTextFace(int outFd, int inFd) {
-  return std::make_unique<TextFace>(outFd, inFd);
+std::unique_ptr<Face> MakeTextFace(int textFd, int inFd, int promptFd) {
+  return std::make_unique<TextFace>(textFd, inFd, promptFd);
 }
 
 }  // namespace console

@@ -7,10 +7,13 @@
 
 namespace qorscreen {
 
-void ConvertImage(const std::string& ImageFile, const std::string& OutputFile,
-                  const Options& options) {
-  seqfile::LineReader image(ImageFile);
-  seqfile::LineWriter output(OutputFile, image.Id());
+void ConvertImage(const FileName& ImageFile, const FileName& OutputFile, const Options& options) {
+  using seqfile::LineReader, seqfile::LineWriter;
+  LineReader image(ImageFile.name, ImageFile.standardStream ? LineReader::Source::kStandardInput
+                                                            : LineReader::Source::kFile);
+  LineWriter output(
+      OutputFile.name, image.Id(),
+      OutputFile.standardStream ? LineWriter::Target::kStandardOutput : LineWriter::Target::kFile);
   SourceGenerator generator(options);
   try {
     // One image line per screen row: the rest is never read.
@@ -21,7 +24,7 @@ void ConvertImage(const std::string& ImageFile, const std::string& OutputFile,
   } catch (BasicError& e) {
     // What the generator raises concerns the image's text, except the line numbers, which are
     // the output's.
-    if (e.file().empty()) e.InFile(e.code() == kOverflow ? OutputFile : ImageFile);
+    if (e.file().empty()) e.InFile(e.code() == kOverflow ? OutputFile.name : ImageFile.name);
     throw;
   }
   output.Commit();

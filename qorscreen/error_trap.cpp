@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include "console.h"
+#include "quoted_name.h"
 #include "write_all.h"
 
 namespace qorscreen {
@@ -20,7 +21,7 @@ std::string ScreenMessage(const BasicError& error) {
 }
 
 std::string DiagnosticLine(const BasicError& error) {
-  std::string where = error.file();
+  std::string where = ShownName(error.file());
   if (!where.empty() && error.row() > 0) {
     where += ':' + std::to_string(error.row());
     if (error.column() > 0) where += ':' + std::to_string(error.column());
@@ -32,14 +33,15 @@ std::string DiagnosticLine(const BasicError& error) {
   return line + '\n';
 }
 
-int ErrorTrap(const BasicError& error) {
-  console::Bell();
-  console::WriteLine(ScreenMessage(error));
-  if (!console::ScreenIsOn(STDERR_FILENO)) {
-    const std::string line = DiagnosticLine(error);
-    // Nowhere left to say it if this fails: the screen has the message, the exit status the code.
-    (void)console::WriteAll(STDERR_FILENO, line.data(), line.size());
+int ErrorTrap(const BasicError& error, Report report) {
+  if (report == Report::kScreenAndLine) {
+    console::Bell();
+    console::WriteLine(ScreenMessage(error));
+    console::EndProgram();
   }
+  const std::string line = DiagnosticLine(error);
+  // Nowhere left to say it if this fails: the exit status tells the code.
+  (void)console::WriteAll(STDERR_FILENO, line.data(), line.size());
   return error.code();
 }
 

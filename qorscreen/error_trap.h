@@ -15,14 +15,17 @@ std::string_view TextOf(ErrorCode code);
 // converted, its row and column ("Type mismatch in row 3, column 12").
 std::string ScreenMessage(const BasicError& error);
 
-// "qorscreen: NAME: Message" with its line end: the file the failure concerns, with the row and
-// the column where they are known ("form.txt:3:12"), the error's text and its detail in
-// parentheses; "qorscreen: Message" when no file is concerned.
+// "qorscreen: NAME: Message" with its line end: the file the failure concerns (quoted where it
+// holds control bytes), with the row and the column where they are known ("form.txt:3:12"), the
+// error's text and its detail in parentheses; "qorscreen: Message" when no file is concerned.
 std::string DiagnosticLine(const BasicError& error);
 
-// Sounds the bell, writes the screen's message at the cursor with a line end and the diagnostic
-// line on standard error (unless that is the terminal the screen is drawn on, which shows the
-// message already). Returns the exit status: the error's code. Raises nothing.
-int ErrorTrap(const BasicError& error);
+// Where a failure is reported: on the drawn screen as well, or on standard error alone.
+enum class Report { kScreenAndLine, kLineOnly };
+
+// With kScreenAndLine, sounds the bell, writes the screen's message at the cursor with a line end
+// and ends the console (the cursor goes below the screen's text); then, either way, writes the
+// diagnostic line on standard error. Returns the exit status: the error's code. Raises nothing.
+int ErrorTrap(const BasicError& error, Report report);
 
 }  // namespace qorscreen

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstring>
 
 namespace seqfile {
 
@@ -47,6 +48,18 @@ ErrorCode ErrorFor(int err, Op op, const std::string& name) {
     default:
       return op == Op::kOpenInput ? kFileNotFound : kPathFileAccess;
   }
+}
+
+BasicError FileError(int err, Op op, const std::string& name) {
+  const ErrorCode code = ErrorFor(err, op, name);
+  BasicError error(code, name);
+  // The errors whose text is their one cause leave it out; every other cause is said.
+  const bool said = (err == ENOENT && (code == kFileNotFound || code == kPathNotFound)) ||
+                    ((err == ENOSPC) && code == kDiskFull) ||
+                    ((err == EMFILE || err == ENFILE) && code == kTooManyFiles) ||
+                    (err == ENAMETOOLONG && code == kBadFileName);
+  if (!said) error.WithDetail(std::strerror(err));
+  return error;
 }
 
 }  // namespace seqfile

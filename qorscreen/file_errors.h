@@ -13,9 +13,9 @@ enum class Op { kOpenInput, kOpenOutput, kRead, kWrite };
 // The numbered error for a failed file-service call (its errno) of op on the file name.
 ErrorCode ErrorFor(int err, Op op, const std::string& name);
 
-// That error as a failure naming the file.
-inline BasicError FileError(int err, Op op, const std::string& name) {
-  return BasicError(ErrorFor(err, op, name), name);
-}
+// That error as a failure naming the file, with the system's reason as its detail where the
+// error's text does not say as much already ("Path/File access error (Is a directory)", but
+// "File not found" alone).
+BasicError FileError(int err, Op op, const std::string& name);
 
 }  // namespace seqfile

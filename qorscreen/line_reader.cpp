@@ -25,13 +25,17 @@ bool Special(char c) {
 
 }  // namespace
 
-LineReader::LineReader(const std::string& name) : name_(name) {
-  fd_ = OpenRetrying(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+LineReader::LineReader(const std::string& name, Source source) : name_(name) {
+  // Standard input is read through a descriptor of the reader's own, which it may close.
+  fd_ = source == Source::kStandardInput
+            ? fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0)
+            : OpenRetrying(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
   if (fd_ < 0) throw FileError(errno, Op::kOpenInput, name);
   struct stat st;
   if (fstat(fd_, &st) != 0 || S_ISDIR(st.st_mode)) {
+    const int err = S_ISDIR(st.st_mode) ? EISDIR : errno;
     close(fd_);
-    throw BasicError(kPathFileAccess, name);
+    throw FileError(err, Op::kRead, name);
   }
   id_ = {st.st_dev, st.st_ino};
   // A small file in one read, with a byte to spare so the end shows at once (a file that gives

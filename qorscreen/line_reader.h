@@ -21,8 +21,11 @@ struct FileId {
 // Every failure raises its numbered error, naming the file.
 class LineReader {
  public:
+  // Where the lines come from: the file name names, or standard input (name is then what the
+  // messages call it).
+  enum class Source { kFile, kStandardInput };
   // Opens an existing file; a directory is refused.
-  explicit LineReader(const std::string& name);
+  explicit LineReader(const std::string& name, Source source = Source::kFile);
   ~LineReader();
   LineReader(const LineReader&) = delete;
   LineReader& operator=(const LineReader&) = delete;

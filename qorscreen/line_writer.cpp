@@ -2,8 +2,8 @@
 
 #include <fcntl.h>
 #include <limits.h>
-#include <sys/stat.h>
 #include <sys/auxv.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -116,7 +116,20 @@ int CreateTemp(const std::string& target, std::string& path) {
 
 }  // namespace
 
-LineWriter::LineWriter(const std::string& name, FileId image) : name_(name) {
+LineWriter::LineWriter(const std::string& name, FileId image, Target target) : name_(name) {
+  if (target == Target::kStandardOutput) {
+    // Written directly, through a descriptor of the writer's own; never the image itself (as
+    // with "qorscreen form.txt - >> form.txt").
+    struct stat st;
+    fd_ = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
+    if (fd_ < 0) throw FileError(errno, Op::kOpenOutput, name);
+    if (fstat(fd_, &st) == 0 && S_ISREG(st.st_mode) && FileId{st.st_dev, st.st_ino} == image) {
+      close(fd_);
+      fd_ = -1;
+      throw BasicError(kFileAlreadyOpen, name);
+    }
+    return;
+  }
   // A name that is no symbolic link needs no more looking at; a link is followed to its end.
   struct stat st;
   int found = lstat(name.c_str(), &st);
@@ -125,7 +138,7 @@ LineWriter::LineWriter(const std::string& name, FileId image) : name_(name) {
   const bool exists = found == 0;
   const bool missing = !exists && errno == ENOENT;
   if (exists) {
-    if (S_ISDIR(st.st_mode)) throw BasicError(kPathFileAccess, name);
+    if (S_ISDIR(st.st_mode)) throw FileError(EISDIR, Op::kOpenOutput, name);
     if (FileId{st.st_dev, st.st_ino} == image) throw BasicError(kFileAlreadyOpen, name);
   }
   if (missing || (exists && S_ISREG(st.st_mode))) {

@@ -20,9 +20,12 @@ namespace seqfile {
 // numbered error, naming the file.
 class LineWriter {
  public:
+  // Where the lines go: the file name names, or standard output, written directly (name is then
+  // what the messages call it).
+  enum class Target { kFile, kStandardOutput };
   // Opens name for output. Refused with error 55 when it is the file image (a link or another
   // name of it), before anything is opened, so a file is never emptied while it is being read.
-  LineWriter(const std::string& name, FileId image);
+  LineWriter(const std::string& name, FileId image, Target target = Target::kFile);
   ~LineWriter();
   LineWriter(const LineWriter&) = delete;
   LineWriter& operator=(const LineWriter&) = delete;

@@ -1,19 +1,32 @@
 // qorscreen: the command line, then the start-up. The one place the program ends.
+#include <unistd.h>
+
+#include <csignal>
 #include <cstdio>
 #include <string>
 
+#include "error_trap.h"
+#include "file_errors.h"
 #include "options.h"
 #include "start_up.h"
 #include "version.h"
+#include "write_all.h"
 
 namespace {
 
 // A wrong option: said on standard error before anything is drawn or opened.
 constexpr int kUsageStatus = 2;
 
+// The help or the version on standard output. A reader that went away (qorscreen --help | head
+// -1) makes the write fail instead of ending the program by SIGPIPE: that is said, with the
+// error's status.
 int Printed(const std::string& text) {
-  std::fputs(text.c_str(), stdout);
-  return std::fflush(stdout) == 0 ? 0 : 1;
+  std::signal(SIGPIPE, SIG_IGN);
+  if (console::WriteAll(STDOUT_FILENO, text.data(), text.size())) return 0;
+  const BasicError failure = seqfile::FileError(errno, seqfile::Op::kWrite, "standard output");
+  const std::string line = qorscreen::DiagnosticLine(failure);
+  (void)console::WriteAll(STDERR_FILENO, line.data(), line.size());
+  return failure.code();
 }
 
 }  // namespace

@@ -2,13 +2,15 @@
 
 #include <getopt.h>
 
+#include "quoted_name.h"
+
 namespace qorscreen {
 
 const char kHelpText[] =
     "Usage: qorscreen [OPTION]... [IMAGE [OUTPUT]]\n"
     "Turn a screen image (a text file, one line per row of an 80x25 screen) into\n"
     "BASIC source that paints the same texts at the same places with LOCATE and\n"
-    "PRINT lines.\n"
+    "PRINT lines. An IMAGE of - is standard input, an OUTPUT of - standard output.\n"
     "\n"
     "  --number[=START[,STEP]]  begin every output line with a line number: START,\n"
     "                           START+STEP, ... (10,10 when not given); START is 0\n"
@@ -17,24 +19,26 @@ const char kHelpText[] =
     "  --utf8                   read the image as UTF-8 text and write each\n"
     "                           character as its code page 437 byte (error 13\n"
     "                           for one that code page 437 lacks)\n"
-    "  --help                   show this help and end\n"
-    "  --version                show the version and end\n"
+    "  -h, --help               show this help and end\n"
+    "  -V, --version            show the version and end\n"
     "  --                       end of the options: what follows are names\n"
     "\n"
-    "Each argument is one name, blanks and all; arguments after the second are\n"
-    "ignored. A name that is missing or empty is asked for in a field, with the\n"
-    "default SCREEN.TXT for the image and SCREEN.BAS for the output. Keys in the\n"
-    "field: Left, Right, Ins (overtype/insert), Del, Backspace; Enter accepts, Esc\n"
-    "ends the program without opening any file.\n"
+    "With both names the conversion is a quiet job: nothing is drawn, and only a\n"
+    "failure is said, on standard error. A name that is missing or empty is asked\n"
+    "for in a 45-character field on the terminal, with the default SCREEN.TXT for\n"
+    "the image and SCREEN.BAS for the output. Keys in the field: Left, Right, Ins\n"
+    "(overtype/insert), Del, Backspace; Enter accepts, Esc ends the program\n"
+    "without opening any file. Names that come as lines (from a pipe, or on a\n"
+    "dumb terminal) are taken as typed; an empty line takes the default.\n"
     "\n"
     "CR LF, CR and LF each end an image line. The output takes the place of an\n"
     "existing file only once all of it is written: a failed run leaves the\n"
-    "previous output as it was. A failure is also reported on standard error as\n"
-    "'qorscreen: NAME: Message', unless that is the terminal the screen is on.\n"
+    "previous output as it was. A failure is said on standard error as\n"
+    "'qorscreen: NAME: Message', with the system's reason where there is one.\n"
     "\n"
-    "Exit status: 0 when the conversion is done or Esc is pressed; 2 for a wrong\n"
-    "option; otherwise the number of the error shown (53 File not found, 61 Disk\n"
-    "full, 76 Path not found, ...).\n"
+    "Exit status: 0 when the conversion is done; 1 when Esc ended a prompt; 2 for\n"
+    "a wrong option or a third name; otherwise the number of the error (53 File\n"
+    "not found, 61 Disk full, 76 Path not found, ...).\n"
     "\n"
     "See qorscreen(1) for the screen-image format and the generated source.\n";
 
@@ -89,7 +93,7 @@ CommandLine ReadCommandLine(int argc, char** argv) {
   Options& o = line.options;
   optind = 0;  // a fresh scan, also when the options were read before
   opterr = 0;  // the messages are ours
-  for (int c; (c = getopt_long(argc, argv, "", kOptions, nullptr)) != -1;) {
+  for (int c; (c = getopt_long(argc, argv, "hV", kOptions, nullptr)) != -1;) {
     switch (c) {
       case kNumberOption:
         o.lineNumbers = true;
@@ -100,9 +104,11 @@ CommandLine ReadCommandLine(int argc, char** argv) {
       case kUtf8Option:
         o.utf8Image = true;
         break;
+      case 'h':
       case kHelpOption:
         line.request = Request::kHelp;
         break;
+      case 'V':
       case kVersionOption:
         if (line.request != Request::kHelp) line.request = Request::kVersion;
         break;
@@ -117,6 +123,9 @@ CommandLine ReadCommandLine(int argc, char** argv) {
     }
   }
   for (int i = optind; i < argc; ++i) line.names.emplace_back(argv[i]);
+  // Two names at most: a third is most often a drawing that a glob put in the output's place.
+  if (line.request == Request::kConvert && line.names.size() > 2)
+    return Wrong("extra operand " + QuotedName(line.names[2]));
   return line;
 }
 

@@ -26,22 +26,55 @@ std::string Upper(std::string s) {
   return s;
 }
 
+constexpr qoredit::FieldColours kFieldColours{.foreground = kFieldForeground,
+                                              .background = kFieldBackground};
+
+qoredit::FieldGeometry FieldOf(const PromptItems& p) {
+  return {.row = p.row, .column = kFieldColumn, .width = kFieldWidth};
+}
+
+// The accepted name in place of the field: the field's cells blanked and the name written in
+// white on black (at most the field's width of it).
+void ShowName(const PromptItems& p, std::string_view name) {
+  console::SetColors(7, 0);
+  console::PlaceCursor(p.row, kFieldColumn);
+  console::WriteText(console::Blanks(kFieldWidth));
+  console::PlaceCursor(p.row, kFieldColumn);
+  const std::string shown(name.substr(0, kFieldWidth));
+  console::WriteText(p.showCapitals ? Upper(shown) : shown);
+}
+
+// The name from a typed line: the line as it came, every byte of it; an empty line takes the
+// default, a lone Esc ends the program. The field is drawn on a drawn screen all the same, and a
+// dumb terminal is shown the label with the default.
+std::optional<std::string> AskLine(const PromptItems& p) {
+  qoredit::FieldEditor field(FieldOf(p), kFieldColours, false, false, std::string(p.defaultName));
+  field.Draw();
+  field.End();
+  std::string label(p.label);
+  label.erase(label.find_last_not_of(' ') + 1);
+  console::ShowPromptLine(label + " [" + std::string(p.defaultName) + "] ");
+  const std::optional<std::string> line = console::ReadKeyLine();
+  if (!line) throw BasicError(kInputPastEnd);  // no name will come
+  constexpr std::string_view kEsc = "\x1b";
+  const std::string name = line->empty() ? std::string(p.defaultName) : *line;
+  ShowName(p, *line == kEsc ? std::string_view() : std::string_view(name));
+  if (*line == kEsc) return std::nullopt;
+  console::SetColors(3, 0);
+  return name;
+}
+
 std::optional<std::string> Prompt(const PromptItems& p) {
   console::PlaceCursor(p.row, 1);
   console::WriteLine(p.label);
+  if (console::KeysComeAsLines()) return AskLine(p);
   int ExitKey = 0;
   std::string PromptText(p.defaultName);
   // An empty name is asked for again, in a field that starts empty, with the exit keys on (the
   // key that ended the edit before is never 0).
   for (;;) {
-    qoredit::EditField({.row = p.row, .column = kFieldColumn, .width = kFieldWidth},
-                       {.foreground = kFieldForeground, .background = kFieldBackground},
-                       /*numeric=*/0, ExitKey, PromptText);
-    console::SetColors(7, 0);
-    console::PlaceCursor(p.row, kFieldColumn);
-    console::WriteText(console::Blanks(kFieldWidth));
-    console::PlaceCursor(p.row, kFieldColumn);
-    console::WriteText(p.showCapitals ? Upper(PromptText) : PromptText);
+    qoredit::EditField(FieldOf(p), kFieldColours, /*numeric=*/0, ExitKey, PromptText);
+    ShowName(p, PromptText);
     if (ExitKey == key::kEsc) return std::nullopt;
     if (!PromptText.empty()) break;
   }

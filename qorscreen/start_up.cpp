@@ -1,6 +1,7 @@
 #include "start_up.h"
 
 #include <cstddef>
+#include <exception>
 #include <new>
 #include <optional>
 #include <stdexcept>
@@ -16,21 +17,45 @@ namespace qorscreen {
 
 namespace {
 
-// The steps up to the end of the conversion; the status they end with.
-int Run(const std::vector<std::string>& args, const Options& options) {
-  std::array<std::string, 3> ArgWords;  // elements 1 and 2 are used
-  int ArgCount = 0;
-  const int MaxArgs = 2;
-  SplitArgs(ArgCount, ArgWords, MaxArgs, args);
+// The exit status of a prompt that Esc ended: nothing was done.
+constexpr int kCancelled = 1;
+
+// The failure an exception stands for.
+BasicError AsFailure(const std::exception_ptr& thrown) {
+  try {
+    std::rethrow_exception(thrown);
+  } catch (const BasicError& e) {
+    return e;
+  } catch (const std::bad_alloc&) {
+    return BasicError(kOutOfMemory);
+  } catch (const std::length_error&) {
+    return BasicError(kOutOfStringSpace);
+  } catch (...) {
+    return BasicError(kInternalError);
+  }
+}
+
+// A name from the command line: "-" is standard input or output.
+FileName Operand(const std::string& word) {
+  return {.name = word, .standardStream = word == "-"};
+}
+
+// The full-screen run, with a prompt for each missing name; the status it ends with.
+int Prompted(const std::array<std::string, 3>& ArgWords, const Options& options) {
   console::SetColors(3, 0);
   console::ClearScreen();
-  const std::optional<std::string> ImageFile =
-      ArgWords[1].empty() ? PromptImageName() : ArgWords[1];
-  if (!ImageFile) return 0;  // Esc: nothing opened
-  const std::optional<std::string> OutputFile =
-      ArgWords[2].empty() ? PromptOutputName() : ArgWords[2];
-  if (!OutputFile) return 0;
-  ConvertImage(*ImageFile, *OutputFile, options);
+  FileName ImageFile = Operand(ArgWords[1]), OutputFile = Operand(ArgWords[2]);
+  if (ImageFile.name.empty()) {
+    const std::optional<std::string> name = PromptImageName();
+    if (!name) return kCancelled;  // Esc: nothing opened
+    ImageFile = {.name = *name};
+  }
+  if (OutputFile.name.empty()) {
+    const std::optional<std::string> name = PromptOutputName();
+    if (!name) return kCancelled;
+    OutputFile = {.name = *name};
+  }
+  ConvertImage(ImageFile, OutputFile, options);
   return 0;
 }
 
@@ -49,17 +74,31 @@ void SplitArgs(int& count, std::array<std::string, 3>& words, const int& max,
 int StartUp(const std::vector<std::string>& args, const Options& options) {
   // A signal that ends the program leaves no temporary output behind.
   console::SetSignalCleanup(seqfile::RemoveTemporaryOnSignal);
+  std::array<std::string, 3> ArgWords;  // elements 1 and 2 are used
+  int ArgCount = 0;
+  const int MaxArgs = 2;
+  SplitArgs(ArgCount, ArgWords, MaxArgs, args);
+
+  // Both names given: a quiet job, as from a script or a Makefile, that leaves the terminal as it
+  // is and says only what went wrong.
+  if (!ArgWords[1].empty() && !ArgWords[2].empty()) {
+    try {
+      ConvertImage(Operand(ArgWords[1]), Operand(ArgWords[2]), options);
+      return 0;
+    } catch (...) {
+      return ErrorTrap(AsFailure(std::current_exception()), Report::kLineOnly);
+    }
+  }
+  // A prompt will run: the screen is drawn where standard input and output leave room for it, and
+  // standard output never gets the screen's text.
+  console::Begin({.inputIsData = ArgWords[1] == "-",
+                  .outputIsData = ArgWords[2] == "-",
+                  .screenTextAtEnd = false});
   int status;
   try {
-    status = Run(args, options);
-  } catch (const BasicError& e) {
-    status = ErrorTrap(e);
-  } catch (const std::bad_alloc&) {
-    status = ErrorTrap(BasicError(kOutOfMemory));
-  } catch (const std::length_error&) {
-    status = ErrorTrap(BasicError(kOutOfStringSpace));
-  } catch (const std::exception&) {
-    status = ErrorTrap(BasicError(kInternalError));
+    status = Prompted(ArgWords, options);
+  } catch (...) {
+    return ErrorTrap(AsFailure(std::current_exception()), Report::kScreenAndLine);
   }
   console::EndProgram();
   return status;

@@ -26,30 +26,50 @@ TEST(ConsoleScreen, PcColoursAsTheTerminalShowsThem) {
 
 TEST(ConsoleScreen, WrapAndScrollRows1To24) {
   PtyTerm t;
-  t.Start({kProbe, "wrap"});
-  EXPECT_EQ(t.Wait(), 0);
-  // "top" has scrolled away; row 25 never moves.
+  t.Start({kProbe, "wrap", "wait"});
+  // "top" has scrolled away; row 25 never moves. The cursor is hidden, as the console starts.
   EXPECT_SCREEN(t, 't', R"(
 |{w:second}                                                                          |
 |                                                                          {w:123456}|
 |{w:x}                                                                               |
 |                                                                                |*19
 |                                                                             {c:abc}|
-|{c:d^                                                                               }|
+|{c:d                                                                               }|
 |{w:bottom}                                                                          |
+)");
+  EXPECT_EQ(t.CursorNow(), (Cursor{24, 2, false}));
+  // At the end the row below the last one written on is below the screen: the terminal scrolls
+  // up one row, so what comes next starts on a line of its own.
+  t.Send("x");
+  EXPECT_EQ(t.Wait(), 0);
+  EXPECT_SCREEN(t, 't', R"(
+|                                                                          {w:123456}|
+|{w:x}                                                                               |
+|                                                                                |*19
+|                                                                             {c:abc}|
+|{c:d                                                                               }|
+|{w:bottom}                                                                          |
+|^                                                                                |
 )");
 }
 
 TEST(ConsoleScreen, Column81ShowsTheCursorOnColumn80) {
   PtyTerm t;
-  t.Start({kProbe, "column80"});
+  t.Start({kProbe, "column80", "wait"});
   ASSERT_TRUE(t.WaitFor([&] { return t.Bells() == 1; }));
   EXPECT_SCREEN(t, 't', R"(
 |                                                                                |*4
 |                                                                               {w:^z}|
 |                                                                                |*20
 )");
+  t.Send("x");
   EXPECT_EQ(t.Wait(), 0);
+  EXPECT_SCREEN(t, 't', R"(
+|                                                                                |*4
+|                                                                               {w:z}|
+|^                                                                                |
+|                                                                                |*19
+)");
 }
 
 TEST(ConsoleScreen, CodePage437InUtf8AndAsRawBytes) {
@@ -58,8 +78,9 @@ TEST(ConsoleScreen, CodePage437InUtf8AndAsRawBytes) {
     t.Start({kProbe, "cp437"});
     EXPECT_EQ(t.Wait(), 0);
     EXPECT_SCREEN(t, 't', R"(
-|{w:╔═╗ été ░▒▓ ß}^                                                                   |
-|                                                                                |*24
+|{w:╔═╗ été ░▒▓ ß}                                                                   |
+|^                                                                                |
+|                                                                                |*23
 )");
   }
   PtyTerm t;

@@ -41,8 +41,9 @@ TEST(Demo, PaintsTheFormOverOtherText) {
 |{w:                     14. Fin charge?}............................................|
 |{w:                     15. Terms code}.............................................|
 |{w:                     16. Discount %}.............................................|
-|{w:                     17. Tax code}^...............................................|
-|................................................................................|*3
+|{w:                     17. Tax code}...............................................|
+|^................................................................................|
+|................................................................................|*2
 )");
   EXPECT_TRUE(SameModes(t.ModesBefore(), t.ModesNow()));
   EXPECT_EQ(t.Bells(), 0);
@@ -56,7 +57,7 @@ TEST(Demo, StartedOnRow25ScrollsRows1To24First) {
   t.Start({kDemo});
   EXPECT_EQ(t.Wait(), 0);
   // Each old line is a row higher; the row scrolled in is blank in demo's colours, and row 25
-  // never moves.
+  // never moves. The cursor ends at column 1 of the row below the form, for the shell.
   EXPECT_SCREEN(t, 't', R"(
 |{w:Qor Accounts Reveivable}                                                         |
 |{w:Add customers}                                                                   |
@@ -79,8 +80,8 @@ TEST(Demo, StartedOnRow25ScrollsRows1To24First) {
 |{w:                     14. Fin charge?}                                            |
 |{w:                     15. Terms code}                                             |
 |{w:                     16. Discount %}                                             |
-|{w:                     17. Tax code}^                                               |
-|old line 24                                                                     |
+|{w:                     17. Tax code}                                               |
+|^old line 24                                                                     |
 |{w:                                                                                }|
 |old line 25                                                                     |
 )");

@@ -66,23 +66,23 @@ struct Failure {
   const char* at = nullptr;          // the name at fault, when not the image's
   int column = 0;               // a --utf8 fault: the run is given --utf8 and fails at this column
   const char* lacks = nullptr;  // the character there that code page 437 lacks; none: not UTF-8
+  const char* reason = "";      // the system's reason, where the message does not say it
 };
 
 void PrintTo(const Failure& f, std::ostream* os) {
   *os << f.name;
 }
 
-// The message on the screen and the line on standard error that a failure gives.
-std::pair<std::string, std::string> Reports(const Failure& f) {
-  std::string shown = Message(f.status), said = Message(f.status);
+// The line on standard error that a failure gives: a run with both names writes nothing else.
+std::string Reports(const Failure& f) {
+  std::string said = Message(f.status) + f.reason;
   std::string at = f.at ? f.at : f.image + std::string(f.third.empty() ? "" : ":3");
   if (f.column > 0) {
-    shown.append(" in row 3, column ").append(std::to_string(f.column));
     at.append(":").append(std::to_string(f.column));
     said += f.lacks ? std::string(" (").append(f.lacks).append(" is not in code page 437)")
                     : std::string(" (bytes that are not UTF-8)");
   }
-  return {shown + "\n", "qorscreen: " + at + ": " + said + "\n"};
+  return "qorscreen: " + at + ": " + said + "\n";
 }
 
 class FailedRuns : public Files, public ::testing::WithParamInterface<Failure> {};
@@ -94,7 +94,7 @@ TEST_P(FailedRuns, KeepThePreviousOutputAndLeaveNoTemporaryFile) {
   if (f.number) args.push_back(std::string("--number=") + f.number);
   if (f.column > 0) args.push_back("--utf8");
   args.insert(args.end(), {f.image, "out.bas"});
-  const auto [message, diagnostic] = Reports(f);
+  const std::string diagnostic = Reports(f);
   for (const bool previous : {true, false}) {
     if (previous) {
       dir.Write("out.bas", kPrevious);
@@ -104,7 +104,7 @@ TEST_P(FailedRuns, KeepThePreviousOutputAndLeaveNoTemporaryFile) {
     const RunResult r = Run(args);
     const std::string what = previous ? "over a previous output" : "with no output yet";
     EXPECT_EQ(r.status, f.status) << what;
-    EXPECT_EQ(r.out, message) << what;
+    EXPECT_EQ(r.out, "") << what;
     EXPECT_EQ(r.err, diagnostic) << what;
     if (previous) {
       EXPECT_EQ(dir.Read("out.bas"), kPrevious);
@@ -118,7 +118,10 @@ TEST_P(FailedRuns, KeepThePreviousOutputAndLeaveNoTemporaryFile) {
 const Failure kFailures[] = {
     {.name = "LineTooLong", .third = std::string(32768, 'x'), .status = kOutOfStringSpace},
     {.name = "StatementTooLong", .third = std::string(4000, '"'), .status = kIllegalFunctionCall},
-    {.name = "ReadError", .image = "/proc/self/mem", .status = kPathFileAccess},
+    {.name = "ReadError",
+     .image = "/proc/self/mem",
+     .status = kPathFileAccess,
+     .reason = " (Input/output error)"},
     // 65520 and 65530: the second line's number is past the last one.
     {.name = "LineNumberPast65529", .number = "65520", .status = kOverflow, .at = "out.bas"},
     {.name = "NotInCodePage437", .third = "  Price: 5 €", .column = 12, .lacks = "U+20AC"},
@@ -140,14 +143,14 @@ TEST_F(Files, DevFullIsWrittenDirectlyAndTheFirstErrorIsReported) {
   dir.Write("image.txt", kTwoRows);
   const RunResult full = Run({"image.txt", "/dev/full"});
   EXPECT_EQ(full.status, kDiskFull);
-  EXPECT_EQ(full.out, "Disk full\n");
+  EXPECT_EQ(full.out, "");
   EXPECT_EQ(full.err, "qorscreen: /dev/full: Disk full\n");
   // A line too long while the pairs before it wait in the buffer: closing then finds the disk
   // full, and the line too long stays the error reported.
   dir.Write("long.txt", kTwoRows + std::string(40000, 'x') + "\n");
   const RunResult first = Run({"long.txt", "/dev/full"});
   EXPECT_EQ(first.status, kOutOfStringSpace);
-  EXPECT_EQ(first.out, "Out of string space\n");
+  EXPECT_EQ(first.out, "");
   EXPECT_EQ(first.err, "qorscreen: long.txt:3: Out of string space\n");
   EXPECT_FALSE(TemporaryInDev());
   EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"image.txt", "long.txt"}));

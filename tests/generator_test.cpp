@@ -102,43 +102,91 @@ TEST_F(Generator, EachArgumentIsOneName) {
   EXPECT_FALSE(dir.Exists("put.bas"));
 }
 
-TEST_F(Generator, AThirdNameIsIgnored) {
+// More names than two is a mistake of the command line (a glob that matched three drawings would
+// otherwise have the second overwritten): nothing is opened.
+TEST_F(Generator, AThirdNameIsAUsageError) {
   dir.Write("a.txt", "A\n");
-  EXPECT_EQ(Run({"a.txt", "a.bas", "c.bas"}).status, 0);
-  EXPECT_EQ(dir.Read("a.bas"), "LOCATE  1,1\r\nPRINT \"A\";\r\n");
-  EXPECT_FALSE(dir.Exists("c.bas"));
+  dir.Write("b.txt", "B\n");
+  const RunResult r = Run({"a.txt", "b.txt", "c.txt"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err,
+            "qorscreen: extra operand 'c.txt'\nTry 'qorscreen --help' for more information.\n");
+  EXPECT_EQ(dir.Read("b.txt"), "B\n");
+  EXPECT_EQ(Run({"a.txt", "--number", "b.bas", "it's\n"}).err,
+            "qorscreen: extra operand 'it'\\''s'$'\\n'\nTry 'qorscreen --help' for more "
+            "information.\n");
+  EXPECT_FALSE(dir.Exists("b.bas"));
 }
 
-// The screen's text at the end of a run whose prompts accepted the default names: the image's on
-// row 3, the output's on row 5, or both.
-const std::string kImageAsked = "\n\nImage file name:   SCREEN.TXT\n";
-const std::string kOutputAsked = "\n\n\n\nOutput file name:  SCREEN.BAS\n";
-const std::string kBothAsked =
-    "\n\nImage file name:   SCREEN.TXT\n\nOutput file name:  SCREEN.BAS\n";
-
+// An empty name is a missing one: its prompt runs, and with keys from a pipe an empty line takes
+// the default. Without a terminal nothing is written to prompt, and standard output stays empty.
 TEST_F(Generator, AnEmptyArgumentIsAMissingName) {
   struct Case {
     std::vector<std::string> args;
-    std::string screen;                 // the prompts that ran, with the names they accepted
     const char* output = "SCREEN.BAS";  // the file written
   };
   const Case cases[] = {
-      {.args = {"", "out.bas"}, .screen = kImageAsked, .output = "out.bas"},
-      {.args = {"in.txt", ""}, .screen = kOutputAsked},
-      {.args = {"", ""}, .screen = kBothAsked},
+      {.args = {"", "out.bas"}, .output = "out.bas"},
+      {.args = {"in.txt", ""}},
+      {.args = {"", ""}},
   };
   for (const Case& c : cases) {
     TempDir fresh;
     fresh.Write("SCREEN.TXT", "Default\n");
     fresh.Write("in.txt", "Given\n");
     const RunResult r =
-        RunProgram({kQorscreen, c.args[0], c.args[1]}, fresh.path().string(), "\r\r");
+        RunProgram({kQorscreen, c.args[0], c.args[1]}, fresh.path().string(), "\n\n");
     const std::string what = ::testing::PrintToString(c.args);
     EXPECT_EQ(r.status, 0) << what;
-    EXPECT_EQ(r.out, c.screen) << what;
+    EXPECT_EQ(r.out, "") << what;
+    EXPECT_EQ(r.err, "") << what;
     EXPECT_EQ(fresh.Read(c.output), c.args[0].empty() ? "LOCATE  1,1\r\nPRINT \"Default\";\r\n"
                                                       : "LOCATE  1,1\r\nPRINT \"Given\";\r\n")
         << what;
+  }
+}
+
+// Names that come as lines are taken as typed, every byte of them: UTF-8, blanks, quotes; an empty
+// line takes the default, a CR LF ends a line as a LF does, and a lone Esc ends the program.
+TEST_F(Generator, NamesFromAPipeAreTheLinesAsTyped) {
+  struct Case {
+    const char* name;
+    std::string input;
+    const char* image = nullptr;   // the image made for the run
+    const char* output = nullptr;  // the file that must hold the source
+    int status = 0;
+  };
+  const Case cases[] = {
+      {.name = "utf8",
+       .input = "b\u00E4ckerei.txt\nB\u00E4ckerei.bas\n",
+       .image = "b\u00E4ckerei.txt",
+       .output = "B\u00E4ckerei.bas"},
+      {.name = "blanks and quotes",
+       .input = " my 'form'.txt \r\nout \"1\".bas\r\n",
+       .image = " my 'form'.txt ",
+       .output = "out \"1\".bas"},
+      {.name = "empty line",
+       .input = "\nnamed.bas\n",
+       .image = "SCREEN.TXT",
+       .output = "named.bas"},
+      {.name = "no line end at the end",
+       .input = "in.txt\nlast.bas",
+       .image = "in.txt",
+       .output = "last.bas"},
+      {.name = "Esc", .input = "in.txt\n\x1b\n", .image = "in.txt", .status = 1},
+  };
+  for (const Case& c : cases) {
+    TempDir fresh;
+    fresh.Write(c.image, "Hi\n");
+    const RunResult r = RunProgram({kQorscreen}, fresh.path().string(), c.input);
+    EXPECT_EQ(r.status, c.status) << c.name << ": " << r.err;
+    EXPECT_EQ(r.out, "") << c.name;
+    if (c.output) {
+      EXPECT_EQ(fresh.Read(c.output), "LOCATE  1,1\r\nPRINT \"Hi\";\r\n") << c.name;
+    } else {
+      EXPECT_EQ(std::distance(std::filesystem::directory_iterator(fresh.path()), {}), 1) << c.name;
+    }
   }
 }
 
@@ -262,13 +310,15 @@ TEST_F(Generator, QuotesAreWrittenAsChrItems) {
 }
 
 // A run refused over one of its files, named image.txt and out.bas unless the case gives the name
-// at fault. The status's message goes to the screen, and to standard error after that name: the
-// output's when the case gives one, otherwise the image's.
+// at fault. Standard error gets the status's message after that name (the output's when the case
+// gives one, otherwise the image's) and the system's reason where it says more; nothing else is
+// written.
 struct Fault {
   const char* name;
   const char* image = "image.txt";
   const char* output = nullptr;  // out.bas when not given
   ErrorCode status;
+  const char* reason = "";
 };
 
 void PrintTo(const Fault& f, std::ostream* os) {
@@ -284,9 +334,9 @@ TEST_P(GeneratorFaults, ExitStatusMessageAndTheImageKept) {
   const Fault& f = GetParam();
   const RunResult r = Run({f.image, f.output ? f.output : "out.bas"});
   EXPECT_EQ(r.status, f.status);
-  EXPECT_EQ(r.out, Message(f.status) + "\n");
+  EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, "qorscreen: " + std::string(f.output ? f.output : f.image) + ": " +
-                       Message(f.status) + "\n");
+                       Message(f.status) + f.reason + "\n");
   EXPECT_EQ(dir.Read("image.txt"), "keep me\r\n");
   EXPECT_FALSE(dir.Exists("out.bas"));
 }
@@ -297,12 +347,21 @@ INSTANTIATE_TEST_SUITE_P(
         Fault{.name = "MissingImage", .image = "missing.txt", .status = kFileNotFound},
         Fault{.name = "MissingDirectory", .image = "nodir/a.txt", .status = kPathNotFound},
         Fault{.name = "MissingOutputDirectory", .output = "nodir/out.bas", .status = kPathNotFound},
-        Fault{.name = "DirectoryAsImage", .image = "sub", .status = kPathFileAccess},
-        Fault{.name = "DirectoryAsOutput", .output = "sub", .status = kPathFileAccess},
+        Fault{.name = "DirectoryAsImage",
+              .image = "sub",
+              .status = kPathFileAccess,
+              .reason = " (Is a directory)"},
+        Fault{.name = "DirectoryAsOutput",
+              .output = "sub",
+              .status = kPathFileAccess,
+              .reason = " (Is a directory)"},
         Fault{.name = "SameFile", .output = "image.txt", .status = kFileAlreadyOpen},
         Fault{.name = "SameFileThroughLink", .output = "link.txt", .status = kFileAlreadyOpen},
         Fault{.name = "FullDisk", .output = "/dev/full", .status = kDiskFull},
-        Fault{.name = "ReadError", .image = "/proc/self/mem", .status = kPathFileAccess}),
+        Fault{.name = "ReadError",
+              .image = "/proc/self/mem",
+              .status = kPathFileAccess,
+              .reason = " (Input/output error)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Generator, RunningProgramAsOutputIsBusy) {
@@ -313,7 +372,7 @@ TEST_F(Generator, RunningProgramAsOutputIsBusy) {
        "./busy 5 & sleep 0.2; " + kQorscreen + " image.txt busy; s=$?; kill $!; exit $s"},
       dir.path().string());
   EXPECT_EQ(r.status, kPermissionDenied);
-  EXPECT_EQ(r.out, "Permission denied\n");
+  EXPECT_EQ(r.err, "qorscreen: busy: Permission denied (Text file busy)\n");
   EXPECT_EQ(std::filesystem::file_size(dir.path() / "busy"),
             std::filesystem::file_size("/bin/sleep"));
 }
@@ -333,7 +392,7 @@ TEST_F(Generator, NoFreeFileHandle) {
   const RunResult r = RunProgram(
       {"/usr/bin/python3", "-c", hold, kQorscreen, "image.txt", "out.bas"}, dir.path().string());
   EXPECT_EQ(r.status, kTooManyFiles);
-  EXPECT_EQ(r.out, "Too many files\n");
+  EXPECT_EQ(r.err, "qorscreen: out.bas: Too many files\n");
   EXPECT_FALSE(dir.Exists("out.bas"));
 }
 
@@ -350,7 +409,7 @@ TEST_F(Generator, ReadOnlyOutputIsRefused) {
 TEST_F(Generator, MissingNameWithNoKeyboardEndsWithError62) {
   const RunResult r = Run({});
   EXPECT_EQ(r.status, kInputPastEnd);
-  EXPECT_NE(r.out.find("Input past end of file"), std::string::npos);
+  EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, "qorscreen: Input past end of file\n");  // no file concerned
 }
 
@@ -359,12 +418,12 @@ TEST_F(Generator, KeysFromAPipeAcceptBothDefaults) {
   const RunResult r = Run({}, "\r\r");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(dir.Read("SCREEN.BAS"), "LOCATE  1,1\r\nPRINT TAB( 3);\"Hi\";\r\n");
-  EXPECT_EQ(r.out, kBothAsked);
+  EXPECT_EQ(r.out, "");  // no screen's text: standard output is for data
 }
 
 TEST_F(Generator, EscapeFromAPipeCreatesNothing) {
   const RunResult r = Run({}, "\r\x1b");
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.status, 1);  // cancelled: a script that goes on with && does not go on
   EXPECT_FALSE(dir.Exists("SCREEN.BAS"));
 }
 
@@ -383,8 +442,11 @@ TEST_F(Generator, HelpAndVersionTouchNothing) {
   // After "--" it is a name like any other.
   const RunResult name = Run({"--", "--help", "out.bas"});
   EXPECT_EQ(name.status, kFileNotFound);
-  EXPECT_EQ(name.out, "File not found\n");
+  EXPECT_EQ(name.out, "");
   EXPECT_EQ(name.err, "qorscreen: --help: File not found\n");
+  // The short forms.
+  EXPECT_EQ(Run({"-h"}).out, help.out);
+  EXPECT_EQ(Run({"a", "-V"}).out, version.out);
 }
 
 TEST_F(Generator, AClosedPipeAsOutputEndsWithTheErrorsOwnCode) {
@@ -395,6 +457,69 @@ TEST_F(Generator, AClosedPipeAsOutputEndsWithTheErrorsOwnCode) {
       dir.path().string());
   EXPECT_EQ(r.status, kFileNotFound);
   EXPECT_FALSE(dir.Exists("out.bas"));
+}
+
+// "-" names standard input as the image and standard output as the output, as in GNU tools;
+// "./-" is a file of that name.
+TEST_F(Generator, DashIsStandardInputOrOutput) {
+  const std::string image = "Add customers\r\n\r\n  Name\r\n";
+  const std::string source =
+      "LOCATE  1,1\r\nPRINT \"Add customers\";\r\nLOCATE  3,1\r\nPRINT TAB( 3);\"Name\";\r\n";
+  dir.Write("form.txt", image);
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string input = "";
+    std::string out = "";           // standard output
+    const char* file = "form.bas";  // the file that holds the source, or none
+  };
+  const Case cases[] = {
+      {.name = "image from standard input", .args = {"-", "form.bas"}, .input = image},
+      {.name = "source to standard output",
+       .args = {"form.txt", "-"},
+       .out = source,
+       .file = nullptr},
+      {.name = "both", .args = {"-", "-"}, .input = image, .out = source, .file = nullptr},
+      {.name = "a file named -", .args = {"form.txt", "./-"}, .file = "-"},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(dir.path() / "form.bas");
+    const RunResult r = Run(c.args, c.input);
+    EXPECT_EQ(r.status, 0) << c.name << ": " << r.err;
+    EXPECT_EQ(r.out, c.out) << c.name;
+    EXPECT_EQ(r.err, "") << c.name;
+    if (c.file) {
+      EXPECT_EQ(dir.Read(c.file), source) << c.name;
+    }
+  }
+  // Numbered source through a pipe, as a user pipes it on.
+  const RunResult piped = RunProgram(
+      {"/bin/sh", "-c", kQorscreen + " --number form.txt - | head -1"}, dir.path().string());
+  EXPECT_EQ(piped.out, "10 LOCATE  1,1\r\n");
+  // Standard output that is the image itself is refused before anything is written.
+  const RunResult same =
+      RunProgram({"/bin/sh", "-c", kQorscreen + " form.txt - >> form.txt"}, dir.path().string());
+  EXPECT_EQ(same.status, kFileAlreadyOpen);
+  EXPECT_EQ(same.err, "qorscreen: -: File already open\n");
+  EXPECT_EQ(dir.Read("form.txt"), image);
+}
+
+// The diagnostic never writes a name's control bytes raw: a name cannot move the cursor or clear
+// the terminal that shows the message.
+TEST_F(Generator, NamesWithControlBytesAreQuotedInTheDiagnostic) {
+  const RunResult r = Run({"bad\x1b[2J\n.txt", "out.bas"});
+  EXPECT_EQ(r.status, kFileNotFound);
+  EXPECT_EQ(r.err, "qorscreen: 'bad'$'\\033''[2J'$'\\n''.txt': File not found\n");
+}
+
+// The help into a pipe that nobody reads any more: said, with the error's status, not a death by
+// SIGPIPE.
+TEST_F(Generator, HelpIntoAClosedPipeIsAFailureNotASignal) {
+  const RunResult r =
+      RunProgram({"/bin/bash", "-c",
+                  "{ sleep 0.2; " + kQorscreen + " --help; echo \"status $?\" >&2; } | true"},
+                 dir.path().string());
+  EXPECT_EQ(r.err, "qorscreen: standard output: Path/File access error (Broken pipe)\nstatus 75\n");
 }
 
 }  // namespace

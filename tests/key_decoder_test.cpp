@@ -178,9 +178,9 @@ TEST(KeyDecoder, Table) {
 
 // Decodes bytes fed in the parts that the cut positions make, reading after each part.
 Keys DecodeInParts(std::string_view bytes, const std::vector<std::size_t>& cuts,
-                   bool lineFeedIsEnter = false) {
+                   bool typedAsLines = false) {
   KeyDecoder d(true, 127);
-  d.SetLineFeedIsEnter(lineFeedIsEnter);
+  d.SetTypedAsLines(typedAsLines);
   Keys keys;
   std::size_t from = 0;
   auto feed = [&](std::size_t to, bool expired) {
@@ -209,44 +209,43 @@ TEST(KeyDecoder, EveryCaseSplitAnywhereGivesTheSameKeys) {
 
 struct LineCase {
   std::string bytes;
-  bool lineFeedIsEnter;
+  bool typedAsLines;
   std::vector<std::size_t> cuts = {};
   Keys keys;
 };
 
 TEST(KeyDecoder, LineFeeds) {
-  const std::string enter = "\r", lf = "\n";
+  const std::string enter = "\r";
   const LineCase cases[] = {
-      // A line feed is a key of its own when keys come one by one.
-      {.bytes = "\n", .lineFeedIsEnter = false, .keys = {lf}},
-      {.bytes = "\r\n", .lineFeedIsEnter = false, .keys = {enter, lf}},
+      // A line feed is Enter however it comes: Ctrl-J, or Enter typed before raw mode was taken.
+      {.bytes = "\n", .typedAsLines = false, .keys = {enter}},
+      {.bytes = "\r\n", .typedAsLines = false, .keys = {enter}},
+      {.bytes = "a\nb\n", .typedAsLines = false, .cuts = {2}, .keys = {"a", enter, "b", enter}},
       // Typed lines: LF is Enter, and CR LF counts once, also when a read ends between them.
-      {.bytes = "\n", .lineFeedIsEnter = true, .keys = {enter}},
-      {.bytes = "\n\n", .lineFeedIsEnter = true, .keys = {enter, enter}},
-      {.bytes = "\r\n", .lineFeedIsEnter = true, .keys = {enter}},
-      {.bytes = "\r\n", .lineFeedIsEnter = true, .cuts = {1}, .keys = {enter}},
+      {.bytes = "\n", .typedAsLines = true, .keys = {enter}},
+      {.bytes = "\n\n", .typedAsLines = true, .keys = {enter, enter}},
+      {.bytes = "\r\n", .typedAsLines = true, .keys = {enter}},
+      {.bytes = "\r\n", .typedAsLines = true, .cuts = {1}, .keys = {enter}},
       {.bytes = "a\r\nb\r\n",
-       .lineFeedIsEnter = true,
+       .typedAsLines = true,
        .cuts = {2, 6},
        .keys = {"a", enter, "b", enter}},
-      {.bytes = "\r\r\n", .lineFeedIsEnter = true, .keys = {enter, enter}},
-      {.bytes = "\r\n\n", .lineFeedIsEnter = true, .cuts = {1, 2}, .keys = {enter, enter}},
-      {.bytes = "\ra\n", .lineFeedIsEnter = true, .keys = {enter, "a", enter}},
+      {.bytes = "\r\r\n", .typedAsLines = true, .keys = {enter, enter}},
+      {.bytes = "\r\n\n", .typedAsLines = true, .cuts = {1, 2}, .keys = {enter, enter}},
+      {.bytes = "\ra\n", .typedAsLines = true, .keys = {enter, "a", enter}},
       // A key between CR and LF, or a sequence, makes the line feed an Enter of its own.
-      {.bytes = "\r\x1b[A\n",
-       .lineFeedIsEnter = true,
-       .keys = {enter, ExtendedKey(scan::kUp), enter}},
+      {.bytes = "\r\x1b[A\n", .typedAsLines = true, .keys = {enter, ExtendedKey(scan::kUp), enter}},
       // Typed lines: Esc comes with the line's end, and both are keys.
-      {.bytes = "\x1b\n", .lineFeedIsEnter = true, .keys = {"\x1b", enter}},
-      {.bytes = "\x1b\r\n", .lineFeedIsEnter = true, .cuts = {1, 2}, .keys = {"\x1b", enter}},
+      {.bytes = "\x1b\n", .typedAsLines = true, .keys = {"\x1b", enter}},
+      {.bytes = "\x1b\r\n", .typedAsLines = true, .cuts = {1, 2}, .keys = {"\x1b", enter}},
       // Keys one by one: ESC CR is Alt+Enter, which has no PC code.
-      {.bytes = "\x1b\ra", .lineFeedIsEnter = false, .keys = {"a"}},
+      {.bytes = "\x1b\ra", .typedAsLines = false, .keys = {"a"}},
       // CR inside a broken sequence still pairs with the line feed after it.
-      {.bytes = "\x1b[1\r\n", .lineFeedIsEnter = true, .cuts = {4}, .keys = {enter}},
+      {.bytes = "\x1b[1\r\n", .typedAsLines = true, .cuts = {4}, .keys = {enter}},
   };
   for (const LineCase& c : cases)
-    EXPECT_EQ(DecodeInParts(c.bytes, c.cuts, c.lineFeedIsEnter), c.keys)
-        << ::testing::PrintToString(c.bytes) << " line feed is Enter: " << c.lineFeedIsEnter;
+    EXPECT_EQ(DecodeInParts(c.bytes, c.cuts, c.typedAsLines), c.keys)
+        << ::testing::PrintToString(c.bytes) << " typed as lines: " << c.typedAsLines;
 }
 
 TEST(KeyDecoder, WaitsForTheRestOfASequence) {

@@ -90,6 +90,10 @@ TEST(CommandLine, OptionsAnywhereBeforeTheEnd) {
       {.args = {"a", "--help", "b"}, .request = Request::kHelp, .names = {"a", "b"}},
       {.args = {"--version"}, .request = Request::kVersion},
       {.args = {"--version", "--help"}, .request = Request::kHelp},
+      {.args = {"-h"}, .request = Request::kHelp},
+      {.args = {"a", "-V", "b"}, .request = Request::kVersion, .names = {"a", "b"}},
+      // Help is help, whatever the names.
+      {.args = {"a", "b", "c", "--help"}, .request = Request::kHelp, .names = {"a", "b", "c"}},
   };
   for (const Case& c : cases) {
     const CommandLine line = Read(c.args);
@@ -115,6 +119,9 @@ TEST(CommandLine, WrongOptionsSayWhatIsWrong) {
       {.args = {"a", "-x"}, .problem = "invalid option -- 'x'"},
       {.args = {"--utf8=yes"}, .problem = "option '--utf8' doesn't allow an argument"},
       {.args = {"--help=all"}, .problem = "option '--help' doesn't allow an argument"},
+      {.args = {"a", "b", "c"}, .problem = "extra operand 'c'"},
+      {.args = {"a", "b", "c", "d"}, .problem = "extra operand 'c'"},
+      {.args = {"a", "--", "b", "-x\n"}, .problem = "extra operand '-x'$'\\n'"},
   };
   for (const Case& c : cases) {
     const CommandLine line = Read(c.args);

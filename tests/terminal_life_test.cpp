@@ -63,7 +63,7 @@ TEST_F(Life, StopContinueAndResizePaintTheScreenAgain) {
         << trigger.name;
     // The editor goes on as before: insert mode, the same text.
     t.Send("c\r\x1b");
-    EXPECT_EQ(t.Wait(), 0) << trigger.name;
+    EXPECT_EQ(t.Wait(), 1) << trigger.name;  // Esc in the second prompt
     EXPECT_EQ(t.RowText(3), "Image file name:   ABCREEN.TXT") << trigger.name;
     EXPECT_TRUE(SameModes(t.ModesBefore(), t.ModesNow())) << trigger.name;
   }
@@ -92,8 +92,8 @@ TEST_F(Life, GrowingShowsWhatANarrowTerminalCutOff) {
   EXPECT_SCREEN(t, 'c', typed);
   t.Send("\x1b");
   wide.Send("\x1b");
-  EXPECT_EQ(t.Wait(), 0);
-  EXPECT_EQ(wide.Wait(), 0);
+  EXPECT_EQ(t.Wait(), 1);  // Esc: cancelled
+  EXPECT_EQ(wide.Wait(), 1);
 }
 
 TEST_F(Life, ClearingABiggerTerminalClearsAllOfIt) {
@@ -109,19 +109,23 @@ TEST_F(Life, ClearingABiggerTerminalClearsAllOfIt) {
       EXPECT_EQ(t.ColorsAt(r, c).bg, 0) << r << "," << c;  // black, the clear's background
   }
   t.Send("\x1b");
-  EXPECT_EQ(t.Wait(), 0);
+  EXPECT_EQ(t.Wait(), 1);
 }
 
+// A dumb terminal takes no control sequences: each prompt is a line of text with its default,
+// and the answer is the line the terminal's own editing delivers (echoed by it, not by us).
 TEST_F(Life, DumbTerminalGetsTextAndTypedLines) {
   PtyTerm t;
   t.Start({kQorscreen}, dir.path().string(), {{"TERM", "dumb"}});
-  t.Settle(200ms);
-  t.Send("\r\r");  // Enter twice, as the terminal's own line editing delivers it
-  EXPECT_EQ(t.Wait(), 0);
-  EXPECT_EQ(t.Output().find('\x1b'), std::string::npos) << ::testing::PrintToString(t.Output());
-  EXPECT_NE(t.Output().find("Image file name:   SCREEN.TXT\r\n\r\nOutput file name:  SCREEN.BAS"),
-            std::string::npos)
+  ASSERT_TRUE(t.WaitFor([&] { return t.RowText(1) == "Image file name: [SCREEN.TXT]"; }))
       << ::testing::PrintToString(t.Output());
+  EXPECT_EQ(t.CursorNow(), (Cursor{1, 31, true}));
+  t.Send("\r");  // Enter on its own: the default
+  ASSERT_TRUE(t.WaitFor([&] { return t.RowText(2) == "Output file name: [SCREEN.BAS]"; }))
+      << ::testing::PrintToString(t.Output());
+  t.Send("\r");
+  EXPECT_EQ(t.Wait(), 0);
+  EXPECT_EQ(t.Output(), "Image file name: [SCREEN.TXT] \r\nOutput file name: [SCREEN.BAS] \r\n");
   EXPECT_EQ(dir.Read("SCREEN.BAS"),
             "LOCATE  1,1\r\nPRINT \"Hello\";\r\nLOCATE  2,1\r\nPRINT TAB( 4);\"World\";\r\n");
   EXPECT_TRUE(SameModes(t.ModesBefore(), t.ModesNow()));
@@ -136,8 +140,7 @@ TEST_F(Life, OutputRedirectedStillShowsThePrompts) {
   ASSERT_TRUE(FieldShown(t, 5));
   t.Send("\r");
   EXPECT_EQ(t.Wait(), 0);
-  EXPECT_EQ(dir.Read("log"),
-            "\n\nImage file name:   SCREEN.TXT\n\nOutput file name:  SCREEN.BAS\n");
+  EXPECT_EQ(dir.Read("log"), "");  // standard output is for data, not the screen's text
   EXPECT_TRUE(dir.Exists("SCREEN.BAS"));
   EXPECT_TRUE(SameModes(t.ModesBefore(), t.ModesNow()));
 }
@@ -150,8 +153,8 @@ TEST_F(Life, BothNamesWithOutputRedirectedLeaveTheTerminalAlone) {
   EXPECT_EQ(t.Wait(), kFileNotFound);
   // Only the diagnostic line reaches the terminal, as plain text after what was there.
   EXPECT_EQ(t.RowText(1), "keep thisqorscreen: missing.txt: File not found");
-  EXPECT_EQ(t.Output().find('\x1b'), std::string::npos);
-  EXPECT_EQ(dir.Read("log"), "File not found\n");
+  EXPECT_EQ(t.Output(), "qorscreen: missing.txt: File not found\r\n");
+  EXPECT_EQ(dir.Read("log"), "");
 }
 
 TEST_F(Life, ConversionsStartedAtOnceKeepTheTerminalsModes) {
@@ -194,7 +197,7 @@ TEST_F(Life, ASignalIgnoredAtStartStaysIgnored) {
   t.Send("z");
   ASSERT_TRUE(t.WaitFor([&] { return t.RowText(3) == "Image file name:   zCREEN.TXT"; }));
   t.Send("\x1b");
-  EXPECT_EQ(t.Wait(), 0);
+  EXPECT_EQ(t.Wait(), 1);
   EXPECT_EQ(t.RowText(3), "Image file name:   ZCREEN.TXT");
 }
 
@@ -212,7 +215,7 @@ TEST_F(Life, ContinueSignalsDuringTheEndDoNotTakeTheTerminalAgain) {
       _exit(0);
     }
     t.Send("\x1b");
-    EXPECT_EQ(t.Wait(), 0);
+    EXPECT_EQ(t.Wait(), 1);
     kill(flooder, SIGKILL);
     waitpid(flooder, nullptr, 0);
     EXPECT_TRUE(SameModes(t.ModesBefore(), t.ModesNow())) << "run " << run;

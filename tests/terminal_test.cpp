@@ -14,55 +14,54 @@ namespace {
 
 using namespace testing_pty;
 
-TEST(Terminal, MissingImageWithBothNames) {
-  TempDir dir;
-  PtyTerm t;
-  t.Start({kQorscreen, "missing.txt", "out.bas"}, dir.path().string());
-  EXPECT_EQ(t.Wait(), kFileNotFound);
-  EXPECT_SCREEN(t, 'c', R"(
-|File not found                                                                  |
-|^                                                                                |
-|                                                                                |*23
-)");
-  EXPECT_EQ(t.Bells(), 1);
-  EXPECT_TRUE(SameModes(t.ModesBefore(), t.ModesNow()));
-  EXPECT_FALSE(dir.Exists("out.bas"));
-}
+// A conversion with both names, as make runs it, in a terminal that holds make's earlier lines:
+// nothing is drawn, the terminal keeps its text and modes, and only a failure writes its line on
+// standard error, where the cursor stands.
+struct BatchCase {
+  const char* name;
+  std::vector<std::string> args;
+  int status = 0;
+  const char* said = "";  // standard error, which is the terminal here
+};
 
-TEST(Terminal, FailureWhileClosingIsReportedLikeAnyOther) {
-  TempDir dir;
-  dir.Write("image.txt", "Hi\r\n");
-  PtyTerm t;
-  t.Start({kQorscreen, "image.txt", "/dev/full"}, dir.path().string());
-  EXPECT_EQ(t.Wait(), kDiskFull);
-  EXPECT_SCREEN(t, 'c', R"(
-|Disk full                                                                       |
-|^                                                                                |
-|                                                                                |*23
-)");
-  EXPECT_EQ(t.Bells(), 1);
-  EXPECT_EQ(dir.Read("image.txt"), "Hi\r\n");
-}
-
-TEST(Terminal, GoodConversionLeavesTheClearedScreen) {
-  TempDir dir;
-  dir.Write("image.txt", "Add customers\r\n\r\n    2. Name\r\n");
-  PtyTerm t;
-  t.Paint("old text\r\nmore old text");
-  t.Start({kQorscreen, "image.txt", "out.bas"}, dir.path().string());
-  EXPECT_EQ(t.Wait(), 0);
-  EXPECT_SCREEN(t, 'c', R"(
-|^                                                                                |
-|                                                                                |*24
-)");
-  EXPECT_EQ(t.Bells(), 0);
-  EXPECT_TRUE(SameModes(t.ModesBefore(), t.ModesNow()));
-  EXPECT_EQ(
-      dir.Read("out.bas"),
-      "LOCATE  1,1\r\nPRINT \"Add customers\";\r\nLOCATE  3,1\r\nPRINT TAB( 5);\"2. Name\";\r\n");
-  // The terminal gets the cursor in its own shape and plain colours back.
-  EXPECT_NE(t.Output().find("\x1b[0m"), std::string::npos);
-  EXPECT_NE(t.Output().find("\x1b[0 q"), std::string::npos);
+TEST(Terminal, BothNamesLeaveTheTerminalAsItWas) {
+  const BatchCase cases[] = {
+      {.name = "done", .args = {"image.txt", "out.bas"}},
+      {.name = "missing image",
+       .args = {"missing.txt", "out.bas"},
+       .status = kFileNotFound,
+       .said = "qorscreen: missing.txt: File not found\r\n"},
+      {.name = "failure while closing",
+       .args = {"image.txt", "/dev/full"},
+       .status = kDiskFull,
+       .said = "qorscreen: /dev/full: Disk full\r\n"},
+  };
+  for (const BatchCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    dir.Write("image.txt", "Add customers\r\n\r\n    2. Name\r\n");
+    PtyTerm t;
+    t.Paint("\x1b[32mmake: Entering directory '/src'\x1b[0m\r\ncc -c a.c\r\n");
+    std::vector<std::string> argv{kQorscreen};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    t.Start(argv, dir.path().string());
+    EXPECT_EQ(t.Wait(), c.status);
+    EXPECT_EQ(t.Output(), c.said);  // not a byte more: no clear, no colours, no cursor, no bell
+    EXPECT_EQ(t.RowText(1), "make: Entering directory '/src'");
+    EXPECT_EQ(t.ColorsAt(1, 1), (Colors{2, -1}));
+    EXPECT_EQ(t.RowText(2), "cc -c a.c");
+    EXPECT_EQ(t.RowText(3), std::string(c.said).substr(0, std::string(c.said).find('\r')));
+    EXPECT_EQ(t.Bells(), 0);
+    EXPECT_TRUE(SameModes(t.ModesBefore(), t.ModesNow()));
+    EXPECT_EQ(dir.Read("image.txt"), "Add customers\r\n\r\n    2. Name\r\n");
+    if (c.status == 0) {
+      EXPECT_EQ(dir.Read("out.bas"),
+                "LOCATE  1,1\r\nPRINT \"Add customers\";\r\nLOCATE  3,1\r\nPRINT TAB( 5);\"2. "
+                "Name\";\r\n");
+    } else {
+      EXPECT_FALSE(dir.Exists("out.bas"));
+    }
+  }
 }
 
 }  // namespace
@@ -94,7 +93,7 @@ TEST_F(Prompts, FirstPromptScreen) {
 )");
   EXPECT_EQ(t.CursorShape(), VTERM_PROP_CURSORSHAPE_UNDERLINE);
   t.Send("\x1b");
-  EXPECT_EQ(t.Wait(), 0);
+  EXPECT_EQ(t.Wait(), 1);  // Esc: cancelled
   ExpectModesRestored();
 }
 
@@ -109,8 +108,9 @@ TEST_F(Prompts, EnterEnterConvertsTheDefaults) {
 |                                                                                |*2
 |Image file name:   {w:SCREEN.TXT                                   }                |
 |                                                                                |
-|Output file name:  {w:SCREEN.BAS^                                   }                |
-|                                                                                |*20
+|Output file name:  {w:SCREEN.BAS                                   }                |
+|^                                                                                |
+|                                                                                |*19
 )");
   EXPECT_EQ(dir.Read("SCREEN.BAS"),
             "LOCATE  1,1\r\nPRINT \"Hello\";\r\nLOCATE  2,1\r\nPRINT TAB( 4);\"World\";\r\n");
@@ -162,7 +162,7 @@ TEST_F(Prompts, ForeignKeysNeverLeakIntoTheField) {
   t.Send("\x1b[1;2R");                    // after start-up this is Shift+F3, refused
   ASSERT_TRUE(t.WaitFor([&] { return t.Bells() == 2; }));
   t.Send("\x1b");
-  EXPECT_EQ(t.Wait(), 0);
+  EXPECT_EQ(t.Wait(), 1);  // Esc: cancelled
   EXPECT_EQ(t.RowText(3), "Image file name:   SCREEN.TXT");
   EXPECT_EQ(t.Bells(), 2);
 }
@@ -175,7 +175,7 @@ TEST_F(Prompts, SequenceSplitAcrossReadsIsOneKey) {
   t.Send("[C");  // Right, not Esc followed by "[C"
   ASSERT_TRUE(t.WaitFor([&] { return t.CursorNow() == Cursor{3, 21, true}; }));
   t.Send("x\r\x1b");
-  EXPECT_EQ(t.Wait(), 0);
+  EXPECT_EQ(t.Wait(), 1);                                    // Esc: cancelled
   EXPECT_EQ(t.RowText(3), "Image file name:   SXREEN.TXT");  // shown in capitals
   EXPECT_EQ(t.Bells(), 0);
 }
@@ -186,19 +186,22 @@ TEST_F(Prompts, EscapeEndsWithNoFileOpened) {
   t.Send("\r");
   ASSERT_TRUE(FieldShown(t, 5));
   t.Send("x\x1b");
-  EXPECT_EQ(t.Wait(), 0);
+  EXPECT_EQ(t.Wait(), 1);  // Esc: cancelled
   EXPECT_SCREEN(t, 'c', R"(
 |                                                                                |*2
 |Image file name:   {w:SCREEN.TXT                                   }                |
 |                                                                                |
-|Output file name:  {w:xCREEN.BAS^                                   }                |
-|                                                                                |*20
+|Output file name:  {w:xCREEN.BAS                                   }                |
+|^                                                                                |
+|                                                                                |*19
 )");
   EXPECT_FALSE(dir.Exists("SCREEN.BAS"));
   EXPECT_FALSE(dir.Exists("xCREEN.BAS"));
   ExpectModesRestored();
 }
 
+// The message right after the shown name, as ever; the end puts the cursor on a line of its own
+// below, where the line on standard error (the terminal here) follows.
 TEST_F(Prompts, MissingImageReportedRightAfterTheOutputName) {
   StartQorscreen({"missing.txt"});
   ASSERT_TRUE(FieldShown(t, 5));
@@ -207,8 +210,9 @@ TEST_F(Prompts, MissingImageReportedRightAfterTheOutputName) {
   EXPECT_SCREEN(t, 'c', R"(
 |                                                                                |*4
 |Output file name:  {w:SCREEN.BAS}File not found{w:                     }                |
+|{t:qorscreen: missing.txt: File not found}                                          |
 |^                                                                                |
-|                                                                                |*19
+|                                                                                |*18
 )");
   EXPECT_EQ(t.Bells(), 1);
   EXPECT_FALSE(dir.Exists("SCREEN.BAS"));
@@ -238,7 +242,7 @@ TEST_F(Prompts, StopAndContinueGiveTheTerminalBackAndTakeItAgain) {
   ASSERT_TRUE(t.WaitFor([&] { return SameModes(raw, t.ModesNow()); }));
   EXPECT_EQ(t.CursorNow(), (Cursor{3, 20, true}));
   t.Send("z\x1b");
-  EXPECT_EQ(t.Wait(), 0);
+  EXPECT_EQ(t.Wait(), 1);  // Esc: cancelled
   EXPECT_EQ(t.RowText(3), "Image file name:   ZCREEN.TXT");
   ExpectModesRestored();
 }
@@ -246,8 +250,8 @@ TEST_F(Prompts, StopAndContinueGiveTheTerminalBackAndTakeItAgain) {
 TEST_F(Prompts, LinuxConsoleCursorShapes) {
   t.Start({kQorscreen}, dir.path().string(), {{"TERM", "linux"}});
   ASSERT_TRUE(FieldShown(t, 3));
-  t.Send("\x1b[2~\x1b");  // insert mode: a block cursor
-  EXPECT_EQ(t.Wait(), 0);
+  t.Send("\x1b[2~\x1b");   // insert mode: a block cursor
+  EXPECT_EQ(t.Wait(), 1);  // Esc: cancelled
   const std::string& out = t.Output();
   const auto underline = out.find("\x1b[?2c"), block = out.find("\x1b[?6c"),
              reset = out.rfind("\x1b[?0c");
@@ -259,15 +263,54 @@ TEST_F(Prompts, LinuxConsoleCursorShapes) {
   EXPECT_EQ(out.find(" q"), std::string::npos);  // no DECSCUSR for the Linux console
 }
 
+// Enter typed before the first prompt takes the keyboard comes as a line feed, and is Enter.
+TEST_F(Prompts, EnterTypedAheadIsEnter) {
+  t.Start({"/bin/sh", "-c", "sleep 0.3; exec " + kQorscreen}, dir.path().string());
+  t.Send("\r");  // the terminal is still in its normal mode: a line
+  ASSERT_TRUE(FieldShown(t, 5));
+  EXPECT_EQ(t.RowText(3), "Image file name:   SCREEN.TXT");
+  EXPECT_EQ(t.ColorsAt(3, 20), (Colors{7, 0}));  // accepted
+  t.Send("\x1b");
+  EXPECT_EQ(t.Wait(), 1);
+  EXPECT_EQ(t.Bells(), 0);
+}
+
+// With the image on standard input, the prompt for the output reads the terminal; with the source
+// on standard output, the prompt for the image is drawn on the terminal, not there.
+TEST_F(Prompts, StandardStreamsAsDataLeaveThePromptsTheTerminal) {
+  const std::string source =
+      "LOCATE  1,1\r\nPRINT \"Hello\";\r\nLOCATE  2,1\r\nPRINT TAB( 4);\"World\";\r\n";
+  {
+    PtyTerm in;
+    in.Start({"/bin/sh", "-c", "exec " + kQorscreen + " - < SCREEN.TXT"}, dir.path().string());
+    ASSERT_TRUE(FieldShown(in, 5));
+    in.Send("from-stdin.bas\r");
+    EXPECT_EQ(in.Wait(), 0);
+    EXPECT_EQ(dir.Read("from-stdin.bas"), source);
+    EXPECT_TRUE(SameModes(in.ModesBefore(), in.ModesNow()));
+  }
+  PtyTerm out;
+  out.Start({"/bin/sh", "-c", "exec " + kQorscreen + " '' - > piped.bas"}, dir.path().string());
+  ASSERT_TRUE(FieldShown(out, 3));
+  out.Send("\r");
+  EXPECT_EQ(out.Wait(), 0);
+  EXPECT_EQ(dir.Read("piped.bas"), source);  // the source alone: no screen's text, no sequence
+  EXPECT_TRUE(SameModes(out.ModesBefore(), out.ModesNow()));
+}
+
 TEST(SmallTerminal, CellsThatDoNotFitAreNotDrawn) {
   TempDir dir;
   PtyTerm t(10, 40);
   t.Start({kDemo}, dir.path().string());
   EXPECT_EQ(t.Wait(), 0);
-  EXPECT_EQ(t.RowText(1), "Qor Accounts Reveivable");
-  EXPECT_EQ(t.RowText(3), "                      1. Customer #");
-  EXPECT_EQ(t.RowText(9), "                      6. Zip Code");
+  // The form's rows 1 to 10 were drawn; its last row written on, 22, lies below the terminal, so
+  // at the end the terminal scrolled up one row to give the shell a line of its own.
+  EXPECT_EQ(t.RowText(1), "Add customers");
+  EXPECT_EQ(t.RowText(2), "                      1. Customer #");
+  EXPECT_EQ(t.RowText(8), "                      6. Zip Code");
+  EXPECT_EQ(t.RowText(9), "");
   EXPECT_EQ(t.RowText(10), "");
+  EXPECT_EQ(t.CursorNow(), (Cursor{10, 1, true}));
   EXPECT_TRUE(SameModes(t.ModesBefore(), t.ModesNow()));
 }
 

@@ -70,7 +70,7 @@ TEST_F(Tmux, EditingKeysAsTmuxSendsThem) {
   EXPECT_NE(rows[4].find("\x1b[36m"), std::string::npos) << rows[4];
   Run({"send-keys", "-t", "t", "Escape"});
   for (int i = 0; i < 300 && !dir.Exists("status"); ++i) std::this_thread::sleep_for(10ms);
-  EXPECT_EQ(dir.Read("status"), "0\n");
+  EXPECT_EQ(dir.Read("status"), "1\n");  // Esc: cancelled
   EXPECT_FALSE(dir.Exists("SCEEN.TXT"));
   EXPECT_FALSE(dir.Exists("SCREEN.BAS"));
 }

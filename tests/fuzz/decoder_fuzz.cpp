@@ -151,7 +151,7 @@ Marks Scan(std::string_view in, bool lines) {
 
 console::KeyDecoder MakeDecoder(unsigned char flags) {
   console::KeyDecoder d((flags & 1) != 0, (flags & 4) ? key::kBackspace : 0x7F);
-  d.SetLineFeedIsEnter((flags & 2) != 0);
+  d.SetTypedAsLines((flags & 2) != 0);
   return d;
 }
 
@@ -245,11 +245,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 "a printable byte on the ground is its own key");
         } else if (b == '\r') {
           Check(own == Keys{enter}, "CR is Enter");
-        } else if (b == '\n' && lines) {
+        } else if (b == '\n') {
           const bool afterCr = i > 0 && in[i - 1] == '\r' && m.mark[i - 1] == Mark::kGround;
           Check(own == (afterCr ? Keys{} : Keys{enter}), "LF is Enter, and CR LF is one Enter");
-        } else if (b == '\n') {
-          Check(own == Keys{"\n"}, "LF is a key of its own");
         }
         break;
     }

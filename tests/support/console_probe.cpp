@@ -1,4 +1,4 @@
-// Runs one named sequence of console operations, for the screen tests: console_probe NAME.
+// Runs one named sequence of console operations, for the screen tests: console_probe NAME [wait].
 #include <cstring>
 
 #include "console.h"
@@ -37,6 +37,10 @@ int main(int argc, char** argv) {
     WriteText("z");  // the cursor shows on column 80
     Bell();
   }
+  // "wait": the screen stays as the operations left it until a key comes, so that the tests see
+  // it before the end moves the cursor below it.
+  if (argc > 2 && std::strcmp(argv[2], "wait") == 0)
+    while (PollKey().empty()) WaitForKey();
   EndProgram();
   return 0;
 }

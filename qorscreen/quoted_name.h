@@ -1,0 +1,18 @@
+// File names as the messages write them: never a control byte raw, so a name cannot move the
+// cursor, clear the screen or hide itself on the terminal that shows the message.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace qorscreen {
+
+// The name as the shell would take it back: its text in single quotes, a quote in it as '\'', and
+// each run of control bytes (1-31, 127) as $'...' with the shell's escapes: 'a'$'\n''b' for a, LF,
+// b; '' for no name at all.
+std::string QuotedName(std::string_view name);
+
+// The name as it stands where nothing in it needs quoting, else QuotedName.
+std::string ShownName(std::string_view name);
+
+}  // namespace qorscreen
