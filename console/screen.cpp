@@ -1,5 +1,7 @@
 #include "screen.h"
 
+#include <algorithm>
+
 namespace console {
 
 namespace {
@@ -108,6 +110,84 @@ void Screen::Write(std::string_view text) {
   const int left = kCols - cursor_.col + 1;  // 0 in the column-81 state
   if (static_cast<int>(text.size()) > left && cursor_.col != 1) LineEnd();
   for (char ch : text) Put(static_cast<std::uint8_t>(ch));
+}
+
+bool PrintActsOn(std::uint8_t code) {
+  switch (code) {
+    case 7:
+    case 9:
+    case 10:
+    case 11:
+    case 12:
+    case 13:
+    case 28:
+    case 29:
+    case 30:
+    case 31:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void Screen::Print(std::string_view text) {
+  if (text.empty()) return;
+  ApplyPendingScroll();
+  const int left = kCols - cursor_.col + 1;  // 0 in the column-81 state
+  if (static_cast<int>(text.size()) > left && cursor_.col != 1) LineEnd();
+  for (char ch : text) {
+    const auto code = static_cast<std::uint8_t>(ch);
+    if (PrintActsOn(code)) {
+      Act(code);
+    } else {
+      Put(code);
+    }
+  }
+}
+
+// As GW-BASIC and PC-BASIC do it.
+void Screen::Act(std::uint8_t code) {
+  constexpr int kTabStop = 8;
+  switch (code) {
+    case 7:
+      if (sink_) sink_->Ring();
+      return;
+    case 9: {  // blanks up to the next tab stop; past the last one the line is full
+      if (cursor_.col > kCols) LineEnd();
+      const int stop = (cursor_.col - 1) / kTabStop * kTabStop + kTabStop + 1;
+      while (cursor_.col < stop && cursor_.col <= kCols) Put(' ');
+      return;
+    }
+    case 10:
+    case 13:
+      return LineEnd();
+    case 11:
+      cursor_.row = 1;
+      cursor_.col = 1;
+      return;
+    case 12:
+      return Clear();
+    case 28:  // right, onto the next row after the last column
+      if (cursor_.col > kCols) LineEnd();
+      ++cursor_.col;
+      return;
+    case 29:  // left, onto the end of the row above from the first column
+      if (cursor_.col > 1) {
+        cursor_.col = std::min(cursor_.col, kCols + 1) - 1;
+      } else if (cursor_.row > 1) {
+        --cursor_.row;
+        cursor_.col = kCols;
+      }
+      return;
+    case 30:
+      if (cursor_.row > 1) --cursor_.row;
+      return;
+    case 31:  // down, within the rows that scroll: row 25 goes up to 24
+      cursor_.row = cursor_.row < kScrollRows ? cursor_.row + 1 : kScrollRows;
+      return;
+    default:
+      return;
+  }
 }
 
 void Screen::TabTo(int n) {

@@ -9,6 +9,7 @@
 #include "image_rows.h"
 #include "programs.h"
 #include "run_program.h"
+#include "screen.h"
 #include "temp_dir.h"
 
 namespace {
@@ -199,5 +200,92 @@ TEST_P(BasicRandomImages, PaintTheirFirst25Rows) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, BasicRandomImages, ::testing::Range(1u, 13u));
+
+// What PRINT does with each string, control codes included, is what the console's model does:
+// PC-BASIC runs each case's PRINT after a CLS, and the model the same strings on a fresh screen.
+struct PrintCase {
+  const char* name;
+  int row, col;                     // where LOCATE puts the cursor
+  std::vector<std::string> items;   // the strings PRINT takes, each a literal or one byte
+  std::string before = "";          // a row written first, from column 1 of the case's row
+};
+
+std::string AsBasic(const std::string& item) {
+  if (item.size() == 1 && (static_cast<unsigned char>(item[0]) < 32 || item[0] == 127))
+    return "CHR$(" + std::to_string(static_cast<unsigned char>(item[0])) + ")";
+  return "\"" + item + "\"";
+}
+
+TEST_F(Basic, PrintPaintsAsTheConsoleModelDoes) {
+  const std::string x60(60, 'x'), z80(80, 'z');
+  const PrintCase cases[] = {
+      {.name = "every code between two letters", .row = 10, .col = 40, .items = {}},
+      {.name = "tab writes blanks", .row = 10, .col = 40, .items = {"A", "\t", "B"}, .before = x60},
+      {.name = "right moves over", .row = 10, .col = 40, .items = {"A", "\x1c", "B"}, .before = x60},
+      {.name = "tab past the last stop", .row = 10, .col = 75, .items = {"A", "\t", "B"}},
+      {.name = "tab from a stop", .row = 5, .col = 73, .items = {"\t", "B"}},
+      {.name = "tab before a stop", .row = 5, .col = 72, .items = {"\t", "B"}},
+      {.name = "right at the last column", .row = 10, .col = 79, .items = {"A", "\x1c", "B"}},
+      {.name = "left at the first column", .row = 10, .col = 1, .items = {"\x1d", "B"}},
+      {.name = "up at the top", .row = 1, .col = 5, .items = {"\x1e", "B"}},
+      {.name = "down at row 24", .row = 24, .col = 5, .items = {"A", "\x1f", "B"}},
+      {.name = "down at row 25", .row = 25, .col = 5, .items = {"A", "\x1f", "B"}},
+      {.name = "line feed at row 24", .row = 24, .col = 5, .items = {"A", "\n", "B"}},
+      {.name = "CR at row 25", .row = 25, .col = 5, .items = {"A", "\r", "B"}},
+      {.name = "home and clear", .row = 12, .col = 7, .items = {"A", "\v", "B", "\f", "C"}},
+      {.name = "a string too long for the row", .row = 10, .col = 75, .items = {"ABCDEFGH"}},
+      {.name = "strings that fit one by one", .row = 10, .col = 75, .items = {"AB", "CDEFGH"}},
+      {.name = "wrap on row 24 scrolls", .row = 24, .col = 79, .items = {"ABC"}},
+      {.name = "row 24 filled", .row = 24, .col = 1, .items = {z80}},
+      {.name = "row 25 filled", .row = 25, .col = 1, .items = {z80}},
+      {.name = "bell", .row = 3, .col = 3, .items = {"A", "\a", "B"}},
+  };
+  std::string program;
+  int line = 10;
+  std::vector<console::Screen> models;
+  for (const PrintCase& c : cases) {
+    std::vector<std::string> items = c.items;
+    if (items.empty())  // every byte from 1 to 31 and 127 as printed text
+      for (int code = 1; code <= 127; code = code == 31 ? 127 : code + 1)
+        items.insert(items.end(), {"a", std::string(1, static_cast<char>(code))});
+    std::string statement = std::to_string(line++) + " CLS: LOCATE 1, 1: PRINT \"top\";";
+    if (!c.before.empty()) statement += ": LOCATE " + std::to_string(c.row) + ", 1: PRINT " +
+                                        AsBasic(c.before) + ";";
+    statement += ": LOCATE " + std::to_string(c.row) + ", " + std::to_string(c.col);
+    program += statement + "\r\n";
+    // One PRINT statement per string paints as one PRINT of them all, and keeps lines short.
+    for (const std::string& item : items)
+      program += std::to_string(line++) + " PRINT " + AsBasic(item) + ";\r\n";
+    program += std::to_string(line++) + " GOSUB 60000\r\n";
+    console::Screen model;
+    model.Place(1, 1, {}, {}, {});
+    model.Write("top");
+    if (!c.before.empty()) {
+      model.Place(c.row, 1, {}, {}, {});
+      model.Write(c.before);
+    }
+    model.Place(c.row, c.col, {}, {}, {});
+    for (const std::string& item : items) model.Print(item);
+    models.push_back(model);
+  }
+  const TempDir dir;
+  const std::vector<BasicScreen> screens = ScreensOfBasic(dir.path().string(), program);
+  ASSERT_EQ(screens.size(), std::size(cases));
+  for (std::size_t i = 0; i < screens.size(); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    const console::Screen& model = models[i];
+    for (int r = 1; r <= 25; ++r) {
+      std::string row;
+      for (int col = 1; col <= 80; ++col) row += static_cast<char>(model.At(r, col).ch);
+      EXPECT_EQ(screens[i].rows[static_cast<std::size_t>(r - 1)], row) << "row " << r;
+    }
+    // PC-BASIC tells the place after a character in the last column as the next row's first.
+    const console::CursorState& cursor = model.Cursor();
+    if (cursor.col <= 80) {
+      EXPECT_EQ(screens[i].row, cursor.row);
+      EXPECT_EQ(screens[i].col, cursor.col);
+    }
+  }
+}
 
 }  // namespace

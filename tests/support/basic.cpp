@@ -52,3 +52,39 @@ std::vector<std::string> LoadAndRunInBasic(const std::string& folder, const std:
     throw std::runtime_error("PC-BASIC wrote " + std::to_string(rows.size()) + " rows");
   return rows;
 }
+
+std::vector<BasicScreen> ScreensOfBasic(const std::string& folder, const std::string& program) {
+  const std::filesystem::path here(folder);
+  TempDir home;
+  // The cursor's place goes to a text file, the screen's memory (character and attribute for
+  // each cell, behind a 7-byte header) to a file of its own: BSAVE is far faster than SCREEN().
+  const std::string whole =
+      "1 OPEN \"PLACES.OUT\" FOR OUTPUT AS #1: DEF SEG = &HB800\r\n" + program +
+      "59999 CLOSE #1: SYSTEM\r\n"
+      "60000 N = N + 1: PRINT #1, CSRLIN; POS(0)\r\n"
+      "60010 BSAVE \"S\" + MID$(STR$(N), 2) + \".BIN\", 0, 4000: RETURN\r\n";
+  { std::ofstream(here / "SCREENS.BAS", std::ios::binary) << whole; }
+  const RunResult r = RunProgram({"/bin/sh", "-c",
+                                  "HOME=\"$1\" exec pcbasic -q --interface=none "
+                                  "--load=SCREENS.BAS --exec=RUN",
+                                  "sh", home.path().string()},
+                                 folder);
+  if (r.status != 0) throw std::runtime_error("pcbasic failed: " + r.err + r.out);
+  std::istringstream places(ReadFile(here / "PLACES.OUT"));
+  std::vector<BasicScreen> screens;
+  BasicScreen screen;
+  while (places >> screen.row >> screen.col) {
+    const std::filesystem::path file = here / ("S" + std::to_string(screens.size() + 1) + ".BIN");
+    const std::string memory = ReadFile(file);
+    std::filesystem::remove(file);
+    constexpr std::size_t kHeader = 7;
+    if (memory.size() < kHeader + 4000) throw std::runtime_error("PC-BASIC saved no screen");
+    screen.rows.assign(25, std::string(80, ' '));
+    for (std::size_t cell = 0; cell < 2000; ++cell)
+      screen.rows[cell / 80][cell % 80] = memory[kHeader + 2 * cell];
+    screens.push_back(screen);
+  }
+  std::filesystem::remove(here / "SCREENS.BAS");
+  std::filesystem::remove(here / "PLACES.OUT");
+  return screens;
+}
