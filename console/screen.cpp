@@ -105,11 +105,26 @@ void Screen::Put(std::uint8_t ch) {
 }
 
 void Screen::Write(std::string_view text) {
+  Paint(text, false);
+}
+
+void Screen::Print(std::string_view text) {
+  Paint(text, true);
+}
+
+void Screen::Paint(std::string_view text, bool acting) {
   if (text.empty()) return;
   ApplyPendingScroll();
   const int left = kCols - cursor_.col + 1;  // 0 in the column-81 state
   if (static_cast<int>(text.size()) > left && cursor_.col != 1) LineEnd();
-  for (char ch : text) Put(static_cast<std::uint8_t>(ch));
+  for (char ch : text) {
+    const auto code = static_cast<std::uint8_t>(ch);
+    if (acting && PrintActsOn(code)) {
+      Act(code);
+    } else {
+      Put(code);
+    }
+  }
 }
 
 bool PrintActsOn(std::uint8_t code) {
@@ -127,21 +142,6 @@ bool PrintActsOn(std::uint8_t code) {
       return true;
     default:
       return false;
-  }
-}
-
-void Screen::Print(std::string_view text) {
-  if (text.empty()) return;
-  ApplyPendingScroll();
-  const int left = kCols - cursor_.col + 1;  // 0 in the column-81 state
-  if (static_cast<int>(text.size()) > left && cursor_.col != 1) LineEnd();
-  for (char ch : text) {
-    const auto code = static_cast<std::uint8_t>(ch);
-    if (PrintActsOn(code)) {
-      Act(code);
-    } else {
-      Put(code);
-    }
   }
 }
 

@@ -84,6 +84,7 @@ class Screen {
 
  private:
   void ApplyPendingScroll();
+  void Paint(std::string_view text, bool acting);
   void Put(std::uint8_t ch);
   void Act(std::uint8_t code);
   void Scroll();

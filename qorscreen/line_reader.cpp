@@ -38,6 +38,7 @@ LineReader::LineReader(const std::string& name, Source source) : name_(name) {
     throw FileError(err, Op::kRead, name);
   }
   id_ = {st.st_dev, st.st_ino};
+  regular_ = S_ISREG(st.st_mode);
   // A small file in one read, with a byte to spare so the end shows at once (a file that gives
   // no size, as those of /proc, counts as large); not cleared first, since the reads fill it.
   const auto size = static_cast<std::size_t>(st.st_size);
@@ -51,6 +52,7 @@ LineReader::~LineReader() {
 
 bool LineReader::Fill() {
   if (pos_ < end_) return true;
+  offset_ += end_;
   pos_ = end_ = 0;
   while (!ended_) {
     const ssize_t n = read(fd_, buffer_.get(), capacity_);
@@ -65,16 +67,38 @@ bool LineReader::Fill() {
 }
 
 bool LineReader::EndOfData() {
+  if (ctrlZ_) return true;  // nothing after a Ctrl-Z is read
   if (!Fill()) return true;
-  if (buffer_[pos_] != kCtrlZ) return false;
-  ended_ = true;  // nothing after a Ctrl-Z is read
-  pos_ = end_ = 0;
-  return true;
+  ctrlZ_ = buffer_[pos_] == kCtrlZ;
+  return ctrlZ_;
+}
+
+bool LineReader::TextAfterCtrlZ(std::size_t limit) {
+  if (!ctrlZ_) return false;
+  std::size_t at = pos_ + 1;
+  try {
+    while (limit > 0) {
+      if (at == end_) {
+        // The reads go on past the data's end: the buffer is not needed for lines any more.
+        pos_ = at;
+        if (!Fill()) return false;
+        at = pos_;
+      }
+      for (; at < end_ && limit > 0; ++at, --limit) {
+        const char c = buffer_[at];
+        if (c != ' ' && !Special(c)) return true;
+      }
+    }
+  } catch (const BasicError&) {
+    return false;
+  }
+  return false;
 }
 
 std::string LineReader::ReadLine() {
   if (EndOfData()) throw BasicError(kInputPastEnd, name_);
   ++linesRead_;
+  lineEnded_ = false;
   std::string line;
   while (!EndOfData()) {
     const char* from = buffer_.get() + pos_;
@@ -89,11 +113,9 @@ std::string LineReader::ReadLine() {
     const char c = buffer_[pos_];
     if (c == kCtrlZ) continue;  // the data ends there, and with it the line
     ++pos_;
-    if (c == '\r') {
-      if (!EndOfData() && buffer_[pos_] == '\n') ++pos_;  // CR LF counts once
-      return line;
-    }
-    if (c == '\n') return line;
+    lineEnded_ = c == '\r' || c == '\n';
+    if (c == '\r' && !EndOfData() && buffer_[pos_] == '\n') ++pos_;  // CR LF counts once
+    if (lineEnded_) return line;
     // A NUL byte is dropped.
   }
   return line;

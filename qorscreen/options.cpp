@@ -45,11 +45,18 @@ const char kHelpText[] =
 namespace {
 
 // Option codes past every character, so that getopt's optopt tells them from short options.
-enum OptionCode : int { kNumberOption = 256, kUtf8Option, kHelpOption, kVersionOption };
+enum OptionCode : int {
+  kNumberOption = 256,
+  kUtf8Option,
+  kPreviewOption,
+  kHelpOption,
+  kVersionOption
+};
 
 constexpr option kOptions[] = {
     {"number", optional_argument, nullptr, kNumberOption},
     {"utf8", no_argument, nullptr, kUtf8Option},
+    {"preview", no_argument, nullptr, kPreviewOption},
     {"help", no_argument, nullptr, kHelpOption},
     {"version", no_argument, nullptr, kVersionOption},
     {nullptr, 0, nullptr, 0},
@@ -104,6 +111,9 @@ CommandLine ReadCommandLine(int argc, char** argv) {
       case kUtf8Option:
         o.utf8Image = true;
         break;
+      case kPreviewOption:
+        if (line.request == Request::kConvert) line.request = Request::kPreview;
+        break;
       case 'h':
       case kHelpOption:
         line.request = Request::kHelp;
@@ -123,9 +133,12 @@ CommandLine ReadCommandLine(int argc, char** argv) {
     }
   }
   for (int i = optind; i < argc; ++i) line.names.emplace_back(argv[i]);
-  // Two names at most: a third is most often a drawing that a glob put in the output's place.
-  if (line.request == Request::kConvert && line.names.size() > 2)
-    return Wrong("extra operand " + QuotedName(line.names[2]));
+  // Two names at most: a third is most often a drawing that a glob put in the output's place. A
+  // preview writes nothing, so it takes the image's name alone.
+  const std::size_t most = line.request == Request::kPreview ? 1 : 2;
+  if ((line.request == Request::kConvert || line.request == Request::kPreview) &&
+      line.names.size() > most)
+    return Wrong("extra operand " + QuotedName(line.names[most]));
   return line;
 }
 

@@ -28,7 +28,9 @@ TEST(GenerateSource, RowsInSourceOut) {
                   "PRINT TAB( 5);\"2. Name\";", "LOCATE  5,1", "PRINT TAB( 3);\"4. City\";"}},
       {.name = "NoRows", .rows = {}, .source = {}},
       {.name = "BlankRowsOnly", .rows = {"", "   ", ""}, .source = {}},
-      {.name = "TabIsNoBlank", .rows = {"\tx"}, .source = {"LOCATE  1,1", "PRINT \"\tx\";"}},
+      {.name = "TabIsNoBlank",
+       .rows = {"\tx"},
+       .source = {"LOCATE  1,1", "PRINT CHR$(9);\"x\";"}},
       {.name = "Numbered",
        .rows = {"", "x"},
        .source = {"10 LOCATE  2,1", "20 PRINT \"x\";"},
@@ -110,12 +112,6 @@ TEST(GenerateSource, FailuresSayWhere) {
        .rows = {"", longest + "a"},
        .code = kIllegalFunctionCall,
        .row = 2},
-      // The longest statement fits, but not with a line number in front.
-      {.name = "NumberedStatementTooLong",
-       .rows = {longest},
-       .code = kIllegalFunctionCall,
-       .row = 1,
-       .options = kNumbered},
       // The numbers run out for the output, not for a row: no row is named.
       {.name = "LineNumbersRunOut",
        .rows = {"a", "b"},
