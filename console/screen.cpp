@@ -112,19 +112,29 @@ void Screen::Print(std::string_view text) {
   Paint(text, true);
 }
 
-void Screen::Paint(std::string_view text, bool acting) {
+void Screen::Paint(std::string_view text, bool printing) {
   if (text.empty()) return;
   ApplyPendingScroll();
-  const int left = kCols - cursor_.col + 1;  // 0 in the column-81 state
-  if (static_cast<int>(text.size()) > left && cursor_.col != 1) LineEnd();
+  // PRINT counts the column-81 state as column 80, and keeps to row 25, which does not scroll.
+  const int left = kCols - (printing ? std::min(cursor_.col, kCols) : cursor_.col) + 1;
+  const bool moves = !printing || cursor_.row != kRows;
+  if (static_cast<int>(text.size()) > left && cursor_.col != 1 && moves) LineEnd();
   for (char ch : text) {
     const auto code = static_cast<std::uint8_t>(ch);
-    if (acting && PrintActsOn(code)) {
+    if (!printing) {
+      Put(code);
+    } else if (PrintActsOn(code)) {
       Act(code);
     } else {
-      Put(code);
+      PrintPut(code);
     }
   }
+}
+
+void Screen::PrintPut(std::uint8_t ch) {
+  // On row 25 a character after column 80 takes column 80's place.
+  if (cursor_.col > kCols && cursor_.row == kRows) cursor_.col = kCols;
+  Put(ch);
 }
 
 bool PrintActsOn(std::uint8_t code) {
@@ -145,15 +155,17 @@ bool PrintActsOn(std::uint8_t code) {
   }
 }
 
-// As GW-BASIC and PC-BASIC do it.
+// As GW-BASIC does it, and PC-BASIC after it: the column-81 state is column 80 with a line end
+// to come, which a tab or a move to the right makes happen first.
 void Screen::Act(std::uint8_t code) {
   constexpr int kTabStop = 8;
+  const bool after80 = cursor_.col > kCols;
   switch (code) {
     case 7:
       if (sink_) sink_->Ring();
       return;
-    case 9: {  // blanks up to the next tab stop; past the last one the line is full
-      if (cursor_.col > kCols) LineEnd();
+    case 9: {  // blanks up to the next tab stop; after column 80, one
+      if (after80) return PrintPut(' ');
       const int stop = (cursor_.col - 1) / kTabStop * kTabStop + kTabStop + 1;
       while (cursor_.col < stop && cursor_.col <= kCols) Put(' ');
       return;
@@ -167,13 +179,22 @@ void Screen::Act(std::uint8_t code) {
       return;
     case 12:
       return Clear();
-    case 28:  // right, onto the next row after the last column
-      if (cursor_.col > kCols) LineEnd();
+    case 28:  // right; from the last column onto the next row, except at the bottom
+      if (cursor_.row == kRows && cursor_.col >= kCols) return;
+      if (after80) {
+        const bool scrolls = cursor_.row == kScrollRows;
+        LineEnd();
+        if (!scrolls) ++cursor_.col;
+        return;
+      }
+      if (cursor_.row == kScrollRows && cursor_.col == kCols) return;
       ++cursor_.col;
       return;
     case 29:  // left, onto the end of the row above from the first column
-      if (cursor_.col > 1) {
-        cursor_.col = std::min(cursor_.col, kCols + 1) - 1;
+      if (after80) {
+        cursor_.col = kCols - 1;
+      } else if (cursor_.col > 1) {
+        --cursor_.col;
       } else if (cursor_.row > 1) {
         --cursor_.row;
         cursor_.col = kCols;

@@ -61,7 +61,9 @@ class Screen {
              std::optional<int> first, std::optional<int> last);
   void Write(std::string_view text);
   // What BASIC's PRINT does with one string: Write's rule for a text that does not fit the row,
-  // and the control codes that PrintActsOn names act instead of showing their symbol.
+  // except on row 25, which PRINT never leaves for it (a character after column 80 takes column
+  // 80's place there); and the control codes that PrintActsOn names act instead of showing their
+  // symbol.
   void Print(std::string_view text);
   void LineEnd();
   void TabTo(int n);
@@ -84,8 +86,9 @@ class Screen {
 
  private:
   void ApplyPendingScroll();
-  void Paint(std::string_view text, bool acting);
+  void Paint(std::string_view text, bool printing);
   void Put(std::uint8_t ch);
+  void PrintPut(std::uint8_t ch);
   void Act(std::uint8_t code);
   void Scroll();
 

@@ -58,6 +58,8 @@ std::string DisplacedText(int row, int column, int landRow, int landCol, bool sc
                                 kScrolls;
   if (column > kCols && landRow != row)
     return "text past column 80 wraps onto row " + std::to_string(landRow);
+  if (column > kCols && row == kRows && landCol == kCols)
+    return "text past column 80 is painted over column 80: PRINT does not leave row 25";
   if (column > kCols) return "text past column 80 is painted at column " +
                              std::to_string(landCol) + " instead";
   if (landRow != row && landCol == 1)

@@ -2,7 +2,10 @@
 // GW-BASIC, loads the file that `qorscreen --number` wrote exactly as it was written.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <random>
+#include <set>
+#include <sstream>
 
 #include "basic.h"
 #include "basic_rows.h"
@@ -10,6 +13,7 @@
 #include "programs.h"
 #include "run_program.h"
 #include "screen.h"
+#include "source_model.h"
 #include "temp_dir.h"
 
 namespace {
@@ -201,6 +205,126 @@ TEST_P(BasicRandomImages, PaintTheirFirst25Rows) {
 
 INSTANTIATE_TEST_SUITE_P(Seeds, BasicRandomImages, ::testing::Range(1u, 13u));
 
+// A random drawing, and the places where it holds a pitfall: a byte that PRINT acts on, a row of
+// letters that runs past column 80 (from column 1, or from leading blanks), each said at the
+// place the warning must name. A clean drawing (no pitfalls asked for) has rows that end by
+// column 80, row 24 and 25 reaching it at times, with quotes by the dozen, code page 437 bytes and
+// the symbols of the control bytes that PRINT shows.
+struct Drawing {
+  std::vector<std::string> rows;
+  std::set<std::pair<int, int>> pitfalls;
+};
+
+Drawing RandomDrawing(unsigned seed, bool pitfalls) {
+  std::mt19937 random(seed);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+  // 0x1A would end the image; a drawing in UTF-8 can hold its symbol.
+  const std::string shown = "\x01\x02\x03\x04\x05\x06\x08\x0E\x0F\x10\x11\x12\x13\x14\x15"
+                            "\x16\x17\x18\x19\x1B\x7F";
+  const std::string acting = "\x07\x09\x0B\x0C\x1C\x1D\x1E\x1F";
+  Drawing d;
+  for (int row = 1; row <= 25; ++row) {
+    std::string line;
+    const int kind = pick(0, 9);
+    if (kind == 0) {
+      d.rows.push_back(line);
+      continue;
+    }
+    if (pitfalls && kind == 1) {  // letters past column 80
+      line.append(static_cast<std::size_t>(pick(0, 1) ? 0 : pick(1, 70)), ' ');
+      const int start = static_cast<int>(line.size()) + 1;
+      while (line.size() < static_cast<std::size_t>(pick(81, 200))) line += char(pick('a', 'z'));
+      d.pitfalls.insert({row, start == 1 ? 81 : start});
+      d.rows.push_back(line);
+      continue;
+    }
+    line.append(static_cast<std::size_t>(pick(0, 30)), ' ');
+    const bool toTheEnd = (row >= 24 && pick(0, 1)) || pick(0, 5) == 0;
+    const int length = toTheEnd ? 80 - static_cast<int>(line.size())
+                                : pick(1, 80 - static_cast<int>(line.size()));
+    for (int i = 0; i < length; ++i) {
+      const int what = pick(0, 11);
+      if (what <= 1) {
+        line += '"';
+      } else if (what == 2) {
+        line += static_cast<char>(pick(0x80, 0xFF));
+      } else if (what == 3) {
+        line += shown[static_cast<std::size_t>(pick(0, int(shown.size()) - 1))];
+      } else {
+        line += static_cast<char>(pick(0x21, 0x7E));
+      }
+    }
+    if (pitfalls && kind == 2) {  // a byte that PRINT acts on, somewhere after the indent
+      const std::size_t at = static_cast<std::size_t>(pick(0, int(line.size()) - 1));
+      if (line[at] != ' ') {
+        line[at] = acting[static_cast<std::size_t>(pick(0, int(acting.size()) - 1))];
+        d.pitfalls.insert({row, int(at) + 1});
+      }
+    }
+    d.rows.push_back(line);
+  }
+  return d;
+}
+
+// The places that the warnings on standard error name, "image.txt:ROW:COL: warning: ...".
+std::set<std::pair<int, int>> WarnedPlaces(const std::string& err) {
+  std::set<std::pair<int, int>> places;
+  std::istringstream lines(err);
+  for (std::string line; std::getline(lines, line);) {
+    int row = 0, column = 0;
+    char rest[16];
+    if (std::sscanf(line.c_str(), "image.txt:%d:%d: %15s", &row, &column, rest) == 3 &&
+        std::string(rest) == "warning:") {
+      places.insert({row, column});
+    } else {
+      ADD_FAILURE() << "not a warning: " << line;
+    }
+  }
+  return places;
+}
+
+class BasicRandomDrawings : public Basic, public ::testing::WithParamInterface<unsigned> {};
+
+// The rule of the warnings, with PC-BASIC loading the file as written: every pitfall is warned
+// about at its place, a clean drawing is not warned about, and without a warning PC-BASIC's
+// screen is the drawing cell for cell. Whatever the drawing, the screen is what the console's
+// model paints for the same source, which is what decides the warnings.
+TEST_P(BasicRandomDrawings, AreWarnedAboutWhereverThePaintDiffers) {
+  for (const bool pitfalls : {false, true}) {
+    const Drawing d = RandomDrawing(GetParam(), pitfalls);
+    std::string image;
+    for (const std::string& row : d.rows) image += row + "\r\n";
+    TempDir dir;
+    dir.Write("image.txt", image);
+    const RunResult r =
+        RunProgram({kQorscreen, "--number", "image.txt", "image.bas"}, dir.path().string());
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::set<std::pair<int, int>> warned = WarnedPlaces(r.err);
+    const std::string what = "seed " + std::to_string(GetParam()) +
+                             (pitfalls ? " with pitfalls:\n" : ", clean:\n") + r.err;
+    for (const auto& place : d.pitfalls)
+      EXPECT_TRUE(warned.contains(place))
+          << "no warning at " << place.first << ":" << place.second << ", " << what;
+    if (!pitfalls) EXPECT_EQ(r.err, "") << what;
+
+    const std::vector<std::string> painted = LoadAndRunInBasic(dir.path().string(), "image.bas");
+    std::vector<std::string> source;
+    std::istringstream lines(dir.Read("image.bas"));
+    for (std::string line; std::getline(lines, line);) source.push_back(line.substr(0, line.size() - 1));
+    std::vector<std::string> modelled = RowsOf(PaintedByModel(source));
+    for (std::string& row : modelled) row.erase(row.find_last_not_of(' ') + 1);
+    EXPECT_EQ(painted, modelled) << what;
+    if (!warned.empty()) continue;
+    for (std::size_t r = 0; r < 25; ++r) {
+      std::string drawn = r < d.rows.size() ? d.rows[r] : "";
+      drawn.erase(drawn.find_last_not_of(' ') + 1);
+      EXPECT_EQ(painted[r], drawn) << "row " << r + 1 << ", " << what;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, BasicRandomDrawings, ::testing::Range(1u, 17u));
+
 // What PRINT does with each string, control codes included, is what the console's model does:
 // PC-BASIC runs each case's PRINT after a CLS, and the model the same strings on a fresh screen.
 struct PrintCase {
@@ -239,6 +363,27 @@ TEST_F(Basic, PrintPaintsAsTheConsoleModelDoes) {
       {.name = "row 24 filled", .row = 24, .col = 1, .items = {z80}},
       {.name = "row 25 filled", .row = 25, .col = 1, .items = {z80}},
       {.name = "bell", .row = 3, .col = 3, .items = {"A", "\a", "B"}},
+      // After a character in column 80, and on row 25, which PRINT does not scroll.
+      {.name = "too long on row 25", .row = 25, .col = 75, .items = {"ABCDEFGH"}},
+      {.name = "after column 80 on row 25", .row = 25, .col = 79, .items = {"MN", "OP"}},
+      {.name = "line feed on row 25", .row = 25, .col = 78, .items = {"IJK", "\n", "L"}},
+      {.name = "left after column 80", .row = 10, .col = 79, .items = {"FG", "\x1d", "H"}},
+      {.name = "tab after column 80", .row = 10, .col = 79, .items = {"FG", "\t", "H"}},
+      {.name = "tab after column 80, row 24", .row = 24, .col = 79, .items = {"FG", "\t", "H"}},
+      {.name = "tab after column 80, row 25", .row = 25, .col = 79, .items = {"FG", "\t"}},
+      {.name = "tab at column 80, row 25", .row = 25, .col = 80, .items = {"\t", "H"}},
+      {.name = "right after column 80", .row = 11, .col = 79, .items = {"FG", "\x1c", "H"}},
+      {.name = "right after column 80, row 24", .row = 24, .col = 79, .items = {"FG", "\x1c", "H"}},
+      {.name = "right at column 80, row 24", .row = 24, .col = 80, .items = {"\x1c", "H"}},
+      {.name = "right at column 80", .row = 11, .col = 80, .items = {"\x1c", "H"}},
+      {.name = "right on row 25", .row = 25, .col = 79, .items = {"F", "\x1c", "H", "I"}},
+      {.name = "right, left after column 80, row 25",
+       .row = 25,
+       .col = 79,
+       .items = {"FG", "\x1c", "\x1d", "H"}},
+      {.name = "up after column 80, row 25", .row = 25, .col = 79, .items = {"FG", "\x1e", "H"}},
+      {.name = "down after column 80, row 25", .row = 25, .col = 79, .items = {"FG", "\x1f", "H"}},
+      {.name = "row 25 wide", .row = 25, .col = 40, .items = {std::string(50, 't'), "u"}},
   };
   std::string program;
   int line = 10;

@@ -148,7 +148,7 @@ TEST(GenerateSource, NumberedLinesFitTheLineBuffer) {
       {std::string(100, ' ') + std::string(77, 'f') + "\"" + std::string(400, 'g')},
       // From row 24, where the text scrolls the screen as it wraps.
       {"", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "",
-       "", std::string(650, 's') + "\"t"},
+       "", std::string(650, 's') + "\"t", "   " + std::string(300, 'u') + "\"v"},
   };
   for (const Options& numbered : {Options{.lineNumbers = true},
                                   Options{.lineNumbers = true, .firstLineNumber = 9000,
