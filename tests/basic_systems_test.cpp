@@ -2,8 +2,10 @@
 // GW-BASIC, loads the file that `qorscreen --number` wrote exactly as it was written.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <random>
+#include <utility>
 #include <set>
 #include <sstream>
 
@@ -90,6 +92,68 @@ TEST_F(NumberedBasic, NumberedSourceLoadsAsWrittenAndPaintsTheImage) {
             << "row " << r + 1 << " of " << ::testing::PrintToString(image) << " with "
             << numbering[0];
     }
+  }
+}
+
+// PC-BASIC's own listing of the source (SAVE "F",A, as LIST and its screen editor write it) gives
+// the file back byte for byte: every byte from 1 to 255 that a row can hold, across rows. A row
+// that runs as statements once listed, when its control bytes stand raw in a string (the byte 31
+// reads as the start of an 8-byte number and swallows the string's closing quote), leaves the
+// file it names in place.
+TEST_F(NumberedBasic, ItsOwnListingGivesTheFileBack) {
+  std::string image, row;
+  for (int b = 1; b <= 255; ++b) {
+    if (b == '\r' || b == '\n' || b == 0x1A) continue;  // they end a line or the image
+    row += static_cast<char>(b);
+    if (row.size() == 60) image += std::exchange(row, "") + "\r\n";
+  }
+  image += row + "\r\n";
+  const std::string attack = "\x1F\":KILL CHR$(84)+CHR$(46)+CHR$(84)+CHR$(88)+CHR$(84):REM";
+  image += attack + "\r\n";
+  dir.Write("T.TXT", "keep\r\n");
+  dir.Write("form.txt", image);
+  for (const char* numbering : {"--number", "--number=50000,1"}) {
+    SCOPED_TRACE(numbering);
+    ASSERT_EQ(RunProgram({kQorscreen, numbering, "form.txt", "form.bas"}, dir.path().string())
+                  .status,
+              0);
+    RunInBasic(dir.path().string(), "LOAD \"form.bas\":SAVE \"LISTED.BAS\",A:SYSTEM");
+    std::string listed = dir.Read("LISTED.BAS");
+    if (listed.ends_with('\x1A')) listed.pop_back();  // the end of file mark that PC-BASIC adds
+    EXPECT_EQ(listed, dir.Read("form.bas"));
+    // The listing, loaded and run, paints what the source paints (its control bytes act) and
+    // deletes nothing.
+    const std::vector<std::string> painted = LoadAndRunInBasic(dir.path().string(), "LISTED.BAS");
+    std::vector<std::string> source;
+    std::istringstream lines(listed);
+    for (std::string line; std::getline(lines, line);) source.push_back(line.substr(0, line.size() - 1));
+    std::vector<std::string> modelled = RowsOf(PaintedByModel(source));
+    for (std::string& r : modelled) r.erase(r.find_last_not_of(' ') + 1);
+    EXPECT_EQ(painted, modelled);
+    EXPECT_NE(std::find(painted.begin(), painted.end(), attack.substr(1)), painted.end());
+    EXPECT_EQ(dir.Read("T.TXT"), "keep\r\n");
+  }
+}
+
+// Rows whose PRINT statement would pass PC-BASIC's 255 characters with a line number in front:
+// the statement goes on in lines of its own, and PC-BASIC loads them all and paints the rows.
+TEST_F(NumberedBasic, LongStatementsGoOnInLinesThatPcBasicTakes) {
+  std::string fifteen = " ";
+  for (int i = 0; i < 15; ++i) fifteen += "\"1234";
+  const std::string image = std::string(80, '"') + "\r\n" + fifteen + "\r\n" +
+                            std::string(80, '\x01') + "\r\n" + "  " +
+                            std::string(78, '\x7F') + "\r\n" + Lines(19, "", "\r\n") +
+                            std::string(80, '"') + "\r\n" + fifteen + "\r\n";
+  const std::vector<std::string> expected = ImageRows(image);
+  for (const char* numbering : {"--number", "--number=50000,1"}) {
+    const std::vector<std::string> painted = Painted(image, {numbering});
+    std::istringstream lines(dir.Read("form.bas"));
+    int count = 0;
+    for (std::string line; std::getline(lines, line); ++count)
+      EXPECT_LE(line.size(), 256u) << line;  // with its CR
+    EXPECT_GT(count, 2 * 6);
+    for (std::size_t r = 0; r < 25; ++r)
+      EXPECT_EQ(painted[r], expected[r]) << "row " << r + 1 << " with " << numbering;
   }
 }
 

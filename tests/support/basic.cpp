@@ -55,6 +55,15 @@ std::vector<std::string> LoadAndRunInBasic(const std::string& folder, const std:
   return rows;
 }
 
+void RunInBasic(const std::string& folder, const std::string& statements) {
+  TempDir home;
+  const RunResult r = RunProgram({"/bin/sh", "-c",
+                                  "HOME=\"$1\" exec pcbasic -q --interface=none --exec=\"$2\"",
+                                  "sh", home.path().string(), statements},
+                                 folder);
+  if (r.status != 0) throw std::runtime_error("pcbasic failed: " + r.err + r.out);
+}
+
 std::vector<BasicScreen> ScreensOfBasic(const std::string& folder, const std::string& program) {
   const std::filesystem::path here(folder);
   TempDir home;

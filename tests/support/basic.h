@@ -15,6 +15,10 @@ bool HaveBasic();
 std::vector<std::string> LoadAndRunInBasic(const std::string& folder, const std::string& file,
                                            const std::vector<std::string>& merges = {});
 
+// Runs statements (a line of them, as typed at PC-BASIC's prompt, ending in SYSTEM) in PC-BASIC
+// in folder; throws when PC-BASIC fails.
+void RunInBasic(const std::string& folder, const std::string& statements);
+
 // A screen read back from PC-BASIC: its 25 rows of 80 cells as code page 437 bytes, and where the
 // cursor stood (CSRLIN and POS(0)).
 struct BasicScreen {
