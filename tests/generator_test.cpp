@@ -548,3 +548,62 @@ TEST_F(Generator, HelpIntoAClosedPipeIsAFailureNotASignal) {
 }
 
 }  // namespace
+
+namespace {
+
+// The preview without a terminal: the painted screen as UTF-8 text on standard output, the
+// warnings on standard error, no file written. The image is read as a conversion reads it.
+TEST_F(Generator, PreviewWritesThePaintedScreenAsText) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string input = "";
+    const char* out = "";
+    const char* err = "";
+    int status = 0;
+  };
+  dir.Write("box.txt", "\xC9\xCD\xCD\xBB\r\n\xBA\x10\"\xBA\r\n\xC8\xCD\xCD\xBC\r\n\r\n  a\tb\r\n");
+  dir.Write("SCREEN.TXT", "the default\n");
+  const Case cases[] = {
+      {.name = "code page 437",
+       .args = {"--preview", "box.txt"},
+       .out = "╔══╗\n║►\"║\n╚══╝\n\n  a     b\n",
+       .err = "box.txt:5:4: warning: tab (byte 9) moves the cursor to the next tab stop instead "
+              "of showing a character\n"},
+      {.name = "UTF-8 from standard input",
+       .args = {"--utf8", "--preview", "-"},
+       .input = "╔═╗\n║▼║\n╚═╝\n",
+       .out = "╔═╗\n║\n╚═╝\n",  // row 3 paints over the ║ moved down onto it
+       .err = "-:2:2: warning: byte 31 moves the cursor down instead of showing a character\n"},
+      {.name = "a row too wide for the screen",
+       .args = {"--preview", "-"},
+       .input = std::string(83, 'x') + "\n",
+       .out = "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\nxxx\n",
+       .err = "-:1:81: warning: text past column 80 wraps onto row 2\n"},
+      {.name = "the name from its prompt", .args = {"--preview"}, .input = "\n", .out = "the default\n"},
+      {.name = "no image",
+       .args = {"--preview", "missing.txt"},
+       .err = "qorscreen: missing.txt: File not found\n",
+       .status = kFileNotFound},
+      {.name = "a character --utf8 cannot convert",
+       .args = {"--preview", "--utf8", "-"},
+       .input = "5 \xE2\x82\xAC\n",
+       .err = "-:1:3: error: Type mismatch (U+20AC is not in code page 437)\n",
+       .status = kTypeMismatch},
+      {.name = "an output name",
+       .args = {"--preview", "box.txt", "box.bas"},
+       .err = "qorscreen: extra operand 'box.bas'\nTry 'qorscreen --help' for more information.\n",
+       .status = 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const RunResult r = Run(c.args, c.input);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_FALSE(dir.Exists("box.bas"));
+    EXPECT_FALSE(dir.Exists("SCREEN.BAS"));
+  }
+}
+
+}  // namespace
