@@ -1,7 +1,5 @@
 #include "convert_image.h"
 
-#include <cstdint>
-
 #include "codes.h"
 #include "generator.h"
 #include "line_reader.h"
@@ -30,17 +28,10 @@ void LookPastTheRows(seqfile::LineReader& image, int lastRowEnd, std::vector<War
         warn(row, cut ? lastRowEnd : 1, "text after this Ctrl-Z byte is not converted: it ends the image");
       return;
     }
-    const std::uint64_t stop = image.Consumed() + kLookAhead;
-    while (image.Consumed() < stop && !image.EndOfData()) {
-      const std::string line = image.ReadLine();
-      if (line.find_first_not_of(' ') == std::string::npos) continue;
-      warn(image.LinesRead(), 0, "rows after the 25th are not converted: the screen has 25");
-      return;
-    }
-  } catch (const BasicError& e) {
-    // A row longer than a string may be is not blank; a failing read ends the look.
-    if (e.code() == kOutOfStringSpace)
-      warn(e.row(), 0, "rows after the 25th are not converted: the screen has 25");
+    if (const int row = image.RowWithTextAhead(kLookAhead))
+      warn(row, 0, "rows after the 25th are not converted: the screen has 25");
+  } catch (const BasicError&) {
+    // A failing read ends the look: the conversion is done.
   }
 }
 

@@ -52,7 +52,6 @@ LineReader::~LineReader() {
 
 bool LineReader::Fill() {
   if (pos_ < end_) return true;
-  offset_ += end_;
   pos_ = end_ = 0;
   while (!ended_) {
     const ssize_t n = read(fd_, buffer_.get(), capacity_);
@@ -93,6 +92,18 @@ bool LineReader::TextAfterCtrlZ(std::size_t limit) {
     return false;
   }
   return false;
+}
+
+int LineReader::RowWithTextAhead(std::size_t limit) {
+  int row = linesRead_ + 1;  // the line the next byte belongs to
+  bool afterCr = false;
+  for (; limit > 0 && !EndOfData(); --limit) {
+    const char c = buffer_[pos_++];
+    if (c == '\r' || (c == '\n' && !afterCr)) ++row;  // CR LF counts once
+    afterCr = c == '\r';
+    if (c != '\r' && c != '\n' && c != ' ' && c != '\0') return row;
+  }
+  return 0;
 }
 
 std::string LineReader::ReadLine() {

@@ -4,7 +4,6 @@
 #include <sys/types.h>
 
 #include <cstddef>
-#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -48,8 +47,10 @@ class LineReader {
   bool EndedAtCtrlZ() const { return ctrlZ_; }
   // A regular file: whatever follows can be read at once, without waiting for a writer.
   bool IsFile() const { return regular_; }
-  // The bytes taken from the file so far, line ends and dropped bytes included.
-  std::uint64_t Consumed() const { return offset_ + pos_; }
+  // Reads on through at most limit bytes, by the same rules, for the first line that holds a
+  // byte other than a blank (NUL bytes are dropped): its number, counting on from the lines
+  // read; 0 when there is none before the limit or the end of the data. A failing read raises.
+  int RowWithTextAhead(std::size_t limit);
   // After a Ctrl-Z ended the data: whether the limit bytes after it (or fewer, up to the file's
   // end) hold text, any byte but a blank, CR, LF, NUL or Ctrl-Z. A failing read ends the look.
   bool TextAfterCtrlZ(std::size_t limit);
@@ -65,7 +66,6 @@ class LineReader {
   std::size_t capacity_ = 0;
   std::size_t pos_ = 0;      // the next byte to read
   std::size_t end_ = 0;      // past the last byte read into the buffer
-  std::uint64_t offset_ = 0;  // the file's bytes before the buffer's first
   bool ended_ = false;       // the physical end reached
   bool ctrlZ_ = false;       // a Ctrl-Z at pos_ has ended the data
   bool regular_ = false;
