@@ -219,6 +219,26 @@ TEST_F(Prompts, MissingImageReportedRightAfterTheOutputName) {
   ExpectModesRestored();
 }
 
+// Warnings follow the drawn screen as the diagnostic line does, and the run is done: status 0.
+TEST_F(Prompts, WarningsFollowTheScreen) {
+  dir.Write("form.txt", "Name:\tJohn\r\n");
+  StartQorscreen({"form.txt"});
+  ASSERT_TRUE(FieldShown(t, 5));
+  t.Send("\r");
+  EXPECT_EQ(t.Wait(), 0);
+  EXPECT_SCREEN(t, 'c', R"(
+|                                                                                |*4
+|Output file name:  {w:SCREEN.BAS                                   }                |
+|{t:form.txt:1:6: warning: tab (byte 9) moves the cursor to the next tab stop instea}|
+|{t:d of showing a character}                                                        |
+|^                                                                                |
+|                                                                                |*17
+)");
+  EXPECT_EQ(t.Bells(), 0);
+  EXPECT_EQ(dir.Read("SCREEN.BAS"), "LOCATE  1,1\r\nPRINT \"Name:\";CHR$(9);\"John\";\r\n");
+  ExpectModesRestored();
+}
+
 TEST_F(Prompts, SignalInAPromptRestoresTheTerminal) {
   StartQorscreen();
   ASSERT_TRUE(FieldShown(t, 3));
