@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "codes.h"
@@ -97,11 +98,19 @@ bool LineReader::TextAfterCtrlZ(std::size_t limit) {
 int LineReader::RowWithTextAhead(std::size_t limit) {
   int row = linesRead_ + 1;  // the line the next byte belongs to
   bool afterCr = false;
-  for (; limit > 0 && !EndOfData(); --limit) {
-    const char c = buffer_[pos_++];
-    if (c == '\r' || (c == '\n' && !afterCr)) ++row;  // CR LF counts once
-    afterCr = c == '\r';
-    if (c != '\r' && c != '\n' && c != ' ' && c != '\0') return row;
+  while (limit > 0 && !EndOfData()) {
+    const std::size_t n = std::min(limit, end_ - pos_);
+    for (const char *c = buffer_.get() + pos_, *last = c + n; c < last; ++c) {
+      if (*c == '\r' || (*c == '\n' && !afterCr)) ++row;  // CR LF counts once
+      afterCr = *c == '\r';
+      if (*c == kCtrlZ) {  // the data ends there
+        pos_ += static_cast<std::size_t>(c - (buffer_.get() + pos_));
+        return 0;
+      }
+      if (*c != '\r' && *c != '\n' && *c != ' ' && *c != '\0') return row;
+    }
+    pos_ += n;
+    limit -= n;
   }
   return 0;
 }

@@ -70,10 +70,7 @@ std::string DisplacedText(int row, int column, int landRow, int landCol, bool sc
 
 }  // namespace
 
-PaintCheck::PaintCheck() {
-  screen_.Clear();
-  screen_.SetSink(&recorder_);
-}
+PaintCheck::PaintCheck() = default;
 
 void PaintCheck::Row(const RowSource& source, std::vector<Warning>& warnings) {
   const int row = source.row;
@@ -83,56 +80,85 @@ void PaintCheck::Row(const RowSource& source, std::vector<Warning>& warnings) {
   };
   std::string& drawn = drawn_[static_cast<std::size_t>(row - 1)];
   drawn.assign(source.tab > 0 ? static_cast<std::size_t>(source.tab - 1) : 0, ' ');
-  for (const PrintPiece& piece : source.pieces) drawn += piece.text;
-
-  screen_.Place(row, 1, {}, {}, {});
-  if (source.tab > 0) screen_.TabTo(source.tab);
+  bool acts = false;
+  for (const PrintPiece& piece : source.pieces) {
+    drawn += piece.text;
+    acts = acts || (piece.chr && console::PrintActsOn(static_cast<std::uint8_t>(piece.text[0])));
+  }
+  // A row within the 80 columns, without a byte that PRINT acts on, lands cell for cell as
+  // drawn and scrolls nothing.
+  if (!acts && drawn.size() <= static_cast<std::size_t>(kCols) && !screen_) return;
+  if (!screen_) {
+    // The rows before this one were all simple: painted now, they show just as drawn.
+    screen_ = std::make_unique<console::Screen>();
+    screen_->Clear();
+    for (int r = 1; r < row; ++r) {
+      screen_->Place(r, 1, {}, {}, {});
+      screen_->Print(drawn_[static_cast<std::size_t>(r - 1)]);
+    }
+    screen_->SetSink(&recorder_);
+  }
+  console::Screen& screen = *screen_;
+  screen.Place(row, 1, {}, {}, {});
+  if (source.tab > 0) screen.TabTo(source.tab);
   bool explained = false;  // a control byte has moved what follows it in the row
   bool displaced = false;  // the first byte out of its cell is said
   bool scrollSaid = false;
+  // Once the row's text has moved and its scroll is said, nothing the rest of it paints can be
+  // said any more but its control bytes: it is not painted further (the screen's cells matter
+  // only while nothing is said, and each row starts from its own LOCATE).
+  const auto settled = [&] { return (displaced || explained) && scrollSaid; };
   for (const PrintPiece& piece : source.pieces) {
-    recorder_.events.clear();
-    screen_.Print(piece.text);
     const auto first = static_cast<std::uint8_t>(piece.text[0]);
     if (piece.chr && console::PrintActsOn(first)) {
       bool scrolled = false;
-      for (const Event& e : recorder_.events) scrolled = scrolled || e.kind == Event::kScroll;
+      if (!settled()) {
+        recorder_.events.clear();
+        screen.Print(piece.text);
+        for (const Event& e : recorder_.events) scrolled = scrolled || e.kind == Event::kScroll;
+      }
       warn(piece.column, scrolled ? ActText(first) + ", and " + kScrolls : ActText(first));
       explained = true;
       scrollSaid = scrollSaid || scrolled;
       continue;
     }
-    // Every other byte is one cell, in order.
+    // Every other byte is one cell, in order. A string longer than the row never fits it, so it
+    // paints as its parts of 80 characters do, one after the other.
     int column = piece.column;
-    bool scrolled = false;
-    for (const Event& e : recorder_.events) {
-      if (e.kind != Event::kPut) {
-        scrolled = scrolled || e.kind == Event::kScroll;
-        continue;
+    const std::string_view text = piece.text;
+    for (std::size_t at = 0; at < text.size() && !settled(); at += kCols) {
+      recorder_.events.clear();
+      screen.Print(text.size() > kCols ? text.substr(at, kCols) : text);
+      bool scrolled = false;
+      for (const Event& e : recorder_.events) {
+        if (e.kind != Event::kPut) {
+          scrolled = scrolled || e.kind == Event::kScroll;
+          continue;
+        }
+        const bool inPlace = e.row == row && e.col == column;
+        if (!inPlace && !explained && !displaced) {
+          displaced = true;
+          scrollSaid = scrollSaid || scrolled;
+          warn(column, DisplacedText(row, column, e.row, e.col, scrolled));
+        } else if (scrolled && !scrollSaid) {
+          scrollSaid = true;
+          warn(column, std::string("printing this ") + kScrolls);
+        }
+        scrolled = false;
+        ++column;
       }
-      const bool inPlace = e.row == row && e.col == column;
-      if (!inPlace && !explained && !displaced) {
-        displaced = true;
-        scrollSaid = scrollSaid || scrolled;
-        warn(column, DisplacedText(row, column, e.row, e.col, scrolled));
-      } else if (scrolled && !scrollSaid) {
-        scrollSaid = true;
-        warn(column, std::string("printing this ") + kScrolls);
-      }
-      scrolled = false;
-      ++column;
     }
   }
 }
 
 void PaintCheck::End(std::vector<Warning>& warnings) {
-  if (said_) return;
+  if (said_ || !screen_) return;
   for (int r = 1; r <= kRows; ++r) {
     const std::string& drawn = drawn_[static_cast<std::size_t>(r - 1)];
     for (int c = 1; c <= kCols; ++c) {
       const auto at = static_cast<std::size_t>(c - 1);
       const char expected = at < drawn.size() ? drawn[at] : ' ';
-      if (screen_.At(r, c).ch == static_cast<std::uint8_t>(expected)) continue;
+      if (screen_->At(r, c).ch == static_cast<std::uint8_t>(expected)) continue;
       warnings.push_back({.row = r, .column = c, .text = "the BASIC paints this cell otherwise"});
       said_ = true;
       return;

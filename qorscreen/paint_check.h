@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -45,7 +46,9 @@ class PaintCheck {
     std::vector<Event> events;
   };
 
-  console::Screen screen_;
+  // Made for the first row that is not simple (one that may not land cell for cell as drawn):
+  // a drawing of simple rows alone is painted as drawn without one.
+  std::unique_ptr<console::Screen> screen_;
   Recorder recorder_;
   // The drawing: each row's text as it should show, without trailing blanks.
   std::array<std::string, kRows> drawn_;

@@ -82,13 +82,14 @@ TEST(PaintWarnings, EachPlaceWherePrintPaintsOtherwise) {
                 {4, 3, Acts("byte 29 moves the cursor left")},
                 {5, 1, Acts("byte 30 moves the cursor up")},
                 {5, 2, Acts("byte 31 moves the cursor down")}}},
+      // Once a row's scroll is said, the rest of the row is not painted further: what follows
+      // is said for each control byte, without its scroll.
       {.name = "line ends in the text, one scrolling from row 24",
        .rows = From(23, {"a\nb", "c\n\rd"}),
        .said = {{23, 2, Acts("line feed (byte 10) ends the line")},
                 {24, 2, Acts("line feed (byte 10) ends the line") +
                             ", and scrolls the screen up one row"},
-                {24, 3, Acts("carriage return (byte 13) ends the line") +
-                            ", and scrolls the screen up one row"}}},
+                {24, 3, Acts("carriage return (byte 13) ends the line")}}},
       // A tab moves the rest of the row: that is not said again, but a scroll it leads to is
       // (here the text after it no longer fits and moves whole).
       {.name = "a tab that pushes text past column 80 on row 24",
