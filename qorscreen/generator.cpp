@@ -1,5 +1,6 @@
 #include "generator.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstddef>
 
@@ -35,12 +36,32 @@ bool NeedsChr(char c) {
 // The UTF-8 byte-order mark that some editors put at the start of a file.
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-// The item of the PRINT statement that stands for a piece, or a part of its text.
-std::string Item(const PrintPiece& piece) {
-  if (piece.chr) return "CHR$(" + std::to_string(static_cast<unsigned char>(piece.text[0])) + ')';
+// Appends a string literal of text.
+void AppendLiteral(std::string& out, std::string_view text) {
+  out.append(1, '"').append(text).append(1, '"');
+}
+
+// Appends the item of the PRINT statement that stands for a piece.
+void AppendItem(std::string& out, const RowSource& source, const PrintPiece& piece) {
+  const std::string_view text = source.Text(piece);
+  if (!piece.chr) return AppendLiteral(out, text);
+  char digits[4];
+  const auto end = std::to_chars(digits, digits + sizeof digits,
+                                 static_cast<unsigned char>(text[0])).ptr;
+  out.append("CHR$(").append(digits, end).append(1, ')');
+}
+
+std::string Item(const RowSource& source, const PrintPiece& piece) {
   std::string item;
-  item.reserve(piece.text.size() + 2);
-  return item.append(1, '"').append(piece.text).append(1, '"');
+  AppendItem(item, source, piece);
+  return item;
+}
+
+std::string Literal(std::string_view text) {
+  std::string item;
+  item.reserve(text.size() + 2);
+  AppendLiteral(item, text);
+  return item;
 }
 
 std::string TabItem(int tab) {
@@ -58,7 +79,7 @@ std::size_t Digits(long n) {
 }  // namespace
 
 RowSource SourceOfRow(int row, std::string_view trimmed) {
-  RowSource source{.row = row};
+  RowSource source{.row = row, .text = std::string(trimmed)};
   const std::size_t blanks = trimmed.find_first_not_of(' ');
   if (blanks > 0) source.tab = static_cast<int>(blanks) + 1;
   for (std::size_t i = blanks; i < trimmed.size();) {
@@ -66,8 +87,7 @@ RowSource SourceOfRow(int row, std::string_view trimmed) {
     const bool chr = NeedsChr(trimmed[i]);
     if (!chr)
       while (end < trimmed.size() && !NeedsChr(trimmed[end])) ++end;
-    source.pieces.push_back(
-        {.text = std::string(trimmed.substr(i, end - i)), .chr = chr, .column = int(i) + 1});
+    source.pieces.push_back({.at = i, .size = end - i, .chr = chr});
     i = end;
   }
   return source;
@@ -84,15 +104,19 @@ namespace {
 
 // The row's PRINT statement whole.
 std::string PrintStatement(const RowSource& source) {
-  std::string line = "PRINT ";
-  bool first = true;
-  const auto add = [&](const std::string& item) {
-    if (!first) line += ';';
-    first = false;
-    line += item;
-  };
-  if (source.tab > 0) add(TabItem(source.tab));
-  for (const PrintPiece& piece : source.pieces) add(Item(piece));
+  std::string line;
+  // The statement around the text: PRINT, TAB( k); and a pair of quotes; more with CHR$ items.
+  line.reserve(source.text.size() + 24);
+  line += "PRINT ";
+  if (source.tab > 0) {
+    line += "TAB(";
+    AppendSigned(line, source.tab);
+    line += ')';
+  }
+  for (const PrintPiece& piece : source.pieces) {
+    if (line.size() > 6) line += ';';
+    AppendItem(line, source, piece);
+  }
   line += ';';
   CheckLength(line);
   return line;
@@ -178,16 +202,16 @@ void SourceGenerator::PrintLines(const RowSource& source, std::vector<std::strin
   if (source.tab > 0) add(TabItem(source.tab));
   for (const PrintPiece& piece : source.pieces) {
     if (piece.chr) {
-      add(Item(piece));
+      add(Item(source, piece));
       continue;
     }
     constexpr std::size_t kRowWidth = kCols;
-    std::string_view text = piece.text;
+    std::string_view text = source.Text(piece);
     while (!text.empty()) {
       const std::size_t used = statement.size() + (empty ? 0 : 1) + 2;  // ";" and the quotes
       const std::size_t left = room() > used ? room() - used : 0;
       if (text.size() <= left) {
-        add(Item({.text = std::string(text)}));
+        add(Literal(text));
         break;
       }
       const std::size_t cut = left / kRowWidth * kRowWidth;
@@ -195,7 +219,7 @@ void SourceGenerator::PrintLines(const RowSource& source, std::vector<std::strin
         flush();  // an empty statement always has room for one row's width
         continue;
       }
-      add(Item({.text = std::string(text.substr(0, cut))}));
+      add(Literal(text.substr(0, cut)));
       text.remove_prefix(cut);
     }
   }
@@ -216,26 +240,25 @@ std::string SourceGenerator::Numbered(std::string statement) {
 }
 
 void SourceGenerator::LookForUtf8(int row, std::string_view line) {
-  if (!allUtf8_) return;
+  const auto high = [](char c) { return static_cast<unsigned char>(c) >= 0x80; };
+  std::size_t i = static_cast<std::size_t>(std::find_if(line.begin(), line.end(), high) - line.begin());
+  if (!allUtf8_ || i == line.size()) return;
+  if (firstUtf8Row_ == 0) {
+    firstUtf8Row_ = row;
+    firstUtf8Column_ = static_cast<int>(i) + 1;  // a byte's column: this is no --utf8 image
+  }
   console::Utf8Decoder decoder;
-  int column = 1;
-  for (std::size_t i = 0; i < line.size(); ++column) {
-    const auto b = static_cast<unsigned char>(line[i]);
-    if (b < 0x80) {
+  while (i < line.size()) {
+    if (!high(line[i])) {
       ++i;
       continue;
     }
     auto step = console::Utf8Decoder::Step::kMore;
-    const std::size_t begun = i;
     while (step == console::Utf8Decoder::Step::kMore && i < line.size())
       step = decoder.Feed(static_cast<unsigned char>(line[i++]));
     if (step != console::Utf8Decoder::Step::kChar) {
       allUtf8_ = false;
       return;
-    }
-    if (firstUtf8Row_ == 0) {
-      firstUtf8Row_ = row;
-      firstUtf8Column_ = static_cast<int>(begun) + 1;  // the byte's column: no --utf8 here
     }
   }
 }

@@ -25,19 +25,26 @@ inline constexpr std::size_t kLongestNumberedLine = 255;
 // One item of a row's PRINT statement after its TAB: a string literal, or a byte that a literal
 // cannot safely hold, written as CHR$(n): the double quote, and every control byte (0-31, 127),
 // which would end the line or the file or, after a BASIC lists the program, turn into tokens.
+// It stands for the bytes [at, at + size) of its row's text, which begin in image column at + 1.
 struct PrintPiece {
-  std::string text;  // the literal's bytes, or the one byte
-  bool chr = false;
-  int column = 0;  // the image column of its first byte, from 1
+  std::size_t at = 0;
+  std::size_t size = 0;
+  bool chr = false;  // size is 1
+  int Column() const { return static_cast<int>(at) + 1; }
   bool operator==(const PrintPiece&) const = default;
 };
 
 // What paints one non-blank image row: LOCATE row,1; then PRINT with TAB(tab) when the row
-// begins with blanks (tab is 0 when it does not), and the pieces in order.
+// begins with blanks (tab is 0 when it does not), and the pieces of its text in order. The text
+// is the row without trailing blanks, leading ones included: the row as drawn.
 struct RowSource {
   int row = 0;
   int tab = 0;
+  std::string text{};
   std::vector<PrintPiece> pieces{};
+  std::string_view Text(const PrintPiece& piece) const {
+    return std::string_view(text).substr(piece.at, piece.size);
+  }
   bool operator==(const RowSource&) const = default;
 };
 

@@ -78,13 +78,13 @@ void PaintCheck::Row(const RowSource& source, std::vector<Warning>& warnings) {
     warnings.push_back({.row = row, .column = column, .text = std::move(text)});
     said_ = true;
   };
-  std::string& drawn = drawn_[static_cast<std::size_t>(row - 1)];
-  drawn.assign(source.tab > 0 ? static_cast<std::size_t>(source.tab - 1) : 0, ' ');
+  const std::string& drawn = source.text;
+  if (drawing_.empty()) drawing_.reserve(2048);  // a form's rows, at one allocation
+  drawn_[static_cast<std::size_t>(row - 1)] = {drawing_.size(), drawn.size()};
+  drawing_ += drawn;
   bool acts = false;
-  for (const PrintPiece& piece : source.pieces) {
-    drawn += piece.text;
-    acts = acts || (piece.chr && console::PrintActsOn(static_cast<std::uint8_t>(piece.text[0])));
-  }
+  for (const PrintPiece& piece : source.pieces)
+    acts = acts || (piece.chr && console::PrintActsOn(static_cast<std::uint8_t>(drawn[piece.at])));
   // A row within the 80 columns, without a byte that PRINT acts on, lands cell for cell as
   // drawn and scrolls nothing.
   if (!acts && drawn.size() <= static_cast<std::size_t>(kCols) && !screen_) return;
@@ -94,7 +94,7 @@ void PaintCheck::Row(const RowSource& source, std::vector<Warning>& warnings) {
     screen_->Clear();
     for (int r = 1; r < row; ++r) {
       screen_->Place(r, 1, {}, {}, {});
-      screen_->Print(drawn_[static_cast<std::size_t>(r - 1)]);
+      screen_->Print(Drawn(r));
     }
     screen_->SetSink(&recorder_);
   }
@@ -109,23 +109,23 @@ void PaintCheck::Row(const RowSource& source, std::vector<Warning>& warnings) {
   // only while nothing is said, and each row starts from its own LOCATE).
   const auto settled = [&] { return (displaced || explained) && scrollSaid; };
   for (const PrintPiece& piece : source.pieces) {
-    const auto first = static_cast<std::uint8_t>(piece.text[0]);
+    const std::string_view text = source.Text(piece);
+    const auto first = static_cast<std::uint8_t>(text[0]);
     if (piece.chr && console::PrintActsOn(first)) {
       bool scrolled = false;
       if (!settled()) {
         recorder_.events.clear();
-        screen.Print(piece.text);
+        screen.Print(text);
         for (const Event& e : recorder_.events) scrolled = scrolled || e.kind == Event::kScroll;
       }
-      warn(piece.column, scrolled ? ActText(first) + ", and " + kScrolls : ActText(first));
+      warn(piece.Column(), scrolled ? ActText(first) + ", and " + kScrolls : ActText(first));
       explained = true;
       scrollSaid = scrollSaid || scrolled;
       continue;
     }
     // Every other byte is one cell, in order. A string longer than the row never fits it, so it
     // paints as its parts of 80 characters do, one after the other.
-    int column = piece.column;
-    const std::string_view text = piece.text;
+    int column = piece.Column();
     for (std::size_t at = 0; at < text.size() && !settled(); at += kCols) {
       recorder_.events.clear();
       screen.Print(text.size() > kCols ? text.substr(at, kCols) : text);
@@ -154,7 +154,7 @@ void PaintCheck::Row(const RowSource& source, std::vector<Warning>& warnings) {
 void PaintCheck::End(std::vector<Warning>& warnings) {
   if (said_ || !screen_) return;
   for (int r = 1; r <= kRows; ++r) {
-    const std::string& drawn = drawn_[static_cast<std::size_t>(r - 1)];
+    const std::string_view drawn = Drawn(r);
     for (int c = 1; c <= kCols; ++c) {
       const auto at = static_cast<std::size_t>(c - 1);
       const char expected = at < drawn.size() ? drawn[at] : ' ';

@@ -7,6 +7,8 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "codes.h"
@@ -50,8 +52,14 @@ class PaintCheck {
   // a drawing of simple rows alone is painted as drawn without one.
   std::unique_ptr<console::Screen> screen_;
   Recorder recorder_;
-  // The drawing: each row's text as it should show, without trailing blanks.
-  std::array<std::string, kRows> drawn_;
+  // The drawing: each row's text as it should show, without trailing blanks, kept one after the
+  // other in drawing_ (for the rows before the screen is made, and for the end).
+  std::string drawing_;
+  std::array<std::pair<std::size_t, std::size_t>, kRows> drawn_{};  // where in drawing_
+  std::string_view Drawn(int row) const {
+    const auto [at, size] = drawn_[static_cast<std::size_t>(row - 1)];
+    return std::string_view(drawing_).substr(at, size);
+  }
   bool said_ = false;  // a warning about the paint has been given
 };
 

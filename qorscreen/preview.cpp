@@ -55,7 +55,7 @@ void Paint(const std::vector<RowSource>& rows) {
   for (const RowSource& row : rows) {
     console::PlaceCursor(row.row, 1);
     if (row.tab > 0) console::TabTo(row.tab);
-    for (const PrintPiece& piece : row.pieces) console::Print(piece.text);
+    for (const PrintPiece& piece : row.pieces) console::Print(row.Text(piece));
   }
 }
 

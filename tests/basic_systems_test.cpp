@@ -369,7 +369,9 @@ TEST_P(BasicRandomDrawings, AreWarnedAboutWhereverThePaintDiffers) {
     for (const auto& place : d.pitfalls)
       EXPECT_TRUE(warned.contains(place))
           << "no warning at " << place.first << ":" << place.second << ", " << what;
-    if (!pitfalls) EXPECT_EQ(r.err, "") << what;
+    if (!pitfalls) {
+      EXPECT_EQ(r.err, "") << what;
+    }
 
     const std::vector<std::string> painted = LoadAndRunInBasic(dir.path().string(), "image.bas");
     std::vector<std::string> source;

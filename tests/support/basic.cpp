@@ -84,7 +84,8 @@ std::vector<BasicScreen> ScreensOfBasic(const std::string& folder, const std::st
   std::vector<BasicScreen> screens;
   BasicScreen screen;
   while (places >> screen.row >> screen.col) {
-    const std::filesystem::path file = here / ("S" + std::to_string(screens.size() + 1) + ".BIN");
+    const std::filesystem::path file =
+        here / std::string("S").append(std::to_string(screens.size() + 1)).append(".BIN");
     screen.rows = RowsOfMemory(ReadFile(file));
     std::filesystem::remove(file);
     screens.push_back(screen);
