@@ -180,6 +180,7 @@ bool NoTemporaryFiles(const std::string& dir, const std::vector<std::string>& ex
 // with a page fault for each piece it touches: from the build tree the same code measured up to
 // 0.06 apart between two links. Copied, both programs of a figure start alike.
 std::string Copied(const std::string& program, const std::string& folder) {
+  std::filesystem::create_directories(folder);
   const std::string copy = folder + "/" + std::filesystem::path(program).filename().string();
   std::filesystem::copy_file(program, copy, std::filesystem::copy_options::overwrite_existing);
   return copy;
@@ -190,7 +191,9 @@ int main(int argc, char** argv) {
   const std::string sample = std::string(SOURCE_DIR) + "/demo/customer.txt";
   char pattern[] = "/tmp/qorscreen-bench-XXXXXX";
   const std::string dir = mkdtemp(pattern);
-  const std::string qorscreen = Copied(QORSCREEN_BIN, dir);
+  // The programs' copies, beside the folder that the conversions' leftovers are looked for in.
+  const std::string programs = dir + "-programs";
+  const std::string qorscreen = Copied(QORSCREEN_BIN, programs);
   const auto in = [&](const char* name) { return dir + "/" + name; };
   bool ok = true;
   // What a figure's runs must have done; a figure is printed only when they did.
@@ -209,7 +212,7 @@ int main(int argc, char** argv) {
         {"qorscreen", {qorscreen, sample, "out.bas"}, 0, in("screen.txt"), in("err.txt")},
 #ifdef FLOOR_BIN
         {"floor_convert",
-         {Copied(FLOOR_BIN, dir), sample, "floor.bas"},
+         {Copied(FLOOR_BIN, programs), sample, "floor.bas"},
          0,
          in("floor-screen.txt"),
          in("floor-err.txt")},
@@ -358,5 +361,6 @@ int main(int argc, char** argv) {
   }
 
   std::filesystem::remove_all(dir);
+  std::filesystem::remove_all(programs);
   return ok ? 0 : 1;
 }
