@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 
 #include "codes.h"
 #include "file_errors.h"
@@ -101,6 +103,13 @@ int LineReader::RowWithTextAhead(std::size_t limit) {
   while (limit > 0 && !EndOfData()) {
     const std::size_t n = std::min(limit, end_ - pos_);
     for (const char *c = buffer_.get() + pos_, *last = c + n; c < last; ++c) {
+      // Runs of NUL bytes (a sparse file) or of blanks, eight at a time.
+      for (std::uint64_t word; last - c >= 8; c += 8) {
+        std::memcpy(&word, c, sizeof word);
+        if (word != 0 && word != 0x2020202020202020) break;
+        afterCr = false;
+      }
+      if (c == last) break;
       if (*c == '\r' || (*c == '\n' && !afterCr)) ++row;  // CR LF counts once
       afterCr = *c == '\r';
       if (*c == kCtrlZ) {  // the data ends there
