@@ -175,12 +175,25 @@ bool NoTemporaryFiles(const std::string& dir, const std::vector<std::string>& ex
 
 }  // namespace
 
+// A copy of a program in folder, as an install makes one. A file that the linker has just
+// written lies in the page cache in pieces that differ from link to link, and a program starts
+// with a page fault for each piece it touches: from the build tree the same code measured up to
+// 0.06 apart between two links. Copied, both programs of a figure start alike.
+std::string Copied(const std::string& program, const std::string& folder) {
+  std::filesystem::create_directories(folder);
+  const std::string copy = folder + "/" + std::filesystem::path(program).filename().string();
+  std::filesystem::copy_file(program, copy, std::filesystem::copy_options::overwrite_existing);
+  return copy;
+}
+
 int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::max(1, std::stoi(argv[1])) : 300;
-  const std::string qorscreen = QORSCREEN_BIN;
   const std::string sample = std::string(SOURCE_DIR) + "/demo/customer.txt";
   char pattern[] = "/tmp/qorscreen-bench-XXXXXX";
   const std::string dir = mkdtemp(pattern);
+  // The programs' copies, beside the folder that the conversions' leftovers are looked for in.
+  const std::string programs = dir + "-programs";
+  const std::string qorscreen = Copied(QORSCREEN_BIN, programs);
   const auto in = [&](const char* name) { return dir + "/" + name; };
   bool ok = true;
   // What a figure's runs must have done; a figure is printed only when they did.
@@ -199,7 +212,7 @@ int main(int argc, char** argv) {
         {"qorscreen", {qorscreen, sample, "out.bas"}, 0, in("screen.txt"), in("err.txt")},
 #ifdef FLOOR_BIN
         {"floor_convert",
-         {FLOOR_BIN, sample, "floor.bas"},
+         {Copied(FLOOR_BIN, programs), sample, "floor.bas"},
          0,
          in("floor-screen.txt"),
          in("floor-err.txt")},
@@ -348,5 +361,6 @@ int main(int argc, char** argv) {
   }
 
   std::filesystem::remove_all(dir);
+  std::filesystem::remove_all(programs);
   return ok ? 0 : 1;
 }

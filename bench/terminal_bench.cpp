@@ -65,7 +65,7 @@ bool FirstPaints(const std::string& qorscreen, const std::string& dir, int runs,
                      .count());
     queries += Count(t.Output(), kPositionQuery);
     t.Send("\x1b");
-    if (t.Wait() != 0) return false;
+    if (t.Wait() != 1) return false;  // Esc: cancelled
   }
   return true;
 }

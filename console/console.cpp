@@ -79,6 +79,9 @@ void PlaceCursor(Opt row, Opt column, Opt visible, Opt first, Opt last) {
 void WriteText(std::string_view text) {
   AtStartPosition().Write(text);
 }
+void Print(std::string_view text) {
+  AtStartPosition().Print(text);
+}
 void WriteLine(std::string_view text) {
   Screen& s = AtStartPosition();
   s.Write(text);

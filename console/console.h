@@ -21,6 +21,9 @@ void ClearScreen();
 void PlaceCursor(Opt row, Opt column = {}, Opt visible = {}, Opt first = {}, Opt last = {});
 void WriteText(std::string_view text);
 void WriteLine(std::string_view text);
+// A string as BASIC's PRINT paints it: like WriteText, but the control codes that PRINT acts on
+// (screen.h, PrintActsOn) act instead of showing their symbol; 7 rings the bell.
+void Print(std::string_view text);
 void TabTo(int n);
 // 1-80; after a character in column 80 it is 1.
 int CursorColumn();

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 enum ErrorCode : int {
   kSyntaxError = 2,
@@ -147,6 +148,12 @@ class BasicError : public std::exception {
     detail_ = std::move(detail);
     return *this;
   }
+  // More failures found in the same run, each said after this one.
+  BasicError& Also(BasicError other) {
+    also_.push_back(std::move(other));
+    return *this;
+  }
+  const std::vector<BasicError>& also() const { return also_; }
 
  private:
   ErrorCode code_;
@@ -154,4 +161,5 @@ class BasicError : public std::exception {
   int row_ = 0;
   int column_ = 0;
   std::string detail_;
+  std::vector<BasicError> also_;
 };

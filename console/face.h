@@ -50,8 +50,9 @@ std::unique_ptr<Face> MakeTerminalFace(int outFd, int inFd, int textFd, bool def
 // promptFd: the dumb terminal that prompt lines are shown on (-1: none).
 std::unique_ptr<Face> MakeTextFace(int textFd, int inFd, int promptFd);
 
-// The screen's text: one line per row up to the last row that holds a non-blank, without trailing
-// blanks and without any control sequence.
+// The screen's text in UTF-8: one line per row up to the last row that holds a non-blank, without
+// trailing blanks and without any control sequence; a cell shows as the character that code page
+// 437 shows for its byte.
 std::string ScreenText(const Screen& screen);
 
 // Replaces the console's face and starts from a fresh model (tests drive the model this way).

@@ -112,17 +112,24 @@ std::optional<std::string> Keyboard::ReadLine() {
   for (;;) {
     if (afterCr_ && !lineBytes_.empty()) {
       if (lineBytes_[0] == '\n') lineBytes_.erase(0, 1);  // CR LF counts once
+      searched_ = 0;
       afterCr_ = false;
     }
-    const auto end = std::find_if(lineBytes_.begin(), lineBytes_.end(), EndsLine);
+    // Only the bytes read since the last look can hold the line's end: a long line is looked
+    // through once, not once for each read.
+    const auto end = std::find_if(lineBytes_.begin() + static_cast<std::ptrdiff_t>(searched_),
+                                  lineBytes_.end(), EndsLine);
     if (end != lineBytes_.end()) {
       std::string line(lineBytes_.begin(), end);
       afterCr_ = *end == '\r';
       lineBytes_.erase(lineBytes_.begin(), end + 1);
+      searched_ = 0;
       return line;
     }
+    searched_ = lineBytes_.size();
     if (ended_) {
       if (lineBytes_.empty()) return std::nullopt;
+      searched_ = 0;
       return std::exchange(lineBytes_, {});
     }
     char buf[4096];

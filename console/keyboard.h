@@ -40,6 +40,7 @@ class Keyboard {
   bool ended_ = false;
   bool eraseKnown_ = false;  // the terminal's erase character has been asked for
   std::string lineBytes_;    // read for lines and not yet handed out
+  std::size_t searched_ = 0;  // lineBytes_ up to here holds no line end
   bool afterCr_ = false;     // the last line ended in CR: a LF next belongs to it
   std::chrono::steady_clock::time_point lastByte_{};
 };

@@ -1,5 +1,7 @@
 #include "screen.h"
 
+#include <algorithm>
+
 namespace console {
 
 namespace {
@@ -103,11 +105,110 @@ void Screen::Put(std::uint8_t ch) {
 }
 
 void Screen::Write(std::string_view text) {
+  Paint(text, false);
+}
+
+void Screen::Print(std::string_view text) {
+  Paint(text, true);
+}
+
+void Screen::Paint(std::string_view text, bool printing) {
   if (text.empty()) return;
   ApplyPendingScroll();
-  const int left = kCols - cursor_.col + 1;  // 0 in the column-81 state
-  if (static_cast<int>(text.size()) > left && cursor_.col != 1) LineEnd();
-  for (char ch : text) Put(static_cast<std::uint8_t>(ch));
+  // PRINT counts the column-81 state as column 80, and keeps to row 25, which does not scroll.
+  const int left = kCols - (printing ? std::min(cursor_.col, kCols) : cursor_.col) + 1;
+  const bool moves = !printing || cursor_.row != kRows;
+  if (static_cast<int>(text.size()) > left && cursor_.col != 1 && moves) LineEnd();
+  for (char ch : text) {
+    const auto code = static_cast<std::uint8_t>(ch);
+    if (!printing) {
+      Put(code);
+    } else if (PrintActsOn(code)) {
+      Act(code);
+    } else {
+      PrintPut(code);
+    }
+  }
+}
+
+void Screen::PrintPut(std::uint8_t ch) {
+  // On row 25 a character after column 80 takes column 80's place.
+  if (cursor_.col > kCols && cursor_.row == kRows) cursor_.col = kCols;
+  Put(ch);
+}
+
+bool PrintActsOn(std::uint8_t code) {
+  switch (code) {
+    case 7:
+    case 9:
+    case 10:
+    case 11:
+    case 12:
+    case 13:
+    case 28:
+    case 29:
+    case 30:
+    case 31:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// As GW-BASIC does it, and PC-BASIC after it: the column-81 state is column 80 with a line end
+// to come, which a tab or a move to the right makes happen first.
+void Screen::Act(std::uint8_t code) {
+  constexpr int kTabStop = 8;
+  const bool after80 = cursor_.col > kCols;
+  switch (code) {
+    case 7:
+      if (sink_) sink_->Ring();
+      return;
+    case 9: {  // blanks up to the next tab stop; after column 80, one
+      if (after80) return PrintPut(' ');
+      const int stop = (cursor_.col - 1) / kTabStop * kTabStop + kTabStop + 1;
+      while (cursor_.col < stop && cursor_.col <= kCols) Put(' ');
+      return;
+    }
+    case 10:
+    case 13:
+      return LineEnd();
+    case 11:
+      cursor_.row = 1;
+      cursor_.col = 1;
+      return;
+    case 12:
+      return Clear();
+    case 28:  // right; from the last column onto the next row, except at the bottom
+      if (cursor_.row == kRows && cursor_.col >= kCols) return;
+      if (after80) {
+        const bool scrolls = cursor_.row == kScrollRows;
+        LineEnd();
+        if (!scrolls) ++cursor_.col;
+        return;
+      }
+      if (cursor_.row == kScrollRows && cursor_.col == kCols) return;
+      ++cursor_.col;
+      return;
+    case 29:  // left, onto the end of the row above from the first column
+      if (after80) {
+        cursor_.col = kCols - 1;
+      } else if (cursor_.col > 1) {
+        --cursor_.col;
+      } else if (cursor_.row > 1) {
+        --cursor_.row;
+        cursor_.col = kCols;
+      }
+      return;
+    case 30:
+      if (cursor_.row > 1) --cursor_.row;
+      return;
+    case 31:  // down, within the rows that scroll: row 25 goes up to 24
+      cursor_.row = cursor_.row < kScrollRows ? cursor_.row + 1 : kScrollRows;
+      return;
+    default:
+      return;
+  }
 }
 
 void Screen::TabTo(int n) {

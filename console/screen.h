@@ -30,6 +30,8 @@ class ScreenSink {
   virtual void ScrollUp(Attr attr) = 0;
   // All 25 rows blank in attr.
   virtual void Clear(Attr attr) = 0;
+  // The bell, from a printed code 7.
+  virtual void Ring() {}
 };
 
 struct CursorState {
@@ -39,6 +41,11 @@ struct CursorState {
   int first = 7;
   int last = 7;
 };
+
+// The codes that PRINT acts on instead of showing their symbol: 7 rings the bell, 9 moves to the
+// next tab stop (every 8 columns), 10 and 13 end the line, 11 moves the cursor home, 12 clears the
+// screen, and 28 to 31 move the cursor right, left, up and down.
+bool PrintActsOn(std::uint8_t code);
 
 class Screen {
  public:
@@ -53,6 +60,11 @@ class Screen {
   void Place(std::optional<int> row, std::optional<int> col, std::optional<int> visible,
              std::optional<int> first, std::optional<int> last);
   void Write(std::string_view text);
+  // What BASIC's PRINT does with one string: Write's rule for a text that does not fit the row,
+  // except on row 25, which PRINT never leaves for it (a character after column 80 takes column
+  // 80's place there); and the control codes that PrintActsOn names act instead of showing their
+  // symbol.
+  void Print(std::string_view text);
   void LineEnd();
   void TabTo(int n);
   int Column() const { return cursor_.col > kCols ? 1 : cursor_.col; }
@@ -74,7 +86,10 @@ class Screen {
 
  private:
   void ApplyPendingScroll();
+  void Paint(std::string_view text, bool printing);
   void Put(std::uint8_t ch);
+  void PrintPut(std::uint8_t ch);
+  void Act(std::uint8_t code);
   void Scroll();
 
   std::array<std::array<Cell, kCols>, kRows> cells_;

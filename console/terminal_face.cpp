@@ -150,6 +150,8 @@ class TerminalFace final : public Face, public ScreenSink {
     EraseAll();
   }
 
+  void Ring() override { Bell(); }
+
   void Bell() override {
     if (!drawing_) return;
     out_ += '\a';

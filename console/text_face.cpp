@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "cp437.h"
 #include "encoding.h"
 #include "face.h"
 #include "keyboard.h"
@@ -24,7 +25,14 @@ std::string ScreenText(const Screen& screen) {
   }
   std::string text;
   for (int r = 1; r <= lastRow; ++r) {
-    for (int c = 1; c <= last[r - 1]; ++c) text += static_cast<char>(screen.At(r, c).ch);
+    for (int c = 1; c <= last[r - 1]; ++c) {
+      const std::uint8_t ch = screen.At(r, c).ch;
+      if (ch < 0x80 && ch >= 0x20 && ch != 0x7F) {
+        text += static_cast<char>(ch);
+      } else {
+        text += Utf8(kCp437[ch]);  // the symbol the screen shows for it
+      }
+    }
     text += '\n';
   }
   return text;

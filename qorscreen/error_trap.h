@@ -3,29 +3,27 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "codes.h"
+#include "warning.h"
 
 namespace qorscreen {
 
-// The error's text by its code; "Unprintable error" for a code past the table.
-std::string_view TextOf(ErrorCode code);
-
-// What the screen shows: the error's text, and where the image holds a character that cannot be
-// converted, its row and column ("Type mismatch in row 3, column 12").
+// What the screen shows: the error's text from the table.
 std::string ScreenMessage(const BasicError& error);
-
-// "qorscreen: NAME: Message" with its line end: the file the failure concerns (quoted where it
-// holds control bytes), with the row and the column where they are known ("form.txt:3:12"), the
-// error's text and its detail in parentheses; "qorscreen: Message" when no file is concerned.
-std::string DiagnosticLine(const BasicError& error);
 
 // Where a failure is reported: on the drawn screen as well, or on standard error alone.
 enum class Report { kScreenAndLine, kLineOnly };
 
-// With kScreenAndLine, sounds the bell, writes the screen's message at the cursor with a line end
-// and ends the console (the cursor goes below the screen's text); then, either way, writes the
-// diagnostic line on standard error. Returns the exit status: the error's code. Raises nothing.
-int ErrorTrap(const BasicError& error, Report report);
+// With kScreenAndLine, sounds the bell and writes the screen's message at the cursor with a line
+// end. Ends the console where it was started (the cursor goes below the screen's text); then
+// writes the
+// warnings found before the failure and the failure's diagnostic lines on standard error
+// (diagnostics.h). Returns the exit status: the error's code. Raises nothing.
+int ErrorTrap(const BasicError& error, Report report, const std::vector<Warning>& warnings = {});
+
+// The warnings of a run that did its job, on standard error.
+void SayWarnings(const std::vector<Warning>& warnings);
 
 }  // namespace qorscreen

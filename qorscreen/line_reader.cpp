@@ -4,7 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 
 #include "codes.h"
 #include "file_errors.h"
@@ -38,6 +41,7 @@ LineReader::LineReader(const std::string& name, Source source) : name_(name) {
     throw FileError(err, Op::kRead, name);
   }
   id_ = {st.st_dev, st.st_ino};
+  regular_ = S_ISREG(st.st_mode);
   // A small file in one read, with a byte to spare so the end shows at once (a file that gives
   // no size, as those of /proc, counts as large); not cleared first, since the reads fill it.
   const auto size = static_cast<std::size_t>(st.st_size);
@@ -65,16 +69,65 @@ bool LineReader::Fill() {
 }
 
 bool LineReader::EndOfData() {
+  if (ctrlZ_) return true;  // nothing after a Ctrl-Z is read
   if (!Fill()) return true;
-  if (buffer_[pos_] != kCtrlZ) return false;
-  ended_ = true;  // nothing after a Ctrl-Z is read
-  pos_ = end_ = 0;
-  return true;
+  ctrlZ_ = buffer_[pos_] == kCtrlZ;
+  return ctrlZ_;
+}
+
+bool LineReader::TextAfterCtrlZ(std::size_t limit) {
+  if (!ctrlZ_) return false;
+  std::size_t at = pos_ + 1;
+  try {
+    while (limit > 0) {
+      if (at == end_) {
+        // The reads go on past the data's end: the buffer is not needed for lines any more.
+        pos_ = at;
+        if (!Fill()) return false;
+        at = pos_;
+      }
+      for (; at < end_ && limit > 0; ++at, --limit) {
+        const char c = buffer_[at];
+        if (c != ' ' && !Special(c)) return true;
+      }
+    }
+  } catch (const BasicError&) {
+    return false;
+  }
+  return false;
+}
+
+int LineReader::RowWithTextAhead(std::size_t limit) {
+  int row = linesRead_ + 1;  // the line the next byte belongs to
+  bool afterCr = false;
+  while (limit > 0 && !EndOfData()) {
+    const std::size_t n = std::min(limit, end_ - pos_);
+    for (const char *c = buffer_.get() + pos_, *last = c + n; c < last; ++c) {
+      // Runs of NUL bytes (a sparse file) or of blanks, eight at a time.
+      for (std::uint64_t word; last - c >= 8; c += 8) {
+        std::memcpy(&word, c, sizeof word);
+        if (word != 0 && word != 0x2020202020202020) break;
+        afterCr = false;
+      }
+      if (c == last) break;
+      if (*c == '\r' || (*c == '\n' && !afterCr)) ++row;  // CR LF counts once
+      afterCr = *c == '\r';
+      if (*c == kCtrlZ) {  // the data ends there
+        pos_ += static_cast<std::size_t>(c - (buffer_.get() + pos_));
+        return 0;
+      }
+      if (*c != '\r' && *c != '\n' && *c != ' ' && *c != '\0') return row;
+    }
+    pos_ += n;
+    limit -= n;
+  }
+  return 0;
 }
 
 std::string LineReader::ReadLine() {
   if (EndOfData()) throw BasicError(kInputPastEnd, name_);
   ++linesRead_;
+  lineEnded_ = false;
   std::string line;
   while (!EndOfData()) {
     const char* from = buffer_.get() + pos_;
@@ -89,11 +142,9 @@ std::string LineReader::ReadLine() {
     const char c = buffer_[pos_];
     if (c == kCtrlZ) continue;  // the data ends there, and with it the line
     ++pos_;
-    if (c == '\r') {
-      if (!EndOfData() && buffer_[pos_] == '\n') ++pos_;  // CR LF counts once
-      return line;
-    }
-    if (c == '\n') return line;
+    lineEnded_ = c == '\r' || c == '\n';
+    if (c == '\r' && !EndOfData() && buffer_[pos_] == '\n') ++pos_;  // CR LF counts once
+    if (lineEnded_) return line;
     // A NUL byte is dropped.
   }
   return line;

@@ -5,9 +5,10 @@
 #include <cstdio>
 #include <string>
 
-#include "error_trap.h"
+#include "diagnostics.h"
 #include "file_errors.h"
 #include "options.h"
+#include "preview.h"
 #include "start_up.h"
 #include "version.h"
 #include "write_all.h"
@@ -42,6 +43,8 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "qorscreen: %s\nTry 'qorscreen --help' for more information.\n",
                    line.problem.c_str());
       return kUsageStatus;
+    case qorscreen::Request::kPreview:
+      return qorscreen::Preview(line.names, line.options);
     case qorscreen::Request::kConvert:
       break;
   }

@@ -8,6 +8,7 @@ namespace qorscreen {
 
 const char kHelpText[] =
     "Usage: qorscreen [OPTION]... [IMAGE [OUTPUT]]\n"
+    "  or:  qorscreen --preview [OPTION]... [IMAGE]\n"
     "Turn a screen image (a text file, one line per row of an 80x25 screen) into\n"
     "BASIC source that paints the same texts at the same places with LOCATE and\n"
     "PRINT lines. An IMAGE of - is standard input, an OUTPUT of - standard output.\n"
@@ -18,23 +19,33 @@ const char kHelpText[] =
     "                           systems, PC-BASIC among them, need it\n"
     "  --utf8                   read the image as UTF-8 text and write each\n"
     "                           character as its code page 437 byte (error 13\n"
-    "                           for one that code page 437 lacks)\n"
+    "                           for each one that code page 437 lacks)\n"
+    "  --preview                paint the image on the terminal as its source\n"
+    "                           would paint it, or write the painted screen as\n"
+    "                           text where standard output is no terminal; no\n"
+    "                           file is written\n"
     "  -h, --help               show this help and end\n"
     "  -V, --version            show the version and end\n"
     "  --                       end of the options: what follows are names\n"
     "\n"
     "With both names the conversion is a quiet job: nothing is drawn, and only a\n"
-    "failure is said, on standard error. A name that is missing or empty is asked\n"
-    "for in a 45-character field on the terminal, with the default SCREEN.TXT for\n"
-    "the image and SCREEN.BAS for the output. Keys in the field: Left, Right, Ins\n"
-    "(overtype/insert), Del, Backspace; Enter accepts, Esc ends the program\n"
-    "without opening any file. Names that come as lines (from a pipe, or on a\n"
-    "dumb terminal) are taken as typed; an empty line takes the default.\n"
+    "failure or a warning is said, on standard error. A name that is missing or\n"
+    "empty is asked for in a 45-character field on the terminal, with the default\n"
+    "SCREEN.TXT for the image and SCREEN.BAS for the output. Keys in the field:\n"
+    "Left, Right, Ins (overtype/insert), Del, Backspace; Enter accepts, Esc ends\n"
+    "the program without opening any file. Names that come as lines (from a pipe,\n"
+    "or on a dumb terminal) are taken as typed; an empty line takes the default.\n"
+    "\n"
+    "Where the BASIC would not paint the drawing as drawn (text past column 80,\n"
+    "a tab or another control byte that PRINT acts on, rows after the 25th, ...),\n"
+    "a warning 'FILE:ROW:COL: warning: ...' goes to standard error; the output\n"
+    "is written all the same. With --number no line is over 255 characters.\n"
     "\n"
     "CR LF, CR and LF each end an image line. The output takes the place of an\n"
     "existing file only once all of it is written: a failed run leaves the\n"
     "previous output as it was. A failure is said on standard error as\n"
-    "'qorscreen: NAME: Message', with the system's reason where there is one.\n"
+    "'qorscreen: NAME: Message', with the system's reason where there is one, or\n"
+    "as 'FILE:ROW:COL: error: Message' where it has a place in the image.\n"
     "\n"
     "Exit status: 0 when the conversion is done; 1 when Esc ended a prompt; 2 for\n"
     "a wrong option or a third name; otherwise the number of the error (53 File\n"
@@ -45,11 +56,18 @@ const char kHelpText[] =
 namespace {
 
 // Option codes past every character, so that getopt's optopt tells them from short options.
-enum OptionCode : int { kNumberOption = 256, kUtf8Option, kHelpOption, kVersionOption };
+enum OptionCode : int {
+  kNumberOption = 256,
+  kUtf8Option,
+  kPreviewOption,
+  kHelpOption,
+  kVersionOption
+};
 
 constexpr option kOptions[] = {
     {"number", optional_argument, nullptr, kNumberOption},
     {"utf8", no_argument, nullptr, kUtf8Option},
+    {"preview", no_argument, nullptr, kPreviewOption},
     {"help", no_argument, nullptr, kHelpOption},
     {"version", no_argument, nullptr, kVersionOption},
     {nullptr, 0, nullptr, 0},
@@ -104,6 +122,9 @@ CommandLine ReadCommandLine(int argc, char** argv) {
       case kUtf8Option:
         o.utf8Image = true;
         break;
+      case kPreviewOption:
+        if (line.request == Request::kConvert) line.request = Request::kPreview;
+        break;
       case 'h':
       case kHelpOption:
         line.request = Request::kHelp;
@@ -123,9 +144,12 @@ CommandLine ReadCommandLine(int argc, char** argv) {
     }
   }
   for (int i = optind; i < argc; ++i) line.names.emplace_back(argv[i]);
-  // Two names at most: a third is most often a drawing that a glob put in the output's place.
-  if (line.request == Request::kConvert && line.names.size() > 2)
-    return Wrong("extra operand " + QuotedName(line.names[2]));
+  // Two names at most: a third is most often a drawing that a glob put in the output's place. A
+  // preview writes nothing, so it takes the image's name alone.
+  const std::size_t most = line.request == Request::kPreview ? 1 : 2;
+  if ((line.request == Request::kConvert || line.request == Request::kPreview) &&
+      line.names.size() > most)
+    return Wrong("extra operand " + QuotedName(line.names[most]));
   return line;
 }
 

@@ -22,7 +22,8 @@ struct Options {
   bool operator==(const Options&) const = default;
 };
 
-enum class Request { kConvert, kHelp, kVersion, kUsageError };
+// kPreview: the image painted on the terminal as its source would paint it, no file written.
+enum class Request { kConvert, kPreview, kHelp, kVersion, kUsageError };
 
 // What the command line asks for.
 struct CommandLine {

@@ -15,12 +15,6 @@
 
 namespace qorscreen {
 
-namespace {
-
-// The exit status of a prompt that Esc ended: nothing was done.
-constexpr int kCancelled = 1;
-
-// The failure an exception stands for.
 BasicError AsFailure(const std::exception_ptr& thrown) {
   try {
     std::rethrow_exception(thrown);
@@ -35,13 +29,15 @@ BasicError AsFailure(const std::exception_ptr& thrown) {
   }
 }
 
-// A name from the command line: "-" is standard input or output.
 FileName Operand(const std::string& word) {
   return {.name = word, .standardStream = word == "-"};
 }
 
+namespace {
+
 // The full-screen run, with a prompt for each missing name; the status it ends with.
-int Prompted(const std::array<std::string, 3>& ArgWords, const Options& options) {
+int Prompted(const std::array<std::string, 3>& ArgWords, const Options& options,
+             std::vector<Warning>& warnings) {
   console::SetColors(3, 0);
   console::ClearScreen();
   FileName ImageFile = Operand(ArgWords[1]), OutputFile = Operand(ArgWords[2]);
@@ -55,7 +51,7 @@ int Prompted(const std::array<std::string, 3>& ArgWords, const Options& options)
     if (!name) return kCancelled;
     OutputFile = {.name = *name};
   }
-  ConvertImage(ImageFile, OutputFile, options);
+  ConvertImage(ImageFile, OutputFile, options, warnings);
   return 0;
 }
 
@@ -81,13 +77,15 @@ int StartUp(const std::vector<std::string>& args, const Options& options) {
 
   // Both names given: a quiet job, as from a script or a Makefile, that leaves the terminal as it
   // is and says only what went wrong.
+  std::vector<Warning> warnings;
   if (!ArgWords[1].empty() && !ArgWords[2].empty()) {
     try {
-      ConvertImage(Operand(ArgWords[1]), Operand(ArgWords[2]), options);
-      return 0;
+      ConvertImage(Operand(ArgWords[1]), Operand(ArgWords[2]), options, warnings);
     } catch (...) {
-      return ErrorTrap(AsFailure(std::current_exception()), Report::kLineOnly);
+      return ErrorTrap(AsFailure(std::current_exception()), Report::kLineOnly, warnings);
     }
+    SayWarnings(warnings);
+    return 0;
   }
   // A prompt will run: the screen is drawn where standard input and output leave room for it, and
   // standard output never gets the screen's text.
@@ -96,11 +94,12 @@ int StartUp(const std::vector<std::string>& args, const Options& options) {
                   .screenTextAtEnd = false});
   int status;
   try {
-    status = Prompted(ArgWords, options);
+    status = Prompted(ArgWords, options, warnings);
   } catch (...) {
-    return ErrorTrap(AsFailure(std::current_exception()), Report::kScreenAndLine);
+    return ErrorTrap(AsFailure(std::current_exception()), Report::kScreenAndLine, warnings);
   }
   console::EndProgram();
+  SayWarnings(warnings);
   return status;
 }
 

@@ -3,9 +3,12 @@
 #pragma once
 
 #include <array>
+#include <exception>
 #include <string>
 #include <vector>
 
+#include "codes.h"
+#include "convert_image.h"
 #include "options.h"
 
 namespace qorscreen {
@@ -15,6 +18,16 @@ namespace qorscreen {
 // stays an empty name.
 void SplitArgs(int& count, std::array<std::string, 3>& words, const int& max,
                const std::vector<std::string>& args);
+
+// The exit status of a prompt that Esc ended: nothing was done.
+inline constexpr int kCancelled = 1;
+
+// The failure that an exception stands for: a numbered error as it is; running out of memory 7,
+// a string too long 14, anything else 51.
+BasicError AsFailure(const std::exception_ptr& thrown);
+
+// A name from the command line: "-" is standard input or output.
+FileName Operand(const std::string& word);
 
 // Clears the screen in cyan on black, takes the image's name from the first of args or from its
 // prompt and the output's from the second or from its prompt, and converts the image. Every

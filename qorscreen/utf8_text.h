@@ -4,12 +4,20 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "codes.h"
 
 namespace qorscreen {
 
-// The code page 437 bytes of one line of UTF-8 text. A character that code page 437 lacks, or
-// bytes that are not UTF-8, raise error 13 "Type mismatch" at the column (in characters, from 1)
-// where that character begins, saying which it was.
-std::string Cp437FromUtf8(std::string_view line);
+// A line of UTF-8 text in code page 437: one byte for each character, and error 13 "Type
+// mismatch" for each character that code page 437 lacks and each run of bytes that are not
+// UTF-8, at the column (in characters, from 1) where it begins, saying which it was. Such a
+// character, or run, stands in the text as one "?".
+struct Cp437Line {
+  std::string text;
+  std::vector<BasicError> faults;
+};
+Cp437Line Cp437FromUtf8(std::string_view line);
 
 }  // namespace qorscreen

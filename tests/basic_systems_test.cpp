@@ -2,13 +2,20 @@
 // GW-BASIC, loads the file that `qorscreen --number` wrote exactly as it was written.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <random>
+#include <utility>
+#include <set>
+#include <sstream>
 
 #include "basic.h"
 #include "basic_rows.h"
 #include "image_rows.h"
 #include "programs.h"
 #include "run_program.h"
+#include "screen.h"
+#include "source_model.h"
 #include "temp_dir.h"
 
 namespace {
@@ -85,6 +92,68 @@ TEST_F(NumberedBasic, NumberedSourceLoadsAsWrittenAndPaintsTheImage) {
             << "row " << r + 1 << " of " << ::testing::PrintToString(image) << " with "
             << numbering[0];
     }
+  }
+}
+
+// PC-BASIC's own listing of the source (SAVE "F",A, as LIST and its screen editor write it) gives
+// the file back byte for byte: every byte from 1 to 255 that a row can hold, across rows. A row
+// that runs as statements once listed, when its control bytes stand raw in a string (the byte 31
+// reads as the start of an 8-byte number and swallows the string's closing quote), leaves the
+// file it names in place.
+TEST_F(NumberedBasic, ItsOwnListingGivesTheFileBack) {
+  std::string image, row;
+  for (int b = 1; b <= 255; ++b) {
+    if (b == '\r' || b == '\n' || b == 0x1A) continue;  // they end a line or the image
+    row += static_cast<char>(b);
+    if (row.size() == 60) image += std::exchange(row, "") + "\r\n";
+  }
+  image += row + "\r\n";
+  const std::string attack = "\x1F\":KILL CHR$(84)+CHR$(46)+CHR$(84)+CHR$(88)+CHR$(84):REM";
+  image += attack + "\r\n";
+  dir.Write("T.TXT", "keep\r\n");
+  dir.Write("form.txt", image);
+  for (const char* numbering : {"--number", "--number=50000,1"}) {
+    SCOPED_TRACE(numbering);
+    ASSERT_EQ(RunProgram({kQorscreen, numbering, "form.txt", "form.bas"}, dir.path().string())
+                  .status,
+              0);
+    RunInBasic(dir.path().string(), "LOAD \"form.bas\":SAVE \"LISTED.BAS\",A:SYSTEM");
+    std::string listed = dir.Read("LISTED.BAS");
+    if (listed.ends_with('\x1A')) listed.pop_back();  // the end of file mark that PC-BASIC adds
+    EXPECT_EQ(listed, dir.Read("form.bas"));
+    // The listing, loaded and run, paints what the source paints (its control bytes act) and
+    // deletes nothing.
+    const std::vector<std::string> painted = LoadAndRunInBasic(dir.path().string(), "LISTED.BAS");
+    std::vector<std::string> source;
+    std::istringstream lines(listed);
+    for (std::string line; std::getline(lines, line);) source.push_back(line.substr(0, line.size() - 1));
+    std::vector<std::string> modelled = RowsOf(PaintedByModel(source));
+    for (std::string& r : modelled) r.erase(r.find_last_not_of(' ') + 1);
+    EXPECT_EQ(painted, modelled);
+    EXPECT_NE(std::find(painted.begin(), painted.end(), attack.substr(1)), painted.end());
+    EXPECT_EQ(dir.Read("T.TXT"), "keep\r\n");
+  }
+}
+
+// Rows whose PRINT statement would pass PC-BASIC's 255 characters with a line number in front:
+// the statement goes on in lines of its own, and PC-BASIC loads them all and paints the rows.
+TEST_F(NumberedBasic, LongStatementsGoOnInLinesThatPcBasicTakes) {
+  std::string fifteen = " ";
+  for (int i = 0; i < 15; ++i) fifteen += "\"1234";
+  const std::string image = std::string(80, '"') + "\r\n" + fifteen + "\r\n" +
+                            std::string(80, '\x01') + "\r\n" + "  " +
+                            std::string(78, '\x7F') + "\r\n" + Lines(19, "", "\r\n") +
+                            std::string(80, '"') + "\r\n" + fifteen + "\r\n";
+  const std::vector<std::string> expected = ImageRows(image);
+  for (const char* numbering : {"--number", "--number=50000,1"}) {
+    const std::vector<std::string> painted = Painted(image, {numbering});
+    std::istringstream lines(dir.Read("form.bas"));
+    int count = 0;
+    for (std::string line; std::getline(lines, line); ++count)
+      EXPECT_LE(line.size(), 256u) << line;  // with its CR
+    EXPECT_GT(count, 2 * 6);
+    for (std::size_t r = 0; r < 25; ++r)
+      EXPECT_EQ(painted[r], expected[r]) << "row " << r + 1 << " with " << numbering;
   }
 }
 
@@ -199,5 +268,235 @@ TEST_P(BasicRandomImages, PaintTheirFirst25Rows) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, BasicRandomImages, ::testing::Range(1u, 13u));
+
+// A random drawing, and the places where it holds a pitfall: a byte that PRINT acts on, a row of
+// letters that runs past column 80 (from column 1, or from leading blanks), each said at the
+// place the warning must name. A clean drawing (no pitfalls asked for) has rows that end by
+// column 80, row 24 and 25 reaching it at times, with quotes by the dozen, code page 437 bytes and
+// the symbols of the control bytes that PRINT shows.
+struct Drawing {
+  std::vector<std::string> rows;
+  std::set<std::pair<int, int>> pitfalls;
+};
+
+Drawing RandomDrawing(unsigned seed, bool pitfalls) {
+  std::mt19937 random(seed);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+  // 0x1A would end the image; a drawing in UTF-8 can hold its symbol.
+  const std::string shown = "\x01\x02\x03\x04\x05\x06\x08\x0E\x0F\x10\x11\x12\x13\x14\x15"
+                            "\x16\x17\x18\x19\x1B\x7F";
+  const std::string acting = "\x07\x09\x0B\x0C\x1C\x1D\x1E\x1F";
+  Drawing d;
+  for (int row = 1; row <= 25; ++row) {
+    std::string line;
+    const int kind = pick(0, 9);
+    if (kind == 0) {
+      d.rows.push_back(line);
+      continue;
+    }
+    if (pitfalls && kind == 1) {  // letters past column 80
+      line.append(static_cast<std::size_t>(pick(0, 1) ? 0 : pick(1, 70)), ' ');
+      const int start = static_cast<int>(line.size()) + 1;
+      while (line.size() < static_cast<std::size_t>(pick(81, 200))) line += char(pick('a', 'z'));
+      d.pitfalls.insert({row, start == 1 ? 81 : start});
+      d.rows.push_back(line);
+      continue;
+    }
+    line.append(static_cast<std::size_t>(pick(0, 30)), ' ');
+    const bool toTheEnd = (row >= 24 && pick(0, 1)) || pick(0, 5) == 0;
+    const int length = toTheEnd ? 80 - static_cast<int>(line.size())
+                                : pick(1, 80 - static_cast<int>(line.size()));
+    for (int i = 0; i < length; ++i) {
+      const int what = pick(0, 11);
+      if (what <= 1) {
+        line += '"';
+      } else if (what == 2) {
+        line += static_cast<char>(pick(0x80, 0xFF));
+      } else if (what == 3) {
+        line += shown[static_cast<std::size_t>(pick(0, int(shown.size()) - 1))];
+      } else {
+        line += static_cast<char>(pick(0x21, 0x7E));
+      }
+    }
+    if (pitfalls && kind == 2) {  // a byte that PRINT acts on, somewhere after the indent
+      const std::size_t at = static_cast<std::size_t>(pick(0, int(line.size()) - 1));
+      if (line[at] != ' ') {
+        line[at] = acting[static_cast<std::size_t>(pick(0, int(acting.size()) - 1))];
+        d.pitfalls.insert({row, int(at) + 1});
+      }
+    }
+    d.rows.push_back(line);
+  }
+  return d;
+}
+
+// The places that the warnings on standard error name, "image.txt:ROW:COL: warning: ...".
+std::set<std::pair<int, int>> WarnedPlaces(const std::string& err) {
+  std::set<std::pair<int, int>> places;
+  std::istringstream lines(err);
+  for (std::string line; std::getline(lines, line);) {
+    int row = 0, column = 0;
+    char rest[16];
+    if (std::sscanf(line.c_str(), "image.txt:%d:%d: %15s", &row, &column, rest) == 3 &&
+        std::string(rest) == "warning:") {
+      places.insert({row, column});
+    } else {
+      ADD_FAILURE() << "not a warning: " << line;
+    }
+  }
+  return places;
+}
+
+class BasicRandomDrawings : public Basic, public ::testing::WithParamInterface<unsigned> {};
+
+// The rule of the warnings, with PC-BASIC loading the file as written: every pitfall is warned
+// about at its place, a clean drawing is not warned about, and without a warning PC-BASIC's
+// screen is the drawing cell for cell. Whatever the drawing, the screen is what the console's
+// model paints for the same source, which is what decides the warnings.
+TEST_P(BasicRandomDrawings, AreWarnedAboutWhereverThePaintDiffers) {
+  for (const bool pitfalls : {false, true}) {
+    const Drawing d = RandomDrawing(GetParam(), pitfalls);
+    std::string image;
+    for (const std::string& row : d.rows) image += row + "\r\n";
+    TempDir dir;
+    dir.Write("image.txt", image);
+    const RunResult r =
+        RunProgram({kQorscreen, "--number", "image.txt", "image.bas"}, dir.path().string());
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::set<std::pair<int, int>> warned = WarnedPlaces(r.err);
+    const std::string what = "seed " + std::to_string(GetParam()) +
+                             (pitfalls ? " with pitfalls:\n" : ", clean:\n") + r.err;
+    for (const auto& place : d.pitfalls)
+      EXPECT_TRUE(warned.contains(place))
+          << "no warning at " << place.first << ":" << place.second << ", " << what;
+    if (!pitfalls) {
+      EXPECT_EQ(r.err, "") << what;
+    }
+
+    const std::vector<std::string> painted = LoadAndRunInBasic(dir.path().string(), "image.bas");
+    std::vector<std::string> source;
+    std::istringstream lines(dir.Read("image.bas"));
+    for (std::string line; std::getline(lines, line);) source.push_back(line.substr(0, line.size() - 1));
+    std::vector<std::string> modelled = RowsOf(PaintedByModel(source));
+    for (std::string& row : modelled) row.erase(row.find_last_not_of(' ') + 1);
+    EXPECT_EQ(painted, modelled) << what;
+    if (!warned.empty()) continue;
+    for (std::size_t r = 0; r < 25; ++r) {
+      std::string drawn = r < d.rows.size() ? d.rows[r] : "";
+      drawn.erase(drawn.find_last_not_of(' ') + 1);
+      EXPECT_EQ(painted[r], drawn) << "row " << r + 1 << ", " << what;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, BasicRandomDrawings, ::testing::Range(1u, 17u));
+
+// What PRINT does with each string, control codes included, is what the console's model does:
+// PC-BASIC runs each case's PRINT after a CLS, and the model the same strings on a fresh screen.
+struct PrintCase {
+  const char* name;
+  int row, col;                     // where LOCATE puts the cursor
+  std::vector<std::string> items;   // the strings PRINT takes, each a literal or one byte
+  std::string before = "";          // a row written first, from column 1 of the case's row
+};
+
+std::string AsBasic(const std::string& item) {
+  if (item.size() == 1 && (static_cast<unsigned char>(item[0]) < 32 || item[0] == 127))
+    return "CHR$(" + std::to_string(static_cast<unsigned char>(item[0])) + ")";
+  return "\"" + item + "\"";
+}
+
+TEST_F(Basic, PrintPaintsAsTheConsoleModelDoes) {
+  const std::string x60(60, 'x'), z80(80, 'z');
+  const PrintCase cases[] = {
+      {.name = "every code between two letters", .row = 10, .col = 40, .items = {}},
+      {.name = "tab writes blanks", .row = 10, .col = 40, .items = {"A", "\t", "B"}, .before = x60},
+      {.name = "right moves over", .row = 10, .col = 40, .items = {"A", "\x1c", "B"}, .before = x60},
+      {.name = "tab past the last stop", .row = 10, .col = 75, .items = {"A", "\t", "B"}},
+      {.name = "tab from a stop", .row = 5, .col = 73, .items = {"\t", "B"}},
+      {.name = "tab before a stop", .row = 5, .col = 72, .items = {"\t", "B"}},
+      {.name = "right at the last column", .row = 10, .col = 79, .items = {"A", "\x1c", "B"}},
+      {.name = "left at the first column", .row = 10, .col = 1, .items = {"\x1d", "B"}},
+      {.name = "up at the top", .row = 1, .col = 5, .items = {"\x1e", "B"}},
+      {.name = "down at row 24", .row = 24, .col = 5, .items = {"A", "\x1f", "B"}},
+      {.name = "down at row 25", .row = 25, .col = 5, .items = {"A", "\x1f", "B"}},
+      {.name = "line feed at row 24", .row = 24, .col = 5, .items = {"A", "\n", "B"}},
+      {.name = "CR at row 25", .row = 25, .col = 5, .items = {"A", "\r", "B"}},
+      {.name = "home and clear", .row = 12, .col = 7, .items = {"A", "\v", "B", "\f", "C"}},
+      {.name = "a string too long for the row", .row = 10, .col = 75, .items = {"ABCDEFGH"}},
+      {.name = "strings that fit one by one", .row = 10, .col = 75, .items = {"AB", "CDEFGH"}},
+      {.name = "wrap on row 24 scrolls", .row = 24, .col = 79, .items = {"ABC"}},
+      {.name = "row 24 filled", .row = 24, .col = 1, .items = {z80}},
+      {.name = "row 25 filled", .row = 25, .col = 1, .items = {z80}},
+      {.name = "bell", .row = 3, .col = 3, .items = {"A", "\a", "B"}},
+      // After a character in column 80, and on row 25, which PRINT does not scroll.
+      {.name = "too long on row 25", .row = 25, .col = 75, .items = {"ABCDEFGH"}},
+      {.name = "after column 80 on row 25", .row = 25, .col = 79, .items = {"MN", "OP"}},
+      {.name = "line feed on row 25", .row = 25, .col = 78, .items = {"IJK", "\n", "L"}},
+      {.name = "left after column 80", .row = 10, .col = 79, .items = {"FG", "\x1d", "H"}},
+      {.name = "tab after column 80", .row = 10, .col = 79, .items = {"FG", "\t", "H"}},
+      {.name = "tab after column 80, row 24", .row = 24, .col = 79, .items = {"FG", "\t", "H"}},
+      {.name = "tab after column 80, row 25", .row = 25, .col = 79, .items = {"FG", "\t"}},
+      {.name = "tab at column 80, row 25", .row = 25, .col = 80, .items = {"\t", "H"}},
+      {.name = "right after column 80", .row = 11, .col = 79, .items = {"FG", "\x1c", "H"}},
+      {.name = "right after column 80, row 24", .row = 24, .col = 79, .items = {"FG", "\x1c", "H"}},
+      {.name = "right at column 80, row 24", .row = 24, .col = 80, .items = {"\x1c", "H"}},
+      {.name = "right at column 80", .row = 11, .col = 80, .items = {"\x1c", "H"}},
+      {.name = "right on row 25", .row = 25, .col = 79, .items = {"F", "\x1c", "H", "I"}},
+      {.name = "right, left after column 80, row 25",
+       .row = 25,
+       .col = 79,
+       .items = {"FG", "\x1c", "\x1d", "H"}},
+      {.name = "up after column 80, row 25", .row = 25, .col = 79, .items = {"FG", "\x1e", "H"}},
+      {.name = "down after column 80, row 25", .row = 25, .col = 79, .items = {"FG", "\x1f", "H"}},
+      {.name = "row 25 wide", .row = 25, .col = 40, .items = {std::string(50, 't'), "u"}},
+  };
+  std::string program;
+  int line = 10;
+  std::vector<console::Screen> models;
+  for (const PrintCase& c : cases) {
+    std::vector<std::string> items = c.items;
+    if (items.empty())  // every byte from 1 to 31 and 127 as printed text
+      for (int code = 1; code <= 127; code = code == 31 ? 127 : code + 1)
+        items.insert(items.end(), {"a", std::string(1, static_cast<char>(code))});
+    std::string statement = std::to_string(line++) + " CLS: LOCATE 1, 1: PRINT \"top\";";
+    if (!c.before.empty()) statement += ": LOCATE " + std::to_string(c.row) + ", 1: PRINT " +
+                                        AsBasic(c.before) + ";";
+    statement += ": LOCATE " + std::to_string(c.row) + ", " + std::to_string(c.col);
+    program += statement + "\r\n";
+    // One PRINT statement per string paints as one PRINT of them all, and keeps lines short.
+    for (const std::string& item : items)
+      program += std::to_string(line++) + " PRINT " + AsBasic(item) + ";\r\n";
+    program += std::to_string(line++) + " GOSUB 60000\r\n";
+    console::Screen model;
+    model.Place(1, 1, {}, {}, {});
+    model.Write("top");
+    if (!c.before.empty()) {
+      model.Place(c.row, 1, {}, {}, {});
+      model.Write(c.before);
+    }
+    model.Place(c.row, c.col, {}, {}, {});
+    for (const std::string& item : items) model.Print(item);
+    models.push_back(model);
+  }
+  const TempDir dir;
+  const std::vector<BasicScreen> screens = ScreensOfBasic(dir.path().string(), program);
+  ASSERT_EQ(screens.size(), std::size(cases));
+  for (std::size_t i = 0; i < screens.size(); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    const console::Screen& model = models[i];
+    for (int r = 1; r <= 25; ++r) {
+      std::string row;
+      for (int col = 1; col <= 80; ++col) row += static_cast<char>(model.At(r, col).ch);
+      EXPECT_EQ(screens[i].rows[static_cast<std::size_t>(r - 1)], row) << "row " << r;
+    }
+    // PC-BASIC tells the place after a character in the last column as the next row's first.
+    const console::CursorState& cursor = model.Cursor();
+    if (cursor.col <= 80) {
+      EXPECT_EQ(screens[i].row, cursor.row);
+      EXPECT_EQ(screens[i].col, cursor.col);
+    }
+  }
+}
 
 }  // namespace

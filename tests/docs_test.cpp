@@ -42,12 +42,12 @@ TEST(Manual, ShowsTheProjectVersion) {
 TEST(Manual, HasTheSectionsAndEveryOptionOfTheHelp) {
   const std::string manual = Manual();
   for (const char* section :
-       {"SYNOPSIS", "OPTIONS", "DIAGNOSTICS", "EXIT STATUS", "LIMITS", "SEE ALSO"})
+       {"SYNOPSIS", "OPTIONS", "WARNINGS", "DIAGNOSTICS", "EXIT STATUS", "LIMITS", "SEE ALSO"})
     EXPECT_NE(manual.find(std::string("\n.SH ") + section + "\n"), std::string::npos) << section;
   const RunResult help = RunProgram({kQorscreen, "--help"}, ".");
   ASSERT_EQ(help.status, 0);
   const std::set<std::string> inHelp = LongOptions(help.out);
-  EXPECT_EQ(inHelp, (std::set<std::string>{"number", "utf8", "help", "version"}));
+  EXPECT_EQ(inHelp, (std::set<std::string>{"number", "utf8", "preview", "help", "version"}));
   const std::set<std::string> inManual = LongOptions(manual);
   for (const std::string& option : inHelp) EXPECT_TRUE(inManual.contains(option)) << option;
   EXPECT_NE(manual.find("255"), std::string::npos);  // the source-line limit

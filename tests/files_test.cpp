@@ -55,8 +55,9 @@ const std::string kTwoRows = "Name:\n  Phone:\n";
 
 // A conversion that fails partway, after the image's two rows: on its third line, on a --number
 // that runs out, or on reading the image. The status's message goes to the screen, and to standard
-// error after the name at fault: the image's, with row 3 when its third line is at fault, unless
-// the case names another. A --utf8 fault names its column on both, and standard error says why.
+// error after the name at fault: the image's, with row 3 (as compilers write a place) when its
+// third line is at fault, unless the case names another. A --utf8 fault names its column as well,
+// and says why.
 struct Failure {
   const char* name;
   std::string third = "";            // the image's third line
@@ -67,6 +68,7 @@ struct Failure {
   int column = 0;               // a --utf8 fault: the run is given --utf8 and fails at this column
   const char* lacks = nullptr;  // the character there that code page 437 lacks; none: not UTF-8
   const char* reason = "";      // the system's reason, where the message does not say it
+  const char* more = "";        // the lines said after that: more faults, warnings
 };
 
 void PrintTo(const Failure& f, std::ostream* os) {
@@ -76,13 +78,14 @@ void PrintTo(const Failure& f, std::ostream* os) {
 // The line on standard error that a failure gives: a run with both names writes nothing else.
 std::string Reports(const Failure& f) {
   std::string said = Message(f.status) + f.reason;
-  std::string at = f.at ? f.at : f.image + std::string(f.third.empty() ? "" : ":3");
-  if (f.column > 0) {
-    at.append(":").append(std::to_string(f.column));
+  if (f.column > 0)
     said += f.lacks ? std::string(" (").append(f.lacks).append(" is not in code page 437)")
                     : std::string(" (bytes that are not UTF-8)");
-  }
-  return "qorscreen: " + at + ": " + said + "\n";
+  if (f.at || f.third.empty()) return "qorscreen: " + std::string(f.at ? f.at : f.image) + ": " +
+                                      said + "\n" + f.more;
+  std::string at = f.image + std::string(":3");
+  if (f.column > 0) at.append(":").append(std::to_string(f.column));
+  return at + ": error: " + said + "\n" + f.more;
 }
 
 class FailedRuns : public Files, public ::testing::WithParamInterface<Failure> {};
@@ -117,7 +120,12 @@ TEST_P(FailedRuns, KeepThePreviousOutputAndLeaveNoTemporaryFile) {
 
 const Failure kFailures[] = {
     {.name = "LineTooLong", .third = std::string(32768, 'x'), .status = kOutOfStringSpace},
-    {.name = "StatementTooLong", .third = std::string(4000, '"'), .status = kIllegalFunctionCall},
+    // What the statement would have painted is said too.
+    {.name = "StatementTooLong",
+     .third = std::string(4000, '"'),
+     .status = kIllegalFunctionCall,
+     .more = "image.txt:3:81: warning: text past column 80 wraps onto row 4\n"
+             "image.txt:3:1761: warning: printing this scrolls the screen up one row\n"},
     {.name = "ReadError",
      .image = "/proc/self/mem",
      .status = kPathFileAccess,
@@ -125,7 +133,12 @@ const Failure kFailures[] = {
     // 65520 and 65530: the second line's number is past the last one.
     {.name = "LineNumberPast65529", .number = "65520", .status = kOverflow, .at = "out.bas"},
     {.name = "NotInCodePage437", .third = "  Price: 5 €", .column = 12, .lacks = "U+20AC"},
-    {.name = "NotUtf8", .third = "\xBA Caf\x82 \xBA", .column = 1},
+    // Every fault is said, in order.
+    {.name = "NotUtf8",
+     .third = "\xBA Caf\x82 \xBA",
+     .column = 1,
+     .more = "image.txt:3:6: error: Type mismatch (bytes that are not UTF-8)\n"
+             "image.txt:3:8: error: Type mismatch (bytes that are not UTF-8)\n"},
     {.name = "CutOffUtf8", .third = "ok \xE2\x95", .column = 4},
 };
 
@@ -151,7 +164,7 @@ TEST_F(Files, DevFullIsWrittenDirectlyAndTheFirstErrorIsReported) {
   const RunResult first = Run({"long.txt", "/dev/full"});
   EXPECT_EQ(first.status, kOutOfStringSpace);
   EXPECT_EQ(first.out, "");
-  EXPECT_EQ(first.err, "qorscreen: long.txt:3: Out of string space\n");
+  EXPECT_EQ(first.err, "long.txt:3: error: Out of string space\n");
   EXPECT_FALSE(TemporaryInDev());
   EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"image.txt", "long.txt"}));
 }

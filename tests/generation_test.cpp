@@ -4,6 +4,7 @@
 
 #include "codes.h"
 #include "generator.h"
+#include "source_model.h"
 
 namespace qorscreen {
 namespace {
@@ -28,7 +29,9 @@ TEST(GenerateSource, RowsInSourceOut) {
                   "PRINT TAB( 5);\"2. Name\";", "LOCATE  5,1", "PRINT TAB( 3);\"4. City\";"}},
       {.name = "NoRows", .rows = {}, .source = {}},
       {.name = "BlankRowsOnly", .rows = {"", "   ", ""}, .source = {}},
-      {.name = "TabIsNoBlank", .rows = {"\tx"}, .source = {"LOCATE  1,1", "PRINT \"\tx\";"}},
+      {.name = "TabIsNoBlank",
+       .rows = {"\tx"},
+       .source = {"LOCATE  1,1", "PRINT CHR$(9);\"x\";"}},
       {.name = "Numbered",
        .rows = {"", "x"},
        .source = {"10 LOCATE  2,1", "20 PRINT \"x\";"},
@@ -110,12 +113,6 @@ TEST(GenerateSource, FailuresSayWhere) {
        .rows = {"", longest + "a"},
        .code = kIllegalFunctionCall,
        .row = 2},
-      // The longest statement fits, but not with a line number in front.
-      {.name = "NumberedStatementTooLong",
-       .rows = {longest},
-       .code = kIllegalFunctionCall,
-       .row = 1,
-       .options = kNumbered},
       // The numbers run out for the output, not for a row: no row is named.
       {.name = "LineNumbersRunOut",
        .rows = {"a", "b"},
@@ -134,6 +131,69 @@ TEST(GenerateSource, FailuresSayWhere) {
     }
   }
   EXPECT_EQ(GenerateSource({longest}, {}).back().size(), 32767u);
+}
+
+// With --number no line is longer than a line-numbered BASIC takes: a PRINT statement that would
+// pass it goes on in PRINT statements of their own lines, each ending in ";", which paint what
+// the whole statement paints, cursor included.
+TEST(GenerateSource, NumberedLinesFitTheLineBuffer) {
+  std::string quotesAndNumbers = " ";
+  for (int i = 0; i < 15; ++i) quotesAndNumbers.append(1, '"').append(std::to_string(10000 + i));
+  const std::vector<Lines> images = {
+      {std::string(80, '"')},
+      {quotesAndNumbers, quotesAndNumbers},
+      {std::string(300, 'w')},
+      {"    " + std::string(500, 'v'), std::string(20, 'x') + '"' + std::string(250, 'q')},
+      {std::string(80, '\x01'), std::string(70, ' ') + std::string(200, 'e') + "\t\"x"},
+      {std::string(100, ' ') + std::string(77, 'f') + "\"" + std::string(400, 'g')},
+      // From row 24, where the text scrolls the screen as it wraps.
+      {"", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "",
+       "", std::string(650, 's') + "\"t", "   " + std::string(300, 'u') + "\"v"},
+  };
+  for (const Options& numbered : {Options{.lineNumbers = true},
+                                  Options{.lineNumbers = true, .firstLineNumber = 9000,
+                                          .lineNumberStep = 1},
+                                  Options{.lineNumbers = true, .firstLineNumber = 10000,
+                                          .lineNumberStep = 3}}) {
+    for (const Lines& rows : images) {
+      const std::string what = ::testing::PrintToString(rows).substr(0, 60) + ", from " +
+                               std::to_string(numbered.firstLineNumber);
+      const Lines lines = GenerateSource(rows, numbered);
+      for (const std::string& line : lines) EXPECT_LE(line.size(), 255u) << what << ": " << line;
+      std::size_t printLines = 0, rowsDrawn = 0;
+      for (const std::string& line : lines) printLines += line.find(" PRINT ") != std::string::npos;
+      for (const std::string& row : rows) rowsDrawn += !row.empty();
+      EXPECT_GT(printLines, rowsDrawn) << what;
+      const console::Screen whole = PaintedByModel(GenerateSource(rows, {}));
+      const console::Screen split = PaintedByModel(lines);
+      EXPECT_EQ(RowsOf(split), RowsOf(whole)) << what;
+      EXPECT_EQ(split.Cursor().row, whole.Cursor().row) << what;
+      EXPECT_EQ(split.Cursor().col, whole.Cursor().col) << what;
+    }
+  }
+  // The longest row of quotes, which one PRINT line could not hold at all.
+  const std::string longest(32767, '"');
+  const Lines many = GenerateSource({longest}, {.lineNumbers = true, .firstLineNumber = 0,
+                                                .lineNumberStep = 1});
+  EXPECT_EQ(many.size(), 1 + (longest.size() + 26) / 27);
+  for (const std::string& line : many) EXPECT_LE(line.size(), 255u);
+  console::Screen printed;
+  printed.Clear();
+  printed.Place(1, 1, {}, {}, {});
+  printed.Print(longest);
+  EXPECT_EQ(RowsOf(PaintedByModel(many)), RowsOf(printed));
+  // A row of 80 quotes: 27 CHR$(34) items fill a line of 255 after "20 PRINT ".
+  const Lines quotes = GenerateSource({std::string(80, '"')}, kNumbered);
+  Lines expected{"10 LOCATE  1,1"};
+  for (const auto& [number, items] : {std::pair{20, 27}, {30, 27}, {40, 26}}) {
+    std::string line = std::to_string(number) + " PRINT ";
+    for (int i = 0; i < items; ++i) line += "CHR$(34);";
+    expected.push_back(line);
+  }
+  EXPECT_EQ(quotes, expected);
+  EXPECT_EQ(quotes[1].size(), 252u);
+  // Without --number the row stays one PRINT line.
+  EXPECT_EQ(GenerateSource({std::string(80, '"')}, {}).size(), 2u);
 }
 
 }  // namespace

@@ -38,6 +38,7 @@ struct ImageCase {
   const char* name;
   std::string image;
   std::string source;  // the exact output
+  std::string err = "";  // the warnings
 };
 
 void PrintTo(const ImageCase& c, std::ostream* os) {
@@ -50,7 +51,7 @@ TEST_P(GeneratorImages, ExactSource) {
   dir.Write("image.txt", GetParam().image);
   const RunResult r = Run({"image.txt", "out.bas"});
   EXPECT_EQ(r.status, 0) << r.out << r.err;
-  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.err, GetParam().err);
   EXPECT_EQ(dir.Read("out.bas"), GetParam().source);
 }
 
@@ -74,18 +75,42 @@ INSTANTIATE_TEST_SUITE_P(
                   .source = "LOCATE  1,1\r\nPRINT \"a\";\r\nLOCATE  2,1\r\nPRINT \"b\";\r\n"
                             "LOCATE  3,1\r\nPRINT \"c\";\r\nLOCATE  4,1\r\nPRINT \"d\";\r\n"
                             "LOCATE  6,1\r\nPRINT \"e\";\r\n"},
-        // Trailing blanks go; rows past 25 are never read.
+        // Trailing blanks go; rows past 25 are not converted, which is said at the first that
+        // is not blank.
         ImageCase{
             .name = "LfTrailingBlanksPast25Rows",
             .image = "top   \n\n  mid  \n   \n" + Lines(20, "", "\n") + "end  \nrow 26\nrow 27\n",
             .source = "LOCATE  1,1\r\nPRINT \"top\";\r\nLOCATE  3,1\r\nPRINT TAB( 3);\"mid\";\r\n"
-                      "LOCATE  25,1\r\nPRINT \"end\";\r\n"},
+                      "LOCATE  25,1\r\nPRINT \"end\";\r\n",
+            .err = "image.txt:26: warning: rows after the 25th are not converted: the screen has "
+                   "25\n"},
         ImageCase{.name = "LfBlank25thRowEndsTheReading",
-                  .image = Lines(24, "", "\n") + "\nrow 26\n",
-                  .source = ""},
+                  .image = Lines(24, "", "\n") + "\n  \n \nrow 28\n",
+                  .source = "",
+                  .err = "image.txt:28: warning: rows after the 25th are not converted: the "
+                         "screen has 25\n"},
+        ImageCase{.name = "BlankRowsPast25",
+                  .image = Lines(25, "x", "\n") + "\n  \n\n",
+                  .source = [] {
+                    std::string source;
+                    for (int row = 1; row <= 25; ++row)
+                      source += "LOCATE  " + std::to_string(row) + ",1\r\nPRINT \"x\";\r\n";
+                    return source;
+                  }()},
+        // The Ctrl-Z ends the image, which is said where text follows it.
         ImageCase{.name = "NulDroppedCtrlZEnds",
                   .image = std::string("a\0b\nc\x1A", 6) + "d\n",
-                  .source = "LOCATE  1,1\r\nPRINT \"ab\";\r\nLOCATE  2,1\r\nPRINT \"c\";\r\n"}),
+                  .source = "LOCATE  1,1\r\nPRINT \"ab\";\r\nLOCATE  2,1\r\nPRINT \"c\";\r\n",
+                  .err = "image.txt:2:2: warning: text after this Ctrl-Z byte is not converted: "
+                         "it ends the image\n"},
+        ImageCase{.name = "CtrlZAtTheEndOfALine",
+                  .image = "ab\r\n\x1A\r\n  \x1A\x1A\r\nz",
+                  .source = "LOCATE  1,1\r\nPRINT \"ab\";\r\n",
+                  .err = "image.txt:2:1: warning: text after this Ctrl-Z byte is not converted: "
+                         "it ends the image\n"},
+        ImageCase{.name = "OnlyLineEndsAfterCtrlZ",
+                  .image = "ab\x1A\r\n  \x1A\x1A\r\n",
+                  .source = "LOCATE  1,1\r\nPRINT \"ab\";\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // What a user meets: names as the shell hands them over, blanks and empty words included.
@@ -520,6 +545,65 @@ TEST_F(Generator, HelpIntoAClosedPipeIsAFailureNotASignal) {
                   "{ sleep 0.2; " + kQorscreen + " --help; echo \"status $?\" >&2; } | true"},
                  dir.path().string());
   EXPECT_EQ(r.err, "qorscreen: standard output: Path/File access error (Broken pipe)\nstatus 75\n");
+}
+
+}  // namespace
+
+namespace {
+
+// The preview without a terminal: the painted screen as UTF-8 text on standard output, the
+// warnings on standard error, no file written. The image is read as a conversion reads it.
+TEST_F(Generator, PreviewWritesThePaintedScreenAsText) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string input = "";
+    const char* out = "";
+    const char* err = "";
+    int status = 0;
+  };
+  dir.Write("box.txt", "\xC9\xCD\xCD\xBB\r\n\xBA\x10\"\xBA\r\n\xC8\xCD\xCD\xBC\r\n\r\n  a\tb\r\n");
+  dir.Write("SCREEN.TXT", "the default\n");
+  const Case cases[] = {
+      {.name = "code page 437",
+       .args = {"--preview", "box.txt"},
+       .out = "╔══╗\n║►\"║\n╚══╝\n\n  a     b\n",
+       .err = "box.txt:5:4: warning: tab (byte 9) moves the cursor to the next tab stop instead "
+              "of showing a character\n"},
+      {.name = "UTF-8 from standard input",
+       .args = {"--utf8", "--preview", "-"},
+       .input = "╔═╗\n║▼║\n╚═╝\n",
+       .out = "╔═╗\n║\n╚═╝\n",  // row 3 paints over the ║ moved down onto it
+       .err = "-:2:2: warning: byte 31 moves the cursor down instead of showing a character\n"},
+      {.name = "a row too wide for the screen",
+       .args = {"--preview", "-"},
+       .input = std::string(83, 'x') + "\n",
+       .out = "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\nxxx\n",
+       .err = "-:1:81: warning: text past column 80 wraps onto row 2\n"},
+      {.name = "the name from its prompt", .args = {"--preview"}, .input = "\n", .out = "the default\n"},
+      {.name = "no image",
+       .args = {"--preview", "missing.txt"},
+       .err = "qorscreen: missing.txt: File not found\n",
+       .status = kFileNotFound},
+      {.name = "a character --utf8 cannot convert",
+       .args = {"--preview", "--utf8", "-"},
+       .input = "5 \xE2\x82\xAC\n",
+       .err = "-:1:3: error: Type mismatch (U+20AC is not in code page 437)\n",
+       .status = kTypeMismatch},
+      {.name = "an output name",
+       .args = {"--preview", "box.txt", "box.bas"},
+       .err = "qorscreen: extra operand 'box.bas'\nTry 'qorscreen --help' for more information.\n",
+       .status = 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const RunResult r = Run(c.args, c.input);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_FALSE(dir.Exists("box.bas"));
+    EXPECT_FALSE(dir.Exists("SCREEN.BAS"));
+  }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <random>
 #include <thread>
 
 #include "codes.h"
@@ -51,6 +52,50 @@ class SeqFile : public ::testing::Test {
   }
   TempDir dir;
 };
+
+// The look for text ahead reads by the line rules: it names the line ReadLine would give first
+// with a byte other than a blank, for random runs of blanks, NULs, line ends, Ctrl-Z and text,
+// long runs of NUL bytes and blanks among them (which it passes eight at a time).
+TEST_F(SeqFile, RowWithTextAheadFollowsTheLineRules) {
+  std::mt19937 random(7);
+  const std::string alphabet = std::string(" \0\r\n\x1Ax", 6);
+  // A CR, then runs of eight: the LF after them is a line end of its own.
+  const std::string fixed[] = {std::string("\r\0\0\0\0\0\0\0\0\nx", 11),
+                               "\r" + std::string(16, ' ') + "\nx"};
+  for (int round = 0; round < 3000; ++round) {
+    std::string bytes = "first\n";
+    if (round < 2) bytes += fixed[round];
+    const int pieces = round < 2 ? 0 : std::uniform_int_distribution<int>(0, 12)(random);
+    for (int i = 0; i < pieces; ++i) {
+      const char c = alphabet[std::uniform_int_distribution<std::size_t>(0, 5)(random)];
+      const std::size_t run = std::uniform_int_distribution<int>(0, 1)(random) == 0
+                                  ? std::uniform_int_distribution<std::size_t>(1, 40)(random)
+                                  : 1;
+      if (c == '\x1A' && std::uniform_int_distribution<int>(0, 3)(random) > 0) continue;
+      bytes.append(run, c);
+    }
+    const std::size_t limit =
+        round < 2 ? 100 : std::uniform_int_distribution<std::size_t>(1, 200)(random);
+    // What ReadLine makes of the same bytes, within the limit.
+    int expected = 0;
+    {
+      const std::size_t dataEnd = std::min(bytes.find('\x1A'), bytes.size());
+      dir.Write("in.txt", bytes.substr(0, std::min(dataEnd, 6 + limit)));
+      LineReader reader(dir / "in.txt");
+      reader.ReadLine();
+      for (int row = 2; !reader.EndOfData(); ++row)
+        if (reader.ReadLine().find_first_not_of(' ') != std::string::npos) {
+          expected = row;
+          break;
+        }
+    }
+    dir.Write("in.txt", bytes);
+    LineReader reader(dir / "in.txt");
+    reader.ReadLine();
+    EXPECT_EQ(reader.RowWithTextAhead(limit), expected) << ::testing::PrintToString(bytes)
+                                                       << " within " << limit;
+  }
+}
 
 TEST_F(SeqFile, LineRules) {
   using Lines = std::vector<std::string>;

@@ -21,7 +21,7 @@ TEST(Statements, PrintLine) {
       {" x", "PRINT TAB( 2);\"x\";"},
       {std::string(9, ' ') + "y", "PRINT TAB( 10);\"y\";"},
       {std::string(99, ' ') + "z", "PRINT TAB( 100);\"z\";"},
-      {"\tindent", "PRINT \"\tindent\";"},  // TAB is not a blank
+      {"\tindent", "PRINT CHR$(9);\"indent\";"},  // TAB is not a blank
       {"a  b", "PRINT \"a  b\";"},
       {"\xC9\xCD\xBB", "PRINT \"\xC9\xCD\xBB\";"},                 // 8-bit bytes unchanged
       {"Say \"hi\"", "PRINT \"Say \";CHR$(34);\"hi\";CHR$(34);"},  // quotes cannot end the string
@@ -29,6 +29,11 @@ TEST(Statements, PrintLine) {
       {"  \"x", "PRINT TAB( 3);CHR$(34);\"x\";"},
       {"a\nb\rc", "PRINT \"a\";CHR$(10);\"b\";CHR$(13);\"c\";"},  // nor line ends the line
       {"a\"\"", "PRINT \"a\";CHR$(34);CHR$(34);"},
+      // Control bytes are never in a literal: a BASIC that lists the program would turn bytes
+      // 11 to 31 into tokens there.
+      {"a\x01\x1F\x7F\x0B", "PRINT \"a\";CHR$(1);CHR$(31);CHR$(127);CHR$(11);"},
+      {" \x1A", "PRINT TAB( 2);CHR$(26);"},
+      {"\x80\xFF", "PRINT \"\x80\xFF\";"},
       {"\":SYSTEM:\"", "PRINT CHR$(34);\":SYSTEM:\";CHR$(34);"},
   };
   for (const auto& [text, line] : cases) EXPECT_EQ(BuildPrintLine(text), line) << text;
@@ -56,11 +61,12 @@ namespace {
 TEST(Utf8Text, EveryCodePage437CharacterBecomesItsByte) {
   for (int b = 1; b < 256; ++b) {
     const std::string utf8 = console::Utf8(console::kCp437[static_cast<std::size_t>(b)]);
-    EXPECT_EQ(Cp437FromUtf8(utf8), std::string(1, static_cast<char>(b))) << b;
+    EXPECT_EQ(Cp437FromUtf8(utf8).text, std::string(1, static_cast<char>(b))) << b;
   }
   // The control characters themselves go through as they are, as in an image without --utf8.
-  EXPECT_EQ(Cp437FromUtf8("a\tb\x01\x7F"), "a\tb\x01\x7F");
-  EXPECT_EQ(Cp437FromUtf8(""), "");
+  EXPECT_EQ(Cp437FromUtf8("a\tb\x01\x7F").text, "a\tb\x01\x7F");
+  EXPECT_EQ(Cp437FromUtf8("").text, "");
+  EXPECT_TRUE(Cp437FromUtf8("a\tb").faults.empty());
 }
 
 TEST(Utf8Text, FailuresNameTheColumnAndTheCharacter) {
@@ -84,15 +90,26 @@ TEST(Utf8Text, FailuresNameTheColumnAndTheCharacter) {
       {.text = "\xFF", .column = 1},
   };
   for (const Case& c : cases) {
-    try {
-      Cp437FromUtf8(c.text);
-      ADD_FAILURE() << "no error for " << ::testing::PrintToString(c.text);
-    } catch (const BasicError& e) {
-      EXPECT_EQ(e.code(), kTypeMismatch);
-      EXPECT_EQ(e.column(), c.column) << ::testing::PrintToString(c.text);
-      EXPECT_EQ(e.detail(), c.detail) << ::testing::PrintToString(c.text);
-    }
+    const Cp437Line line = Cp437FromUtf8(c.text);
+    ASSERT_EQ(line.faults.size(), 1u) << ::testing::PrintToString(c.text);
+    const BasicError& e = line.faults[0];
+    EXPECT_EQ(e.code(), kTypeMismatch);
+    EXPECT_EQ(e.column(), c.column) << ::testing::PrintToString(c.text);
+    EXPECT_EQ(e.detail(), c.detail) << ::testing::PrintToString(c.text);
   }
+}
+
+// Every fault is found, each at its column, the text going on with one "?" for each: a run of
+// bytes that are not UTF-8 is one fault.
+TEST(Utf8Text, EveryFaultInALine) {
+  const Cp437Line line = Cp437FromUtf8("\xE2\x82\xAC x \xFF\xFE\xC3 \xE2\x95\x94\xC3\xA3.");
+  EXPECT_EQ(line.text, "? x ? \xC9?.");
+  std::vector<std::pair<int, std::string>> faults;
+  for (const BasicError& e : line.faults) faults.emplace_back(e.column(), e.detail());
+  EXPECT_EQ(faults, (std::vector<std::pair<int, std::string>>{
+                        {1, "U+20AC is not in code page 437"},
+                        {5, "bytes that are not UTF-8"},
+                        {8, "U+00E3 is not in code page 437"}}));
 }
 
 }  // namespace

@@ -219,6 +219,26 @@ TEST_F(Prompts, MissingImageReportedRightAfterTheOutputName) {
   ExpectModesRestored();
 }
 
+// Warnings follow the drawn screen as the diagnostic line does, and the run is done: status 0.
+TEST_F(Prompts, WarningsFollowTheScreen) {
+  dir.Write("form.txt", "Name:\tJohn\r\n");
+  StartQorscreen({"form.txt"});
+  ASSERT_TRUE(FieldShown(t, 5));
+  t.Send("\r");
+  EXPECT_EQ(t.Wait(), 0);
+  EXPECT_SCREEN(t, 'c', R"(
+|                                                                                |*4
+|Output file name:  {w:SCREEN.BAS                                   }                |
+|{t:form.txt:1:6: warning: tab (byte 9) moves the cursor to the next tab stop instea}|
+|{t:d of showing a character}                                                        |
+|^                                                                                |
+|                                                                                |*17
+)");
+  EXPECT_EQ(t.Bells(), 0);
+  EXPECT_EQ(dir.Read("SCREEN.BAS"), "LOCATE  1,1\r\nPRINT \"Name:\";CHR$(9);\"John\";\r\n");
+  ExpectModesRestored();
+}
+
 TEST_F(Prompts, SignalInAPromptRestoresTheTerminal) {
   StartQorscreen();
   ASSERT_TRUE(FieldShown(t, 3));
@@ -312,6 +332,39 @@ TEST(SmallTerminal, CellsThatDoNotFitAreNotDrawn) {
   EXPECT_EQ(t.RowText(10), "");
   EXPECT_EQ(t.CursorNow(), (Cursor{10, 1, true}));
   EXPECT_TRUE(SameModes(t.ModesBefore(), t.ModesNow()));
+}
+
+}  // namespace
+
+namespace {
+
+using namespace testing_pty;
+
+// The preview over a terminal that holds earlier text: it clears the screen, paints the drawing
+// from the top left as its PRINT statements would (a tab moves on to column 9, a symbol of a
+// control byte that PRINT shows stays a symbol), then gives the terminal back with the cursor on
+// the line below, where the warning follows. No file is written.
+TEST(Preview, PaintsTheDrawingOverEarlierText) {
+  TempDir dir;
+  dir.Write("form.txt", "\xC9\xCD\xCD\xBB\r\n\xBA\x10 \xBA\r\n\xC8\xCD\xCD\xBC\r\n\r\n Name:\tJohn\r\n");
+  PtyTerm t;
+  for (int r = 1; r <= 25; ++r) t.Paint("\x1b[" + std::to_string(r) + ";1Hold line " + std::to_string(r));
+  t.Start({kQorscreen, "--preview", "form.txt"}, dir.path().string());
+  EXPECT_EQ(t.Wait(), 0);
+  EXPECT_SCREEN(t, 'w', R"(
+|╔══╗                                                                            |
+|║► ║                                                                            |
+|╚══╝                                                                            |
+|                                                                                |
+| Name:  John                                                                    |
+|{t:form.txt:5:7: warning: tab (byte 9) moves the cursor to the next tab stop instea}|
+|{t:d of showing a character}                                                        |
+|^                                                                                |
+|                                                                                |*17
+)");
+  EXPECT_TRUE(SameModes(t.ModesBefore(), t.ModesNow()));
+  const auto entries = std::filesystem::directory_iterator(dir.path());
+  EXPECT_EQ(std::distance(begin(entries), end(entries)), 1);  // form.txt alone
 }
 
 }  // namespace

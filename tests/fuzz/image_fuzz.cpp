@@ -35,6 +35,11 @@ int ParseLocate(const std::string& line) {
   return std::stoi(digits);
 }
 
+// A byte that a literal must not hold.
+bool NeedsChr(unsigned char b) {
+  return b < 0x20 || b == 0x7F || b == '"';
+}
+
 // "PRINT [TAB( k);]item;item;...;" with items "..." or CHR$(n) -> (column, text).
 std::pair<int, std::string> ParsePrint(const std::string& line) {
   Check(line.rfind("PRINT ", 0) == 0 && line.back() == ';', "PRINT form");
@@ -62,14 +67,16 @@ std::pair<int, std::string> ParsePrint(const std::string& line) {
     if (line[i] == '"') {
       const std::size_t close = line.find('"', i + 1);
       Check(close != std::string::npos && close > i + 1, "quoted item closed and not empty");
+      for (std::size_t k = i + 1; k < close; ++k)
+        Check(!NeedsChr(static_cast<unsigned char>(line[k])), "no control byte in a literal");
       text += line.substr(i + 1, close - i - 1);
       i = close + 1;
     } else {
       Check(line.compare(i, 5, "CHR$(") == 0, "CHR$ item");
       const std::size_t close = line.find(')', i);
       const int code = std::stoi(line.substr(i + 5, close - i - 5));
-      Check(code == 34 || code == 13 || code == 10 || code == 26,
-            "CHR$ only for quote, CR, LF, Ctrl-Z");
+      Check(code >= 0 && code < 256 && NeedsChr(static_cast<unsigned char>(code)),
+            "CHR$ only for the quote and the control bytes");
       text += static_cast<char>(code);
       i = close + 1;
     }
@@ -96,8 +103,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
       ConvertLines(name, options);
     } catch (const BasicError& e) {
-      // Only a line too long for a string, or a statement too long, may fail.
-      Check(e.code() == kOutOfStringSpace || e.code() == kIllegalFunctionCall, "no other error");
+      // Only a line too long for a string, a statement too long, or (numbered) line numbers
+      // that run out may fail.
+      Check(e.code() == kOutOfStringSpace || e.code() == kIllegalFunctionCall ||
+                (options.lineNumbers && e.code() == kOverflow),
+            "no other error");
     }
   }
   close(fd);
@@ -131,19 +141,21 @@ void ConvertLines(const std::string& name, const qorscreen::Options& options) {
     std::string text = line;
     if (options.utf8Image) {
       if (row == 1 && text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
-      try {
-        text = qorscreen::Cp437FromUtf8(text);
-      } catch (const BasicError& e) {
-        Check(e.code() == kTypeMismatch, "not UTF-8 or not code page 437");
+      const qorscreen::Cp437Line converted = qorscreen::Cp437FromUtf8(text);
+      if (!converted.faults.empty()) {
+        generator.Source(row, line);
+        Check(generator.Failed(), "the generator takes what --utf8 cannot convert");
         try {
-          generator.Row(row, line);
+          generator.Finish();
           Check(false, "the generator takes what --utf8 cannot convert");
         } catch (const BasicError& r) {
-          Check(r.code() == kTypeMismatch && r.row() == row && r.column() == e.column(),
+          Check(r.code() == kTypeMismatch && r.row() == row &&
+                    r.column() == converted.faults[0].column(),
                 "the generator's error names the row and column");
         }
         return;  // the conversion ends there
       }
+      text = converted.text;
     }
     const std::string trimmed = text.substr(0, text.find_last_not_of(' ') + 1);
     std::vector<std::string> source = generator.Row(row, line);
@@ -151,17 +163,24 @@ void ConvertLines(const std::string& name, const qorscreen::Options& options) {
       Check(source.empty(), "nothing for a blank row");
       continue;
     }
-    Check(source.size() == 2, "a LOCATE line and a PRINT line");
+    Check(source.size() >= 2, "a LOCATE line and PRINT lines");
+    Check(options.lineNumbers || source.size() == 2, "one PRINT line without line numbers");
     for (std::string& generated : source) {
       Check(generated.find_first_of("\r\n\x1a") == std::string::npos,
             "one source line each, none that ends the file");
       if (options.lineNumbers) {
+        Check(generated.size() <= qorscreen::kLongestNumberedLine, "no line over 255");
         Check(TakeLineNumber(generated) == number, "line numbers in steps");
         number += options.lineNumberStep;
       }
     }
     Check(ParseLocate(source[0]) == row, "row recovered");
-    const auto [column, printed] = ParsePrint(source[1]);
+    auto [column, printed] = ParsePrint(source[1]);
+    for (std::size_t k = 2; k < source.size(); ++k) {
+      const auto [more, text] = ParsePrint(source[k]);
+      Check(more == 1, "TAB in the first PRINT statement only");
+      printed += text;
+    }
     const std::size_t blanks = trimmed.find_first_not_of(' ');
     Check(column == static_cast<int>(blanks) + 1, "column recovered");
     Check(printed == trimmed.substr(blanks), "text recovered byte for byte");

@@ -14,3 +14,20 @@ bool HaveBasic();
 // refuses leaves its message on the screen.
 std::vector<std::string> LoadAndRunInBasic(const std::string& folder, const std::string& file,
                                            const std::vector<std::string>& merges = {});
+
+// Runs statements (a line of them, as typed at PC-BASIC's prompt, ending in SYSTEM) in PC-BASIC
+// in folder; throws when PC-BASIC fails.
+void RunInBasic(const std::string& folder, const std::string& statements);
+
+// A screen read back from PC-BASIC: its 25 rows of 80 cells as code page 437 bytes, and where the
+// cursor stood (CSRLIN and POS(0)).
+struct BasicScreen {
+  std::vector<std::string> rows;
+  int row = 0;
+  int col = 0;
+};
+
+// Runs a program of numbered lines (ended by CR LF) in PC-BASIC. Each GOSUB 60000 in it reads the
+// screen as it is then; the run ends after the program's last line. Returns the screens read, in
+// order. The program may use lines 1 to 59999.
+std::vector<BasicScreen> ScreensOfBasic(const std::string& folder, const std::string& program);
