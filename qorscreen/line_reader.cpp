@@ -129,13 +129,20 @@ std::string LineReader::ReadLine() {
   ++linesRead_;
   lineEnded_ = false;
   std::string line;
+  // The line's bytes so far, the dropped NUL bytes included: they count toward the limit, so a
+  // run of them (/dev/zero, a sparse file) ends with error 14 instead of being read forever.
+  std::size_t taken = 0;
+  const auto take = [&](std::size_t n) {
+    taken += n;
+    if (taken > static_cast<std::size_t>(kMaxString))
+      throw BasicError(kOutOfStringSpace, name_).AtRow(linesRead_);
+  };
   while (!EndOfData()) {
     const char* from = buffer_.get() + pos_;
     const char* to = from;
     for (const char* last = buffer_.get() + end_; to < last && !Special(*to);) ++to;
     const std::size_t n = static_cast<std::size_t>(to - from);
-    if (line.size() + n > static_cast<std::size_t>(kMaxString))
-      throw BasicError(kOutOfStringSpace, name_).AtRow(linesRead_);
+    take(n);
     line.append(from, n);
     pos_ += n;
     if (pos_ == end_) continue;
@@ -145,7 +152,7 @@ std::string LineReader::ReadLine() {
     lineEnded_ = c == '\r' || c == '\n';
     if (c == '\r' && !EndOfData() && buffer_[pos_] == '\n') ++pos_;  // CR LF counts once
     if (lineEnded_) return line;
-    // A NUL byte is dropped.
+    take(1);  // a NUL byte, dropped
   }
   return line;
 }

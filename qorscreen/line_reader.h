@@ -33,7 +33,7 @@ class LineReader {
   // True when no byte is left to read. Consumes nothing.
   bool EndOfData();
   // The next line without its line end. At the end of the data it raises error 62; a line longer
-  // than a string may be raises error 14 with its row.
+  // than a string may be, its dropped NUL bytes counted, raises error 14 with its row.
   std::string ReadLine();
 
   const std::string& Name() const { return name_; }

@@ -61,7 +61,7 @@ TEST_F(SeqFile, RowWithTextAheadFollowsTheLineRules) {
   const std::string alphabet = std::string(" \0\r\n\x1Ax", 6);
   // A CR, then runs of eight: the LF after them is a line end of its own.
   const std::string fixed[] = {std::string("\r\0\0\0\0\0\0\0\0\nx", 11),
-                               "\r" + std::string(16, ' ') + "\nx"};
+                               std::string("\r").append(16, ' ').append("\nx")};
   for (int round = 0; round < 3000; ++round) {
     std::string bytes = "first\n";
     if (round < 2) bytes += fixed[round];
@@ -155,6 +155,13 @@ TEST_F(SeqFile, LongestLineAndOneByteMore) {
     EXPECT_EQ(e.file(), dir / "long.txt");
     EXPECT_EQ(e.row(), 2);  // the line being read
   }
+  // Dropped NUL bytes count toward the limit: a run of them ends too (a sparse file, /dev/zero).
+  const std::string nuls(32767, '\0');
+  EXPECT_EQ(ReadAll(std::string(nuls).append("\nx")), (std::vector<std::string>{"", "x"}));
+  EXPECT_EQ(CodeOf([&] { ReadAll(std::string(nuls).append("a")); }), kOutOfStringSpace);
+  EXPECT_EQ(CodeOf([&] { ReadAll(std::string(nuls).append(1, '\0')); }), kOutOfStringSpace);
+  LineReader zeros("/dev/zero");
+  EXPECT_EQ(CodeOf([&] { zeros.ReadLine(); }), kOutOfStringSpace);
 }
 
 TEST_F(SeqFile, ReadingPastTheEndIsError62) {
