@@ -131,12 +131,12 @@ void SetSignalCleanup(SignalCleanup cleanup) {
   modes::SetSignalCleanup(cleanup);
 }
 
-void EndProgram() {
+std::optional<EndFailure> EndProgram() {
   Console& c = State();
-  if (!c.face || c.ended) return;
+  if (!c.face || c.ended) return std::nullopt;
   c.ended = true;
   c.screen.ShowCursorAtEnd(7, 7);
-  c.face->Finish();
+  return c.face->Finish();
 }
 
 }  // namespace console

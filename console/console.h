@@ -77,10 +77,19 @@ void ShowPromptLine(std::string_view text);
 using SignalCleanup = void (*)();
 void SetSignalCleanup(SignalCleanup cleanup);
 
+// What failed as the console ended: the system's error number, and the name of the file it
+// concerns (the terminal's, or "standard output" for the screen's text).
+struct EndFailure {
+  int err = 0;
+  std::string name;
+};
+
 // The console's end, on every way out of a program: shows the cursor in its start shape, leaves
 // the screen as it is, and gives the terminal back as it was found. On a drawn terminal the
 // cursor goes to column 1 of the row below the last row written on, so what the shell or the
-// program writes next starts on a line of its own. Nothing is drawn after it.
-void EndProgram();
+// program writes next starts on a line of its own. Nothing is drawn after it. Returns what
+// failed, the first of it: the terminal's modes not given back, the screen's text not written.
+// Only its first call does anything.
+std::optional<EndFailure> EndProgram();
 
 }  // namespace console

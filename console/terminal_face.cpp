@@ -41,6 +41,13 @@ constexpr const char* kScrollRows1To24 =
     "\x1b[1;24r\x1b[24;1H\x1b"
     "D\x1b[80X\x1b[r";
 
+// The terminal's name for a message: its device's, or "terminal" where it has none any more.
+std::string TerminalName(int fd) {
+  char name[256];
+  if (fd >= 0 && ttyname_r(fd, name, sizeof name) == 0) return name;
+  return "terminal";
+}
+
 std::string CursorTo(int row, int col) {
   return "\x1b[" + std::to_string(row) + ';' + std::to_string(col) + 'H';
 }
@@ -114,7 +121,7 @@ class TerminalFace final : public Face, public ScreenSink {
     if (!drawing_ || !inIsTty_) return std::nullopt;
     modes::EnterRawMode(inFd_);  // the reply comes without echo and without waiting for Enter
     out_ += kAskPosition;
-    Write();
+    (void)Write();  // a terminal gone away: no reply comes, and the keyboard reports the end
     const auto pos = keyboard_.AwaitPositionReport(kPositionReplyWait);
     if (pos && pos->first >= 1 && pos->first <= kRows && pos->second >= 1 && pos->second <= kCols) {
       termRow_ = pos->first;
@@ -128,7 +135,7 @@ class TerminalFace final : public Face, public ScreenSink {
   void PutCell(int row, int col, Cell cell) override {
     if (!drawing_ || RepaintIfAsked()) return;
     Draw(row, col, cell);
-    if (out_.size() >= kFlushAt) Write();
+    if (out_.size() >= kFlushAt) (void)Write();  // gone away: see Write
   }
 
   void ScrollUp(Attr attr) override {
@@ -180,17 +187,20 @@ class TerminalFace final : public Face, public ScreenSink {
     return keyboard_.ReadLine();
   }
 
-  void Finish() override {
+  std::optional<EndFailure> Finish() override {
+    std::optional<EndFailure> failure;
     if (drawing_) {
       out_ += ScreenReset();
-      // The program is ending with its own status: a terminal that went away changes nothing.
-      Write();
+      if (!Write()) failure = EndFailure{.err = errno, .name = TerminalName(outFd_)};
     }
-    modes::RestoreModes();
+    if (const int err = modes::RestoreModes(); err != 0 && !failure)
+      failure = EndFailure{.err = err, .name = TerminalName(inFd_)};
     if (textFd_ >= 0) {
       const std::string text = ScreenText(*screen_);
-      (void)WriteAll(textFd_, text.data(), text.size());
+      if (!WriteAll(textFd_, text.data(), text.size()) && !failure)
+        failure = EndFailure{.err = errno, .name = "standard output"};
     }
+    return failure;
   }
 
  private:
@@ -315,14 +325,18 @@ class TerminalFace final : public Face, public ScreenSink {
     if (!drawing_) return;
     RepaintIfAsked();
     SyncCursor();
-    if (!out_.empty()) Write();
+    if (!out_.empty()) (void)Write();  // gone away: see Write
   }
 
-  void Write() {
-    // A terminal that refuses the bytes has gone away; the keyboard then reports the end.
-    (void)WriteAll(outFd_, out_.data(), out_.size());
+  // False when the terminal refused the bytes: it has gone away, and the keyboard then reports
+  // the end, or the end says so.
+  bool Write() {
+    const bool written = WriteAll(outFd_, out_.data(), out_.size());
+    const int err = errno;
     out_.clear();
     modes::SetScreenReset(outFd_, ScreenReset());
+    errno = err;
+    return written;
   }
 
   int outFd_;

@@ -83,12 +83,42 @@ void Unblock(int sig) {
   sigprocmask(SIG_UNBLOCK, &set, nullptr);
 }
 
+// Held off while the program gives the terminal back: from the background (a prompt sent there
+// with Ctrl-Z and bg) the terminal would answer its writes and modes with SIGTTOU, which stops
+// the program instead of letting it end.
+class TerminalStopsHeld {
+ public:
+  TerminalStopsHeld() {
+    sigset_t ttou;
+    sigemptyset(&ttou);
+    sigaddset(&ttou, SIGTTOU);
+    held_ = sigprocmask(SIG_BLOCK, &ttou, &before_) == 0;
+  }
+  ~TerminalStopsHeld() {
+    if (held_) sigprocmask(SIG_SETMASK, &before_, nullptr);
+  }
+  TerminalStopsHeld(const TerminalStopsHeld&) = delete;
+  TerminalStopsHeld& operator=(const TerminalStopsHeld&) = delete;
+
+ private:
+  sigset_t before_;
+  bool held_;
+};
+
+// The modes as found, again when a signal interrupts; 0, or the error that refused them.
+int RestoreFoundModes() {
+  while (tcsetattr(takenFd, TCSADRAIN, &foundModes) != 0)
+    if (errno != EINTR) return errno;
+  return 0;
+}
+
 // The screen and the modes as found, from a signal handler: only async-signal-safe calls. A
 // failure cannot be reported from here; what could be restored is restored.
 void ResetScreenFromSignal() {
+  const TerminalStopsHeld held;
   const ScreenResetBytes& b = screenResetCopies[screenResetCurrent.load()];
-  if (const int fd = screenResetFd.load(); fd >= 0) WriteAll(fd, b.bytes, b.size);
-  if (terminalTaken.load()) tcsetattr(takenFd, TCSADRAIN, &foundModes);
+  if (const int fd = screenResetFd.load(); fd >= 0) (void)WriteAll(fd, b.bytes, b.size);
+  if (terminalTaken.load()) (void)RestoreFoundModes();
 }
 
 void OnEndingSignal(int sig) {
@@ -176,7 +206,7 @@ void EnterRawMode(int fd) {
   if (tcsetattr(fd, TCSADRAIN, &raw) != 0) terminalTaken = false;
 }
 
-void RestoreModes() {
+int RestoreModes() {
   // From here on a continue must not take the terminal again, and a stop has nothing to undo.
   sigset_t screenSignals;
   sigemptyset(&screenSignals);
@@ -184,9 +214,9 @@ void RestoreModes() {
   sigprocmask(SIG_BLOCK, &screenSignals, nullptr);
   restoredForGood = true;
   screenResetFd = -1;
-  if (!terminalTaken.exchange(false)) return;
-  // The program is ending: a terminal that refuses its modes back cannot be helped from here.
-  tcsetattr(takenFd, TCSADRAIN, &foundModes);
+  if (!terminalTaken.exchange(false)) return 0;
+  const TerminalStopsHeld held;
+  return RestoreFoundModes();
 }
 
 void SetScreenReset(int outFd, std::string_view bytes) {

@@ -16,8 +16,9 @@ namespace console::modes {
 // Once taken, a later call after a stop and continue puts raw mode back if the modes were
 // changed meanwhile. Does nothing when fd is not a terminal or the modes were restored for good.
 void EnterRawMode(int fd);
-// Restores the modes as found, once; later stops and continues no longer touch the terminal.
-void RestoreModes();
+// Restores the modes as found, once, also from the background; later stops and continues no
+// longer touch the terminal. Returns 0, or the error that refused the modes.
+int RestoreModes();
 
 // The bytes that reset the screen (colours reset, cursor shown in the terminal's own shape where
 // the program left it), written to outFd when a signal ends or stops the program while the screen

@@ -1,6 +1,7 @@
 // The text face, for when the screen cannot be drawn: nothing is drawn while the program runs,
 // keys come as typed lines, a dumb terminal is shown each prompt as a line, and at the end the
 // screen's text goes to the output where the program wants it.
+#include <cerrno>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -58,11 +59,12 @@ class TextFace final : public Face {
     if (promptFd_ >= 0) (void)WriteAll(promptFd_, text.data(), text.size());
   }
 
-  void Finish() override {
-    if (textFd_ < 0) return;
+  std::optional<EndFailure> Finish() override {
+    if (textFd_ < 0) return std::nullopt;
     const std::string text = ScreenText(*screen_);
-    // The program is ending with its own status: an output that went away changes nothing.
-    (void)WriteAll(textFd_, text.data(), text.size());
+    if (!WriteAll(textFd_, text.data(), text.size()))
+      return EndFailure{.err = errno, .name = "standard output"};
+    return std::nullopt;
   }
 
  private:

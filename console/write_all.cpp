@@ -16,7 +16,10 @@ bool WriteAll(int fd, const char* data, std::size_t size) {
     } else if (n < 0 && errno == EAGAIN) {
       pollfd p{fd, POLLOUT, 0};
       poll(&p, 1, -1);  // then the write is tried again, whatever poll found
-    } else if (n < 0 && errno != EINTR) {
+    } else if (n == 0) {
+      errno = EIO;  // nothing written and no error: it would never end
+      return false;
+    } else if (errno != EINTR) {
       return false;
     }
   }

@@ -1,5 +1,8 @@
 // DEMO: paints the customer-entry form, exactly what the generated source for demo/customer.txt
 // paints, over whatever the screen shows, and ends.
+#include <cstdio>
+#include <cstring>
+
 #include "console.h"
 
 namespace {
@@ -40,6 +43,10 @@ int main() {
     if (e.column > 1) console::TabTo(e.column);
     console::WriteText(e.text);
   }
-  console::EndProgram();
+  // The form's text not written (a full disk, a closed pipe), or the terminal not given back.
+  if (const auto failure = console::EndProgram()) {
+    std::fprintf(stderr, "demo: %s: %s\n", failure->name.c_str(), std::strerror(failure->err));
+    return 1;
+  }
   return 0;
 }

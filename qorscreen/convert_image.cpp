@@ -68,6 +68,7 @@ void ConvertImage(const FileName& ImageFile, const FileName& OutputFile, const O
     // What the generator raises concerns the image's text, except the line numbers, which are
     // the output's.
     if (e.file().empty()) e.InFile(e.code() == kOverflow ? OutputFile.name : ImageFile.name);
+    if (std::optional<BasicError> left = output.Abandon()) e.Also(*left);
     throw;
   }
   said();

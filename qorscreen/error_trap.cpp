@@ -4,6 +4,7 @@
 
 #include "console.h"
 #include "diagnostics.h"
+#include "file_errors.h"
 #include "write_all.h"
 
 namespace qorscreen {
@@ -21,13 +22,21 @@ std::string ScreenMessage(const BasicError& error) {
   return std::string(TextOf(error.code()));
 }
 
+std::optional<BasicError> EndConsole() {
+  const std::optional<console::EndFailure> failure = console::EndProgram();
+  if (!failure) return std::nullopt;
+  return seqfile::FileError(failure->err, seqfile::Op::kWrite, failure->name);
+}
+
 int ErrorTrap(const BasicError& error, Report report, const std::vector<Warning>& warnings) {
   if (report == Report::kScreenAndLine) {
     console::Bell();
     console::WriteLine(ScreenMessage(error));
   }
-  console::EndProgram();  // nothing to end when nothing was drawn
-  Say(Diagnostics(warnings, &error));
+  BasicError said = error;
+  // Nothing to end when nothing was drawn; a failure there is said after the error itself.
+  if (std::optional<BasicError> ending = EndConsole()) said.Also(*ending);
+  Say(Diagnostics(warnings, &said));
   return error.code();
 }
 

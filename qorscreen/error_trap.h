@@ -2,6 +2,7 @@
 // ends with. The texts of the codes are the console's table (errors.h).
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,5 +26,8 @@ int ErrorTrap(const BasicError& error, Report report, const std::vector<Warning>
 
 // The warnings of a run that did its job, on standard error.
 void SayWarnings(const std::vector<Warning>& warnings);
+
+// Ends the console (console::EndProgram); what failed there as a numbered error naming the file.
+std::optional<BasicError> EndConsole();
 
 }  // namespace qorscreen

@@ -38,10 +38,12 @@ ErrorCode ErrorFor(int err, Op op, const std::string& name) {
       return kPermissionDenied;
     case EMFILE:
     case ENFILE:
-      return kTooManyFiles;
+      // No file handle free, when opening; a read or a write cannot run out of them.
+      return op == Op::kRead || op == Op::kWrite ? kPathFileAccess : kTooManyFiles;
     case ENOSPC:
     case EDQUOT:
       // No room for a new directory entry when creating; a full disk while writing.
+      if (op == Op::kRead) return kPathFileAccess;
       return op == Op::kWrite ? kDiskFull : kTooManyFiles;
     case ENAMETOOLONG:
       return kBadFileName;

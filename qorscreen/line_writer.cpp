@@ -2,46 +2,60 @@
 
 #include <fcntl.h>
 #include <limits.h>
+#include <signal.h>
 #include <sys/auxv.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <optional>
+#include <utility>
 
-#include "codes.h"
 #include "file_errors.h"
 #include "open_retrying.h"
+#include "quoted_name.h"
 #include "write_all.h"
 
 namespace seqfile {
 
 namespace {
 
-// What is kept before it goes out: the source of a whole usual image.
+// What a direct output keeps before it goes out.
 constexpr std::size_t kBufferSize = 1 << 14;
 
-// The temporary file that a signal ending the program must not leave behind. Its path lives in
-// fixed storage so the signal handler reads it without allocating; it is set before the file is
-// made and cleared once the file is gone or renamed, so a signal in between at worst asks to
-// remove a name that no file has. The program writes one output, so one place is enough; a
-// second temporary file at the same time would only lack this protection.
-char pendingTemp[PATH_MAX + 1];
+// The temporary file that a signal ending the program must not leave behind, and what to say when
+// it cannot be removed. They live in fixed storage so the signal handler reads them without
+// allocating; they are set before the file is made and cleared once it is gone or renamed, so a
+// signal in between at worst asks to remove a name that no file has. The program writes one
+// output, so one place is enough.
+int pendingDirFd = -1;
+char pendingLeaf[NAME_MAX + 1];
+std::array<char, PATH_MAX + 128> pendingSay;
+std::size_t pendingSaySize = 0;
 std::atomic<bool> tempPending{false};
 
-// The folder part of a path and a name beside it in that folder.
-std::string Beside(const std::string& path, const std::string& leaf) {
+// The folder part of a path ("" for none) and its last part.
+std::string FolderOf(const std::string& path) {
   const auto slash = path.find_last_of('/');
-  if (slash == std::string::npos) return leaf;
-  return path.substr(0, slash + 1) + leaf;
+  if (slash == std::string::npos) return "";
+  return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 std::string LeafOf(const std::string& path) {
   const auto slash = path.find_last_of('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// A call again for as long as a signal interrupts it.
+template <class Call>
+int Retrying(Call call) {
+  int result;
+  do result = call();
+  while (result != 0 && errno == EINTR);
+  return result;
 }
 
 // The path that writing through name reaches: name itself, or the end of its chain of symbolic
@@ -53,7 +67,12 @@ std::string LinkTarget(std::string path) {
     const ssize_t n = readlink(path.c_str(), buf, sizeof buf);
     if (n <= 0 || static_cast<std::size_t>(n) == sizeof buf) return path;  // not a link
     const std::string target(buf, static_cast<std::size_t>(n));
-    path = target[0] == '/' ? target : Beside(path, target);
+    if (target[0] == '/') {
+      path = target;
+    } else {
+      const std::string folder = FolderOf(path);
+      path = folder.empty() ? target : folder + (folder == "/" ? "" : "/") + target;
+    }
   }
   return path;
 }
@@ -82,29 +101,35 @@ class NameLetters {
   std::uint64_t state_ = 0;
 };
 
-// Creates a new file beside target with a name no other file has, as creating the output itself
-// would (mode 0666 less the umask, or what the folder's default ACL gives). Returns the
-// descriptor, or -1 with errno set; path is the file's.
-int CreateTemp(const std::string& target, std::string& path) {
-  constexpr std::size_t kNameMax = 255;
+// The temporary file's path as the messages write it: beside the output's name.
+std::string ShownTemporary(const std::string& target, const std::string& tempLeaf) {
+  const std::string folder = FolderOf(target);
+  return folder.empty() ? tempLeaf : folder + (folder == "/" ? "" : "/") + tempLeaf;
+}
+
+// Creates a new file in the folder dirFd beside leaf, with a name no other file has, as creating
+// the output itself would (mode 0666 less the umask, or what the folder's default ACL gives).
+// Returns the descriptor, or -1 with errno set; tempLeaf is the file's name.
+int CreateTemp(int dirFd, const std::string& target, std::string& tempLeaf) {
   constexpr int kLetterCount = 6;
   const std::string leaf = LeafOf(target);
-  const std::string stem =
-      leaf.size() + 18 <= kNameMax ? "." + leaf + ".qorscreen-" : ".qorscreen-";
-  path = Beside(target, stem + std::string(kLetterCount, 'X'));
-  if (path.size() > PATH_MAX) {
-    errno = ENAMETOOLONG;
-    return -1;
-  }
+  const std::string stem = leaf.size() + 18 <= NAME_MAX ? "." + leaf + ".qorscreen-" : ".qorscreen-";
+  tempLeaf = stem + std::string(kLetterCount, 'X');
   NameLetters letters;
   constexpr int kAttempts = 100;
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
-    letters.Fill(path.data() + path.size() - kLetterCount, kLetterCount);
+    letters.Fill(tempLeaf.data() + tempLeaf.size() - kLetterCount, kLetterCount);
     tempPending = false;
-    std::memcpy(pendingTemp, path.c_str(), path.size() + 1);
+    const std::string say = "qorscreen: " + qorscreen::ShownName(ShownTemporary(target, tempLeaf)) +
+                            ": the temporary file could not be removed\n";
+    pendingSaySize = std::min(say.size(), pendingSay.size());
+    std::memcpy(pendingSay.data(), say.data(), pendingSaySize);
+    std::memcpy(pendingLeaf, tempLeaf.c_str(), tempLeaf.size() + 1);
+    pendingDirFd = dirFd;
     tempPending = true;
-    const int fd =
-        OpenRetrying(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+    int fd;
+    do fd = openat(dirFd, tempLeaf.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+    while (fd < 0 && errno == EINTR);
     if (fd >= 0) return fd;
     const int err = errno;
     tempPending = false;
@@ -114,76 +139,159 @@ int CreateTemp(const std::string& target, std::string& path) {
   return -1;
 }
 
+// Writes all of data at offset 0 on, as WriteAll does; a write of nothing is a failure.
+bool WriteAllAt(int fd, const char* data, std::size_t size) {
+  off_t at = 0;
+  while (size > 0) {
+    const ssize_t n = pwrite(fd, data, size, at);
+    if (n > 0) {
+      data += n;
+      at += n;
+      size -= static_cast<std::size_t>(n);
+    } else if (n == 0) {
+      errno = EIO;
+      return false;
+    } else if (errno != EINTR) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Every signal held off while it lives, so that none ends the program halfway through rewriting a
+// file in place; they come once it is done.
+class HeldSignals {
+ public:
+  HeldSignals() {
+    sigset_t all;
+    sigfillset(&all);
+    held_ = sigprocmask(SIG_BLOCK, &all, &before_) == 0;
+  }
+  ~HeldSignals() {
+    if (held_) sigprocmask(SIG_SETMASK, &before_, nullptr);
+  }
+  HeldSignals(const HeldSignals&) = delete;
+  HeldSignals& operator=(const HeldSignals&) = delete;
+
+ private:
+  sigset_t before_;
+  bool held_;
+};
+
+// A descriptor that only read, or was never written, has nothing that closing could lose.
+void CloseUnwritten(int& fd) {
+  if (fd >= 0) (void)close(fd);
+  fd = -1;
+}
+
 }  // namespace
 
 LineWriter::LineWriter(const std::string& name, FileId image, Target target) : name_(name) {
-  if (target == Target::kStandardOutput) {
-    // Written directly, through a descriptor of the writer's own; never the image itself (as
-    // with "qorscreen form.txt - >> form.txt").
-    struct stat st;
-    fd_ = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
-    if (fd_ < 0) throw FileError(errno, Op::kOpenOutput, name);
-    if (fstat(fd_, &st) == 0 && S_ISREG(st.st_mode) && FileId{st.st_dev, st.st_ino} == image) {
-      close(fd_);
-      fd_ = -1;
-      throw BasicError(kFileAlreadyOpen, name);
+  if (target == Target::kFile) {
+    try {
+      OpenFile(image);
+    } catch (...) {
+      (void)Abandon();  // what was opened is closed; no temporary file is left
+      throw;
     }
     return;
   }
-  // A name that is no symbolic link needs no more looking at; a link is followed to its end.
+  // Written directly, through a descriptor of the writer's own; never the image itself (as with
+  // "qorscreen form.txt - >> form.txt").
   struct stat st;
-  int found = lstat(name.c_str(), &st);
-  const bool link = found == 0 && S_ISLNK(st.st_mode);
-  if (link) found = stat(name.c_str(), &st);
-  const bool exists = found == 0;
-  const bool missing = !exists && errno == ENOENT;
-  if (exists) {
-    if (S_ISDIR(st.st_mode)) throw FileError(EISDIR, Op::kOpenOutput, name);
-    if (FileId{st.st_dev, st.st_ino} == image) throw BasicError(kFileAlreadyOpen, name);
+  fd_ = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
+  if (fd_ < 0) throw FileError(errno, Op::kOpenOutput, name);
+  if (fstat(fd_, &st) == 0 && S_ISREG(st.st_mode) && FileId{st.st_dev, st.st_ino} == image) {
+    CloseUnwritten(fd_);
+    throw BasicError(kFileAlreadyOpen, name);
   }
-  if (missing || (exists && S_ISREG(st.st_mode))) {
-    if (exists) {
-      // The file itself must take writing, exactly as when it is written in place (a read-only
-      // file, a running program): the rename alone would not ask.
-      const int probe = OpenRetrying(name.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
-      if (probe < 0) throw FileError(errno, Op::kOpenOutput, name);
-      close(probe);
-    }
-    target_ = link ? LinkTarget(name) : name;
-    fd_ = CreateTemp(target_, temp_);
-    if (fd_ >= 0) {
-      if (exists) {
-        // The new file takes the old one's owner where that is allowed, and its permission bits
-        // where it was not made with them.
-        struct stat made;
-        const bool known = fstat(fd_, &made) == 0;
-        const bool owned = known && made.st_uid == st.st_uid && made.st_gid == st.st_gid;
-        if (!owned && fchown(fd_, st.st_uid, st.st_gid) != 0) {
-          // Not ours to give away: the output then belongs to whoever runs the program.
-        }
-        // A file we just made: ours to give its mode. A change of owner may have cleared bits.
-        if (!owned || (made.st_mode & 07777) != (st.st_mode & 07777))
-          (void)fchmod(fd_, st.st_mode & 07777);
+}
+
+void LineWriter::OpenFile(FileId image) {
+  // A name that is no symbolic link needs no more looking at; a link is followed to its end. Not
+  // knowing what is there (a failure other than its absence) stops the run before anything.
+  struct stat st;
+  std::string target = name_;
+  if (lstat(name_.c_str(), &st) == 0) {
+    exists_ = true;
+    if (S_ISLNK(st.st_mode)) {
+      target = LinkTarget(name_);
+      if (stat(name_.c_str(), &st) != 0) {
+        if (errno != ENOENT) throw FileError(errno, Op::kOpenOutput, name_);
+        exists_ = false;  // a link to nothing yet: the file is made at its end
       }
+    }
+  } else if (errno != ENOENT) {
+    throw FileError(errno, Op::kOpenOutput, name_);
+  }
+  if (exists_) {
+    if (S_ISDIR(st.st_mode)) throw FileError(EISDIR, Op::kOpenOutput, name_);
+    if (FileId{st.st_dev, st.st_ino} == image) throw BasicError(kFileAlreadyOpen, name_);
+    if (!S_ISREG(st.st_mode)) {
+      fd_ = OpenRetrying(name_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY);
+      if (fd_ < 0) throw FileError(errno, Op::kOpenOutput, name_);
       return;
     }
-    temp_.clear();
-    // A folder that takes no new file, holding a file that may be written: written in place.
-    if (!exists || (errno != EACCES && errno != EPERM))
-      throw FileError(errno, Op::kOpenOutput, name);
+    old_ = st;
   }
-  fd_ = OpenRetrying(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
-  if (fd_ < 0) throw FileError(errno, Op::kOpenOutput, name);
+  // The file is reached through its folder, so a path as long as the system allows works even
+  // where the temporary file's name is longer than the output's.
+  const std::string folder = FolderOf(target);
+  target_ = target;
+  leaf_ = LeafOf(target);
+  dirFd_ = OpenRetrying(folder.empty() ? "." : folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd_ < 0) throw FileError(errno, Op::kOpenOutput, name_);
+  if (exists_) {
+    // The file itself must take writing, exactly as when it is written in place (a read-only
+    // file, a running program): the rename alone would not ask.
+    do fd_ = openat(dirFd_, leaf_.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    while (fd_ < 0 && errno == EINTR);
+    if (fd_ < 0) throw FileError(errno, Op::kOpenOutput, name_);
+    way_ = Way::kInPlace;
+    // A new file would leave the old text to the file's other names, or make another's file ours.
+    if (old_.st_nlink > 1 || old_.st_uid != geteuid()) return;
+  }
+  way_ = Way::kReplace;
+  tempFd_ = CreateTemp(dirFd_, target, tempLeaf_);
+  if (tempFd_ < 0) {
+    const int err = errno;
+    tempLeaf_.clear();
+    // A folder that takes no new file, holding a file that may be written: written in place.
+    if (exists_ && (err == EACCES || err == EPERM)) {
+      way_ = Way::kInPlace;
+      return;
+    }
+    throw FileError(err, Op::kOpenOutput, name_);
+  }
+  if (!exists_) return;
+  // The new file takes the old one's group and permission bits (its owner is ours, as the old
+  // one's is). When it cannot, the old file is written in place, which keeps them.
+  struct stat made;
+  bool same = fstat(tempFd_, &made) == 0;
+  if (same && made.st_gid != old_.st_gid)
+    same = Retrying([&] { return fchown(tempFd_, static_cast<uid_t>(-1), old_.st_gid); }) == 0 &&
+           fstat(tempFd_, &made) == 0;  // a change of group may clear the set-id bits
+  if (same && (made.st_mode & 07777) != (old_.st_mode & 07777))
+    same = Retrying([&] { return fchmod(tempFd_, old_.st_mode & 07777); }) == 0;
+  if (!same) GiveUpTemporary();
+}
+
+void LineWriter::GiveUpTemporary() {
+  CloseUnwritten(tempFd_);
+  way_ = Way::kInPlace;
+  if (auto left = RemoveTemporary()) throw *left;
 }
 
 LineWriter::~LineWriter() {
-  Abandon();
+  // Said at once, where nobody asked for it: a temporary file is never left without a word.
+  if (const std::optional<BasicError> left = Abandon())
+    (void)console::WriteAll(STDERR_FILENO, pendingSay.data(), pendingSaySize);
 }
 
 void LineWriter::WriteLine(std::string_view text) {
   buffer_.append(text);
   buffer_ += "\r\n";
-  if (buffer_.size() >= kBufferSize) Flush();
+  if (way_ == Way::kDirect && buffer_.size() >= kBufferSize) Flush();
 }
 
 void LineWriter::Flush() {
@@ -196,6 +304,8 @@ void LineWriter::Flush() {
 }
 
 void LineWriter::Commit() {
+  if (way_ == Way::kReplace) return Replace();
+  if (way_ == Way::kInPlace) return WriteInPlace();
   if (fd_ < 0) return;
   std::optional<BasicError> error;
   try {
@@ -203,38 +313,89 @@ void LineWriter::Commit() {
   } catch (const BasicError& e) {
     error = e;
   }
-  if (close(fd_) != 0 && !error) error = FileError(errno, Op::kWrite, name_);
-  fd_ = -1;
-  if (!temp_.empty()) {
-    if (!error && rename(temp_.c_str(), target_.c_str()) != 0)
-      error = FileError(errno, Op::kWrite, name_);
-    if (error) unlink(temp_.c_str());
-    tempPending = false;
-    temp_.clear();
-  }
+  const int fd = std::exchange(fd_, -1);
+  if (close(fd) != 0 && !error) error = FileError(errno, Op::kWrite, name_);
   if (error) throw *error;
 }
 
-void LineWriter::Abandon() {
-  if (fd_ < 0) return;
-  if (temp_.empty()) {
+void LineWriter::Replace() {
+  if (tempFd_ < 0) return;  // done already
+  std::optional<BasicError> error;
+  if (!console::WriteAll(tempFd_, buffer_.data(), buffer_.size()))
+    error = FileError(errno, Op::kWrite, name_);
+  // A close that fails may have lost what was written: the old file stays.
+  if (close(std::exchange(tempFd_, -1)) != 0 && !error) error = FileError(errno, Op::kWrite, name_);
+  if (!error) {
+    if (Retrying([&] { return renameat(dirFd_, tempLeaf_.c_str(), dirFd_, leaf_.c_str()); }) ==
+        0) {
+      tempPending = false;
+      tempLeaf_.clear();
+      CloseUnwritten(fd_);
+      CloseUnwritten(dirFd_);
+      return;
+    }
+    const int err = errno;
+    // A folder that refuses to have the file replaced (a sticky one): written in place.
+    if (exists_ && fd_ >= 0 && (err == EPERM || err == EACCES)) {
+      GiveUpTemporary();
+      return WriteInPlace();
+    }
+    error = FileError(err, Op::kWrite, name_);
+  }
+  if (std::optional<BasicError> left = RemoveTemporary()) error->Also(*left);
+  throw *error;
+}
+
+void LineWriter::WriteInPlace() {
+  if (fd_ < 0) return;  // done already
+  const HeldSignals held;
+  const auto size = static_cast<off_t>(buffer_.size());
+  // The room first, where the file system can promise it: a full disk then stops the run before
+  // the file is touched.
+  if (size > 0 && Retrying([&] { return fallocate(fd_, FALLOC_FL_KEEP_SIZE, 0, size); }) != 0 &&
+      errno != EOPNOTSUPP && errno != ENOSYS)
+    throw FileError(errno, Op::kWrite, name_);
+  if (!WriteAllAt(fd_, buffer_.data(), buffer_.size())) throw FileError(errno, Op::kWrite, name_);
+  if (Retrying([&] { return ftruncate(fd_, size); }) != 0) throw FileError(errno, Op::kWrite, name_);
+  if (close(std::exchange(fd_, -1)) != 0) throw FileError(errno, Op::kWrite, name_);
+  CloseUnwritten(dirFd_);
+}
+
+std::optional<BasicError> LineWriter::Abandon() {
+  if (way_ == Way::kDirect && fd_ >= 0) {
     try {
       Flush();  // a device or a FIFO gets what was written before the failure
     } catch (const BasicError&) {
       // The failure on the way out is the one reported, not this one.
     }
   }
-  close(fd_);
-  fd_ = -1;
-  if (!temp_.empty()) {
-    unlink(temp_.c_str());  // the output keeps its previous contents
+  CloseUnwritten(fd_);
+  CloseUnwritten(tempFd_);
+  std::optional<BasicError> left = RemoveTemporary();  // the output keeps its previous contents
+  CloseUnwritten(dirFd_);
+  return left;
+}
+
+std::optional<BasicError> LineWriter::RemoveTemporary() {
+  if (tempLeaf_.empty()) return std::nullopt;
+  const int removed = Retrying([&] { return unlinkat(dirFd_, tempLeaf_.c_str(), 0); });
+  const int err = errno;
+  const std::string leaf = std::exchange(tempLeaf_, {});
+  if (removed == 0 || err == ENOENT) {
     tempPending = false;
-    temp_.clear();
+    return std::nullopt;
   }
+  // Left behind: said, naming the file, with the reason.
+  tempPending = false;
+  BasicError left = FileError(err, Op::kWrite, ShownTemporary(target_, leaf));
+  left.WithDetail(std::strerror(err) + std::string("; the temporary file is left behind"));
+  return left;
 }
 
 void RemoveTemporaryOnSignal() {
-  if (tempPending) unlink(pendingTemp);
+  if (!tempPending) return;
+  if (unlinkat(pendingDirFd, pendingLeaf, 0) != 0 && errno != ENOENT)
+    (void)console::WriteAll(STDERR_FILENO, pendingSay.data(), pendingSaySize);
 }
 
 }  // namespace seqfile

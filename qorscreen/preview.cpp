@@ -77,7 +77,8 @@ int Preview(const std::vector<std::string>& names, const Options& options) {
       console::ClearScreen();
       const std::optional<std::string> name = PromptImageName();
       if (!name) {
-        console::EndProgram();
+        if (std::optional<BasicError> ending = EndConsole())
+          return ErrorTrap(*ending, Report::kLineOnly, warnings);
         return kCancelled;
       }
       ImageFile = {.name = *name};
@@ -87,7 +88,9 @@ int Preview(const std::vector<std::string>& names, const Options& options) {
     return ErrorTrap(AsFailure(std::current_exception()),
                      prompted ? Report::kScreenAndLine : Report::kLineOnly, warnings);
   }
-  console::EndProgram();
+  // The painted screen is the preview's output: not written, it is a failure.
+  if (std::optional<BasicError> ending = EndConsole())
+    return ErrorTrap(*ending, Report::kLineOnly, warnings);
   SayWarnings(warnings);
   return 0;
 }

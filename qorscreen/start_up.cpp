@@ -98,7 +98,8 @@ int StartUp(const std::vector<std::string>& args, const Options& options) {
   } catch (...) {
     return ErrorTrap(AsFailure(std::current_exception()), Report::kScreenAndLine, warnings);
   }
-  console::EndProgram();
+  if (std::optional<BasicError> ending = EndConsole())
+    return ErrorTrap(*ending, Report::kLineOnly, warnings);
   SayWarnings(warnings);
   return status;
 }

@@ -41,6 +41,5 @@ int main(int argc, char** argv) {
   // it before the end moves the cursor below it.
   if (argc > 2 && std::strcmp(argv[2], "wait") == 0)
     while (PollKey().empty()) WaitForKey();
-  EndProgram();
-  return 0;
+  return EndProgram() ? 1 : 0;
 }
