@@ -75,4 +75,30 @@ TEST_F(Tmux, EditingKeysAsTmuxSendsThem) {
   EXPECT_FALSE(dir.Exists("SCREEN.BAS"));
 }
 
+// A prompt sent to the background (Ctrl-Z, bg) ends when killed there: giving the terminal back
+// from the background must not stop it again. The shell gets its terminal's modes back.
+TEST_F(Tmux, KilledInTheBackgroundItEnds) {
+  ASSERT_EQ(Run({"new-session", "-d", "-s", "t", "-x", "80", "-y", "25",
+                 "env PS1='ready> ' bash --norc --noprofile -i"})
+                .status,
+            0);
+  ASSERT_TRUE(WaitForText("ready>"));
+  Run({"send-keys", "-t", "t", "stty -g > before; " + kQorscreen, "Enter"});
+  ASSERT_TRUE(WaitForText("SCREEN.TXT"));
+  Run({"send-keys", "-t", "t", "C-z"});
+  ASSERT_TRUE(WaitForText("Stopped"));
+  Run({"send-keys", "-t", "t", "jobs -p > pid; bg; sleep 0.2; kill %1; sleep 0.5; stty -g > after",
+       "Enter"});
+  for (int i = 0; i < 300 && !dir.Exists("after"); ++i) std::this_thread::sleep_for(10ms);
+  const std::string pid = dir.Read("pid").substr(0, dir.Read("pid").find('\n'));
+  ASSERT_FALSE(pid.empty());
+  bool gone = false;
+  for (int i = 0; i < 300 && !gone; ++i) {
+    gone = access(("/proc/" + pid).c_str(), F_OK) != 0;
+    if (!gone) std::this_thread::sleep_for(10ms);
+  }
+  EXPECT_TRUE(gone) << "process " << pid << " is still there: " << Capture();
+  EXPECT_EQ(dir.Read("after"), dir.Read("before"));
+}
+
 }  // namespace
