@@ -41,6 +41,16 @@ class Tmux : public ::testing::Test {
     rows.resize(25);
     return rows;
   }
+  // A line that the shell writes to a file: there once it ends in a line end (the file is made
+  // before its text is written).
+  std::string WaitForLine(const std::string& name) {
+    for (int i = 0; i < 300; ++i) {
+      const std::string text = dir.Read(name);
+      if (!text.empty() && text.back() == '\n') return text;
+      std::this_thread::sleep_for(10ms);
+    }
+    return dir.Read(name);
+  }
   bool WaitForText(const std::string& text) {
     for (int i = 0; i < 300; ++i) {
       if (Capture().find(text) != std::string::npos) return true;
@@ -69,8 +79,7 @@ TEST_F(Tmux, EditingKeysAsTmuxSendsThem) {
   EXPECT_NE(rows[4].find("\x1b[41mSCREEN.BAS"), std::string::npos) << rows[4];
   EXPECT_NE(rows[4].find("\x1b[36m"), std::string::npos) << rows[4];
   Run({"send-keys", "-t", "t", "Escape"});
-  for (int i = 0; i < 300 && !dir.Exists("status"); ++i) std::this_thread::sleep_for(10ms);
-  EXPECT_EQ(dir.Read("status"), "1\n");  // Esc: cancelled
+  EXPECT_EQ(WaitForLine("status"), "1\n");  // Esc: cancelled
   EXPECT_FALSE(dir.Exists("SCEEN.TXT"));
   EXPECT_FALSE(dir.Exists("SCREEN.BAS"));
 }
@@ -89,7 +98,7 @@ TEST_F(Tmux, KilledInTheBackgroundItEnds) {
   ASSERT_TRUE(WaitForText("Stopped"));
   Run({"send-keys", "-t", "t", "jobs -p > pid; bg; sleep 0.2; kill %1; sleep 0.5; stty -g > after",
        "Enter"});
-  for (int i = 0; i < 300 && !dir.Exists("after"); ++i) std::this_thread::sleep_for(10ms);
+  const std::string after = WaitForLine("after");
   const std::string pid = dir.Read("pid").substr(0, dir.Read("pid").find('\n'));
   ASSERT_FALSE(pid.empty());
   bool gone = false;
@@ -98,7 +107,7 @@ TEST_F(Tmux, KilledInTheBackgroundItEnds) {
     if (!gone) std::this_thread::sleep_for(10ms);
   }
   EXPECT_TRUE(gone) << "process " << pid << " is still there: " << Capture();
-  EXPECT_EQ(dir.Read("after"), dir.Read("before"));
+  EXPECT_EQ(after, dir.Read("before"));
 }
 
 }  // namespace
