@@ -5,7 +5,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <sstream>
 
 #include "codes.h"
 #include "fifo.h"
@@ -219,6 +221,55 @@ TEST_F(Life, ContinueSignalsDuringTheEndDoNotTakeTheTerminalAgain) {
     kill(flooder, SIGKILL);
     waitpid(flooder, nullptr, 0);
     EXPECT_TRUE(SameModes(t.ModesBefore(), t.ModesNow())) << "run " << run;
+  }
+}
+
+// The last change of the terminal's modes, the one that gives them back, failed by strace: an
+// interrupted one is made again; any other failure is said, and the run ends with its number.
+TEST_F(Life, AFailedRestoreOfTheModesIsSaid) {
+  ASSERT_EQ(std::system("command -v strace >/dev/null 2>&1"), 0)
+      << "strace is missing: apt-get install strace";
+  // A run with no fault finds which of the program's ioctl calls gives the modes back.
+  std::size_t restore = 0;
+  {
+    PtyTerm t;
+    t.Start({"strace", "-qq", "-o", "trace.txt", "-e", "trace=ioctl", kQorscreen},
+            dir.path().string());
+    ASSERT_TRUE(FieldShown(t, 3));
+    t.Send("\x1b");
+    ASSERT_EQ(t.Wait(), 1);
+    std::istringstream trace(dir.Read("trace.txt"));
+    std::size_t count = 0;
+    for (std::string line; std::getline(trace, line);) {
+      if (line.starts_with("ioctl(")) ++count;
+      if (line.find("TCSETS") != std::string::npos) restore = count;
+    }
+    ASSERT_GT(restore, 0u) << dir.Read("trace.txt");
+  }
+  struct Case {
+    const char* error;
+    int status;
+    bool modesBack;
+    const char* said = "";
+  };
+  const Case cases[] = {
+      {.error = "EINTR", .status = 1, .modesBack = true},
+      {.error = "EIO",
+       .status = 75,
+       .modesBack = false,
+       .said = "Path/File access error (Input/output error)"},
+  };
+  for (const Case& c : cases) {
+    PtyTerm t;
+    t.Start({"strace", "-qq", "-o", "/dev/null", "-e", "trace=ioctl", "-e",
+             "inject=ioctl:error=" + std::string(c.error) + ":when=" + std::to_string(restore),
+             kQorscreen},
+            dir.path().string());
+    ASSERT_TRUE(FieldShown(t, 3)) << c.error;
+    t.Send("\x1b");
+    EXPECT_EQ(t.Wait(), c.status) << c.error;
+    EXPECT_EQ(SameModes(t.ModesBefore(), t.ModesNow()), c.modesBack) << c.error;
+    EXPECT_NE(t.Output().find(c.said), std::string::npos) << c.error << ": " << t.Output();
   }
 }
 
