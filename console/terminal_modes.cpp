@@ -66,6 +66,9 @@ bool IgnoredAtStart(int sig) {
   return sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN;
 }
 
+// The signal calls below are given fixed, valid signals and sets, for which they cannot fail
+// (their one error is an invalid signal number); their results are therefore not looked at.
+
 // Sets the handler; previous, when given, gets the action it replaces in the same call.
 void Install(int sig, void (*handler)(int), int flags = 0, struct sigaction* previous = nullptr) {
   struct sigaction sa {};
@@ -73,14 +76,14 @@ void Install(int sig, void (*handler)(int), int flags = 0, struct sigaction* pre
   sigemptyset(&sa.sa_mask);
   // Calls that a signal merely interrupts go on as if nothing happened.
   sa.sa_flags = SA_RESTART | flags;
-  sigaction(sig, &sa, previous);
+  (void)sigaction(sig, &sa, previous);
 }
 
 void Unblock(int sig) {
   sigset_t set;
   sigemptyset(&set);
   sigaddset(&set, sig);
-  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  (void)sigprocmask(SIG_UNBLOCK, &set, nullptr);
 }
 
 // Held off while the program gives the terminal back: from the background (a prompt sent there
@@ -95,7 +98,7 @@ class TerminalStopsHeld {
     held_ = sigprocmask(SIG_BLOCK, &ttou, &before_) == 0;
   }
   ~TerminalStopsHeld() {
-    if (held_) sigprocmask(SIG_SETMASK, &before_, nullptr);
+    if (held_) (void)sigprocmask(SIG_SETMASK, &before_, nullptr);
   }
   TerminalStopsHeld(const TerminalStopsHeld&) = delete;
   TerminalStopsHeld& operator=(const TerminalStopsHeld&) = delete;
@@ -128,8 +131,8 @@ void OnEndingSignal(int sig) {
   ResetScreenFromSignal();
   if (auto cleanup = cleanupOnSignal.load()) cleanup();
   // The signal does what it did before: the default action ends the program by this signal.
-  sigaction(sig, &previous, nullptr);
-  raise(sig);
+  (void)sigaction(sig, &previous, nullptr);
+  (void)raise(sig);
   Unblock(sig);
 }
 
@@ -145,8 +148,8 @@ void TakeAgain() {
 void OnStop(int) {
   const int savedErrno = errno;
   ResetScreenFromSignal();
-  signal(SIGTSTP, SIG_DFL);
-  raise(SIGTSTP);
+  (void)signal(SIGTSTP, SIG_DFL);
+  (void)raise(SIGTSTP);
   Unblock(SIGTSTP);  // the program stops here until it is continued
   Install(SIGTSTP, OnStop);
   // Continued, or never stopped (a stop is discarded where no shell could continue it).
@@ -211,7 +214,7 @@ int RestoreModes() {
   sigset_t screenSignals;
   sigemptyset(&screenSignals);
   for (int sig : kScreenSignals) sigaddset(&screenSignals, sig);
-  sigprocmask(SIG_BLOCK, &screenSignals, nullptr);
+  (void)sigprocmask(SIG_BLOCK, &screenSignals, nullptr);
   restoredForGood = true;
   screenResetFd = -1;
   if (!terminalTaken.exchange(false)) return 0;
@@ -235,13 +238,13 @@ void InstallSignals() {
     struct sigaction& previous = PreviousAction(sig);
     Install(sig, OnEndingSignal, 0, &previous);
     // A signal ignored when the program started stays ignored.
-    if (previous.sa_handler == SIG_IGN) sigaction(sig, &previous, nullptr);
+    if (previous.sa_handler == SIG_IGN) (void)sigaction(sig, &previous, nullptr);
   }
   // A reader that went away makes the write fail, and the program ends by its own error. Ignored
   // already, it stays so.
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
-  sigaction(SIGPIPE, &ignore, nullptr);
+  (void)sigaction(SIGPIPE, &ignore, nullptr);
 }
 
 void WatchScreenSignals() {

@@ -35,8 +35,9 @@ LineReader::LineReader(const std::string& name, Source source) : name_(name) {
             : OpenRetrying(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
   if (fd_ < 0) throw FileError(errno, Op::kOpenInput, name);
   struct stat st;
-  if (fstat(fd_, &st) != 0 || S_ISDIR(st.st_mode)) {
-    const int err = S_ISDIR(st.st_mode) ? EISDIR : errno;
+  const bool known = fstat(fd_, &st) == 0;
+  if (!known || S_ISDIR(st.st_mode)) {
+    const int err = known ? EISDIR : errno;
     close(fd_);
     throw FileError(err, Op::kRead, name);
   }

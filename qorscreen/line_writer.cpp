@@ -113,7 +113,8 @@ std::string ShownTemporary(const std::string& target, const std::string& tempLea
 int CreateTemp(int dirFd, const std::string& target, std::string& tempLeaf) {
   constexpr int kLetterCount = 6;
   const std::string leaf = LeafOf(target);
-  const std::string stem = leaf.size() + 18 <= NAME_MAX ? "." + leaf + ".qorscreen-" : ".qorscreen-";
+  const std::string stem =
+      leaf.size() + 18 <= NAME_MAX ? "." + leaf + ".qorscreen-" : ".qorscreen-";
   tempLeaf = stem + std::string(kLetterCount, 'X');
   NameLetters letters;
   constexpr int kAttempts = 100;
@@ -128,7 +129,9 @@ int CreateTemp(int dirFd, const std::string& target, std::string& tempLeaf) {
     pendingDirFd = dirFd;
     tempPending = true;
     int fd;
-    do fd = openat(dirFd, tempLeaf.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+    do
+      fd =
+          openat(dirFd, tempLeaf.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
     while (fd < 0 && errno == EINTR);
     if (fd >= 0) return fd;
     const int err = errno;
@@ -168,7 +171,8 @@ class HeldSignals {
     held_ = sigprocmask(SIG_BLOCK, &all, &before_) == 0;
   }
   ~HeldSignals() {
-    if (held_) sigprocmask(SIG_SETMASK, &before_, nullptr);
+    // The mask taken before, given back: a valid set cannot be refused.
+    if (held_) (void)sigprocmask(SIG_SETMASK, &before_, nullptr);
   }
   HeldSignals(const HeldSignals&) = delete;
   HeldSignals& operator=(const HeldSignals&) = delete;
@@ -201,7 +205,12 @@ LineWriter::LineWriter(const std::string& name, FileId image, Target target) : n
   struct stat st;
   fd_ = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
   if (fd_ < 0) throw FileError(errno, Op::kOpenOutput, name);
-  if (fstat(fd_, &st) == 0 && S_ISREG(st.st_mode) && FileId{st.st_dev, st.st_ino} == image) {
+  if (fstat(fd_, &st) != 0) {
+    const int err = errno;
+    CloseUnwritten(fd_);
+    throw FileError(err, Op::kOpenOutput, name);
+  }
+  if (S_ISREG(st.st_mode) && FileId{st.st_dev, st.st_ino} == image) {
     CloseUnwritten(fd_);
     throw BasicError(kFileAlreadyOpen, name);
   }
@@ -326,8 +335,7 @@ void LineWriter::Replace() {
   // A close that fails may have lost what was written: the old file stays.
   if (close(std::exchange(tempFd_, -1)) != 0 && !error) error = FileError(errno, Op::kWrite, name_);
   if (!error) {
-    if (Retrying([&] { return renameat(dirFd_, tempLeaf_.c_str(), dirFd_, leaf_.c_str()); }) ==
-        0) {
+    if (Retrying([&] { return renameat(dirFd_, tempLeaf_.c_str(), dirFd_, leaf_.c_str()); }) == 0) {
       tempPending = false;
       tempLeaf_.clear();
       CloseUnwritten(fd_);
@@ -356,7 +364,8 @@ void LineWriter::WriteInPlace() {
       errno != EOPNOTSUPP && errno != ENOSYS)
     throw FileError(errno, Op::kWrite, name_);
   if (!WriteAllAt(fd_, buffer_.data(), buffer_.size())) throw FileError(errno, Op::kWrite, name_);
-  if (Retrying([&] { return ftruncate(fd_, size); }) != 0) throw FileError(errno, Op::kWrite, name_);
+  if (Retrying([&] { return ftruncate(fd_, size); }) != 0)
+    throw FileError(errno, Op::kWrite, name_);
   if (close(std::exchange(fd_, -1)) != 0) throw FileError(errno, Op::kWrite, name_);
   CloseUnwritten(dirFd_);
 }
