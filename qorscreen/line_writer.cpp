@@ -142,9 +142,10 @@ int CreateTemp(int dirFd, const std::string& target, std::string& tempLeaf) {
   return -1;
 }
 
-// Writes all of data at offset 0 on, as WriteAll does; a write of nothing is a failure.
-bool WriteAllAt(int fd, const char* data, std::size_t size) {
-  off_t at = 0;
+// Writes all of data at offset 0 on, as WriteAll does; a write of nothing is a failure. at ends
+// as the count of bytes written.
+bool WriteAllAt(int fd, const char* data, std::size_t size, off_t& at) {
+  at = 0;
   while (size > 0) {
     const ssize_t n = pwrite(fd, data, size, at);
     if (n > 0) {
@@ -363,7 +364,14 @@ void LineWriter::WriteInPlace() {
   if (size > 0 && Retrying([&] { return fallocate(fd_, FALLOC_FL_KEEP_SIZE, 0, size); }) != 0 &&
       errno != EOPNOTSUPP && errno != ENOSYS)
     throw FileError(errno, Op::kWrite, name_);
-  if (!WriteAllAt(fd_, buffer_.data(), buffer_.size())) throw FileError(errno, Op::kWrite, name_);
+  if (off_t written; !WriteAllAt(fd_, buffer_.data(), buffer_.size(), written)) {
+    const int err = errno;
+    BasicError failed = FileError(err, Op::kWrite, name_);
+    // Past its first byte the old text is gone: the file holds part of the new one over the rest.
+    if (written > 0)
+      failed.WithDetail(std::strerror(err) + std::string("; the file is written only in part"));
+    throw failed;
+  }
   if (Retrying([&] { return ftruncate(fd_, size); }) != 0)
     throw FileError(errno, Op::kWrite, name_);
   if (close(std::exchange(fd_, -1)) != 0) throw FileError(errno, Op::kWrite, name_);

@@ -62,8 +62,8 @@ class Faults : public ::testing::Test {
     if (r.status == 0) {
       EXPECT_EQ(out, fresh) << what << ": status 0 without the new output; " << r.err;
     } else {
-      EXPECT_TRUE(out == kPrevious || out == fresh) << what << ": a cut-off output " << r.status
-                                                    << ": " << ::testing::PrintToString(out);
+      EXPECT_TRUE(out == kPrevious || out == fresh)
+          << what << ": a cut-off output " << r.status << ": " << ::testing::PrintToString(out);
       // A signal's end is its own report.
       if (said && r.status < 128) {
         EXPECT_NE(r.err, "") << what << ": status " << r.status << " without a message";
@@ -87,11 +87,10 @@ class Faults : public ::testing::Test {
   // The file-system calls of a run, by name, and how often each comes.
   std::map<std::string, int> CallsOfARun() {
     Reset(false);
-    const RunResult r =
-        RunProgram({"strace", "-f", "-qq", "-o", "trace.txt", "-e",
-                    "trace=%file,%desc,fchown,fchmod,ftruncate,fallocate", kQorscreen,
-                    "image.txt", "out.bas"},
-                   dir.path().string());
+    const RunResult r = RunProgram(
+        {"strace", "-f", "-qq", "-o", "trace.txt", "-e",
+         "trace=%file,%desc,fchown,fchmod,ftruncate,fallocate", kQorscreen, "image.txt", "out.bas"},
+        dir.path().string());
     EXPECT_EQ(r.status, 0) << r.err;
     std::map<std::string, int> calls;
     std::istringstream trace(dir.Read("trace.txt"));
@@ -122,7 +121,8 @@ TEST_F(Faults, EveryCallFailedInTurn) {
       for (const char* err : {"EIO", "ENOSPC", "EINTR"})
         for (const bool withWrite : {false, true}) {
           if (withWrite && call == "write") continue;
-          std::vector<std::string> injects{call + ":error=" + err + ":when=" + std::to_string(when)};
+          std::vector<std::string> injects{call + ":error=" + err +
+                                           ":when=" + std::to_string(when)};
           if (withWrite) injects.push_back("write:error=ENOSPC:when=1");
           // The first write is the output's, or where the run fails before it, the message's.
           const std::string what = injects[0] + (withWrite ? " and " + injects[1] : "");
@@ -170,10 +170,7 @@ TEST_F(Faults, DoubleFaults) {
        .output = "previous",
        .said = "out.bas: Path/File access error (Input/output error)"},
       // The mode cannot be given to the new file: the old one is written in place, keeping it.
-      {.name = "fchmod fails",
-       .injects = {"fchmod:error=EIO"},
-       .status = 0,
-       .output = "fresh"},
+      {.name = "fchmod fails", .injects = {"fchmod:error=EIO"}, .status = 0, .output = "fresh"},
       {.name = "fchmod fails, then a full disk",
        .injects = {"fchmod:error=EIO", "fallocate:error=ENOSPC"},
        .status = kDiskFull,
@@ -207,6 +204,26 @@ TEST_F(Faults, DoubleFaults) {
     EXPECT_NE(r.err.find(c.said), std::string::npos) << c.name << ": " << r.err;
     ExpectKept(r, c.name, c.linked);
   }
+}
+
+// Written in place where the file system cannot reserve room, and the file-size limit reached
+// at 512 bytes: the old text is gone, and the message says the file is written only in part.
+TEST_F(Faults, AWriteFailingInTheMiddleIsSaid) {
+  Reset(false);
+  const std::string run =
+      "trap '' XFSZ; ulimit -f 1 && exec strace -f -qq -o /dev/null"
+      " -e inject=openat:error=EACCES:when=4"
+      " -e inject=fallocate:error=EOPNOTSUPP " +
+      kQorscreen + " image.txt out.bas";
+  const std::string image(600, 'x');
+  dir.Write("image.txt", image + "\r\n");
+  const RunResult r = RunProgram({"/bin/sh", "-c", run}, dir.path().string());
+  EXPECT_EQ(r.status, kPathFileAccess) << r.err;
+  EXPECT_NE(r.err.find("out.bas: Path/File access error (File too large; the file is written "
+                       "only in part)"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(dir.Read("out.bas").size(), 512u);
 }
 
 }  // namespace
