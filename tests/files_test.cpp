@@ -1,6 +1,7 @@
 // The output file as a user's folder holds it: a failed run leaves the previous output exactly as
 // it was and no temporary file behind, a signal that ends the run cleans up too, links stay
 // links, permission bits stay, and devices and FIFOs are written directly.
+#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -81,8 +82,8 @@ std::string Reports(const Failure& f) {
   if (f.column > 0)
     said += f.lacks ? std::string(" (").append(f.lacks).append(" is not in code page 437)")
                     : std::string(" (bytes that are not UTF-8)");
-  if (f.at || f.third.empty()) return "qorscreen: " + std::string(f.at ? f.at : f.image) + ": " +
-                                      said + "\n" + f.more;
+  if (f.at || f.third.empty())
+    return "qorscreen: " + std::string(f.at ? f.at : f.image) + ": " + said + "\n" + f.more;
   std::string at = f.image + std::string(":3");
   if (f.column > 0) at.append(":").append(std::to_string(f.column));
   return at + ": error: " + said + "\n" + f.more;
@@ -342,6 +343,64 @@ TEST_F(Files, ASignalThatEndsTheRunLeavesNoTemporaryFile) {
     EXPECT_EQ(dir.Read("out.bas"), kPrevious) << strsignal(sig);
     EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"image.fifo", "out.bas"}))
         << strsignal(sig);
+  }
+}
+
+// A file or folder below base by a relative name longer than an absolute one may be: opened one
+// folder at a time.
+int OpenBeneath(const fs::path& base, const fs::path& relative, int flags) {
+  int at = open(base.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  for (auto part = relative.begin(); at >= 0 && part != relative.end(); ++part) {
+    const bool last = std::next(part) == relative.end();
+    const int next = openat(at, part->c_str(), last ? flags : O_PATH | O_DIRECTORY | O_CLOEXEC);
+    close(at);
+    at = next;
+  }
+  return at;
+}
+
+std::string ReadBeneath(const fs::path& base, const fs::path& relative) {
+  const int fd = OpenBeneath(base, relative, O_RDONLY | O_CLOEXEC);
+  std::string text;
+  char buf[4096];
+  for (ssize_t n; fd >= 0 && (n = read(fd, buf, sizeof buf)) > 0;)
+    text.append(buf, static_cast<std::size_t>(n));
+  if (fd >= 0) close(fd);
+  return text;
+}
+
+std::size_t EntriesBeneath(const fs::path& base, const fs::path& relative) {
+  const int fd = OpenBeneath(base, relative, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* d = fd >= 0 ? fdopendir(fd) : nullptr;
+  std::size_t count = 0;
+  while (const dirent* e = d ? readdir(d) : nullptr)
+    if (std::string_view(e->d_name) != "." && std::string_view(e->d_name) != "..") ++count;
+  if (d) closedir(d);
+  return count;
+}
+
+// Names as long as the system takes (4095 bytes, a relative one here, made through folders of 200
+// bytes each): a new output, one replaced, and the image, all as short names are.
+TEST_F(Files, NamesUpToTheSystemsLimitWork) {
+  dir.Write("image.txt", "Hi\n");
+  const std::string source = "LOCATE  1,1\r\nPRINT \"Hi\";\r\n";
+  for (const std::size_t length : {4078u, 4090u, 4095u}) {
+    fs::path folder;
+    while (folder.string().size() + 201 + 10 < length) folder /= std::string(200, 'd');
+    fs::create_directories(dir.path() / folder);
+    const std::string output =
+        (folder / std::string(length - folder.string().size() - 1, 'o')).string();
+    ASSERT_EQ(output.size(), length);
+    for (const char* turn : {"new", "replaced"}) {
+      const RunResult r = RunProgram({kQorscreen, "image.txt", output}, dir.path().string());
+      EXPECT_EQ(r.status, 0) << length << " " << turn << ": " << r.err;
+      EXPECT_EQ(ReadBeneath(dir.path(), output), source) << length << " " << turn;
+      EXPECT_EQ(EntriesBeneath(dir.path(), folder), 1u) << length << " " << turn;
+    }
+    // The long name as the image.
+    const RunResult r = RunProgram({kQorscreen, output, "again.bas"}, dir.path().string());
+    EXPECT_EQ(r.status, 0) << length << ": " << r.err;
+    fs::remove_all(dir.path() / std::string(200, 'd'));
   }
 }
 
