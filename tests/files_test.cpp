@@ -288,6 +288,30 @@ TEST_F(Files, PermissionBitsAreKept) {
   EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"image.txt", "new.bas", "out.bas"}));
 }
 
+// Another user's output, written by root (a make run with sudo, say): it stays that user's, with
+// its group, and gets the new text; with another name too, which shows the same text.
+TEST_F(Files, AnotherUsersOutputStaysTheirs) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root may give a file to another user";
+  dir.Write("image.txt", "Hi\n");
+  for (const bool linked : {false, true}) {
+    fs::remove(dir.path() / "other.bas");
+    dir.Write("out.bas", kPrevious);
+    ASSERT_EQ(chown((dir / "out.bas").c_str(), 65534, 65534), 0);
+    if (linked) fs::create_hard_link(dir.path() / "out.bas", dir.path() / "other.bas");
+    const RunResult r = RunProgram({kQorscreen, "image.txt", "out.bas"}, dir.path().string());
+    EXPECT_EQ(r.status, 0) << r.err;
+    struct stat st {};
+    ASSERT_EQ(stat((dir / "out.bas").c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 65534u) << linked;
+    EXPECT_EQ(st.st_gid, 65534u) << linked;
+    EXPECT_EQ(st.st_nlink, linked ? 2u : 1u);
+    EXPECT_EQ(dir.Read("out.bas"), "LOCATE  1,1\r\nPRINT \"Hi\";\r\n") << linked;
+    if (linked) {
+      EXPECT_EQ(dir.Read("other.bas"), dir.Read("out.bas"));
+    }
+  }
+}
+
 TEST_F(Files, DevicesAndFifosAreWrittenDirectly) {
   dir.Write("image.txt", "Hi\n");
   const std::string source = "LOCATE  1,1\r\nPRINT \"Hi\";\r\n";
