@@ -33,6 +33,7 @@ class Faults : public ::testing::Test {
     ASSERT_EQ(RunProgram({kQorscreen, "image.txt", "fresh.bas"}, dir.path().string()).status, 0);
     fresh = dir.Read("fresh.bas");
     fs::remove(dir.path() / "fresh.bas");
+    trace = TraceOfARun();
   }
 
   // The image and the previous output (mode 0640, so that a new file must be given the mode),
@@ -48,7 +49,8 @@ class Faults : public ::testing::Test {
   // The conversion over the previous output, with strace's injections (each an -e inject=...).
   RunResult Run(const std::vector<std::string>& injects, bool linked = false) {
     Reset(linked);
-    std::vector<std::string> argv{"strace", "-f", "-qq", "-o", "/dev/null"};
+    std::vector<std::string> argv = Strace();
+    argv.insert(argv.end(), {"-o", "/dev/null"});
     for (const std::string& inject : injects) argv.insert(argv.end(), {"-e", "inject=" + inject});
     argv.insert(argv.end(), {kQorscreen, "image.txt", "out.bas"});
     return RunProgram(argv, dir.path().string());
@@ -84,46 +86,88 @@ class Faults : public ::testing::Test {
     EXPECT_EQ(dir.Read("image.txt"), kImage) << what;
   }
 
-  // The file-system calls of a run, by name, and how often each comes.
-  std::map<std::string, int> CallsOfARun() {
+  // The file-system calls of a run without faults, in order: each line's call and its text.
+  std::vector<std::pair<std::string, std::string>> TraceOfARun() {
     Reset(false);
-    const RunResult r = RunProgram(
-        {"strace", "-f", "-qq", "-o", "trace.txt", "-e",
-         "trace=%file,%desc,fchown,fchmod,ftruncate,fallocate", kQorscreen, "image.txt", "out.bas"},
-        dir.path().string());
+    std::vector<std::string> argv = Strace();
+    argv.insert(argv.end(),
+                {"-o", "trace.txt", "-e", "trace=%file,%desc,fchown,fchmod,ftruncate,fallocate",
+                 kQorscreen, "image.txt", "out.bas"});
+    const RunResult r = RunProgram(argv, dir.path().string());
     EXPECT_EQ(r.status, 0) << r.err;
-    std::map<std::string, int> calls;
+    std::vector<std::pair<std::string, std::string>> calls;
     std::istringstream trace(dir.Read("trace.txt"));
     for (std::string line; std::getline(trace, line);) {
       std::istringstream words(line);
       std::string pid, call;
       words >> pid >> call;
       call = call.substr(0, call.find('('));
-      if (!call.empty() && call != "execve" && call.find_first_of("<+-") == std::string::npos)
-        ++calls[call];
+      if (!call.empty() && call.find_first_of("<+-") == std::string::npos)
+        calls.emplace_back(call, line);
     }
     return calls;
   }
 
+  // Which call of its kind (counted from 1, as strace's when= counts) is the first whose line
+  // holds mark.
+  int Nth(const std::string& call, const std::string& mark) {
+    int n = 0;
+    for (const auto& [name, line] : trace)
+      if (name == call && (++n, line.find(mark) != std::string::npos)) return n;
+    ADD_FAILURE() << "no " << call << " with " << mark;
+    return 0;
+  }
+
+  // The program's own file-system calls, from its opening of the image on (what the loader and a
+  // sanitizer's runtime do before is theirs), by name: the when= of the first, and how many.
+  // Memory mappings are no file-system work.
+  std::map<std::string, std::pair<int, int>> OwnCalls() {
+    std::map<std::string, int> before;
+    std::map<std::string, std::pair<int, int>> own;
+    bool started = false;
+    for (const auto& [call, line] : trace) {
+      started = started || line.find("\"image.txt\"") != std::string::npos;
+      if (call == "execve" || call.starts_with("mmap") || call == "munmap") continue;
+      if (!started) {
+        ++before[call];
+      } else if (auto [at, made] = own.try_emplace(call, before[call] + 1, 1); !made) {
+        ++at->second.second;
+      }
+    }
+    return own;
+  }
+
+  // strace, following forks and quiet; a sanitizer's leak check cannot work under it.
+  static std::vector<std::string> Strace() {
+    return {"env", "ASAN_OPTIONS=detect_leaks=0", "strace", "-f", "-qq"};
+  }
+
   TempDir dir;
   std::string fresh;
+  std::vector<std::pair<std::string, std::string>> trace;  // TraceOfARun's, taken at the start
 };
 
 // Every file-system call of a conversion over an existing output, failed in turn with EIO, with
 // ENOSPC and with EINTR, alone and together with a failing write.
 TEST_F(Faults, EveryCallFailedInTurn) {
-  const std::map<std::string, int> calls = CallsOfARun();
+  // A sanitizer's runtime makes calls of its own along the program's failure paths (a pipe it
+  // writes to, to probe memory; the program's own name, read for a report), which the injections
+  // would fail in its place: the runtime's checks, not the program's, would then be tested. The
+  // release build runs this; the cases below run in both.
+  if (kSanitized) GTEST_SKIP() << "the sanitizer runtime's own calls would be failed";
+  const std::map<std::string, std::pair<int, int>> calls = OwnCalls();
   ASSERT_GT(calls.size(), 5u);
   ASSERT_TRUE(calls.contains("renameat") || calls.contains("rename")) << "no replacement seen";
+  const int firstWrite = Nth("write", "LOCATE");
   int trials = 0;
-  for (const auto& [call, count] : calls)
-    for (int when = 1; when <= count; ++when)
+  for (const auto& [call, range] : calls)
+    for (int when = range.first; when < range.first + range.second; ++when)
       for (const char* err : {"EIO", "ENOSPC", "EINTR"})
         for (const bool withWrite : {false, true}) {
           if (withWrite && call == "write") continue;
           std::vector<std::string> injects{call + ":error=" + err +
                                            ":when=" + std::to_string(when)};
-          if (withWrite) injects.push_back("write:error=ENOSPC:when=1");
+          if (withWrite) injects.push_back("write:error=ENOSPC:when=" + std::to_string(firstWrite));
           // The first write is the output's, or where the run fails before it, the message's.
           const std::string what = injects[0] + (withWrite ? " and " + injects[1] : "");
           ExpectKept(Run(injects), what, false, !withWrite);
@@ -134,6 +178,12 @@ TEST_F(Faults, EveryCallFailedInTurn) {
 
 // The double faults that once left an empty output or a stray file.
 TEST_F(Faults, DoubleFaults) {
+  // The calls that the cases fail, found in the run without faults.
+  const std::string noTemporary =
+      "openat:error=EACCES:when=" + std::to_string(Nth("openat", "O_EXCL"));
+  const std::string outputWrite = "write:when=" + std::to_string(Nth("write", "LOCATE"));
+  const std::string outputStat =
+      "newfstatat:error=EIO:when=" + std::to_string(Nth("newfstatat", "\"out.bas\""));
   struct Case {
     const char* name;
     std::vector<std::string> injects;
@@ -146,26 +196,25 @@ TEST_F(Faults, DoubleFaults) {
       // A folder that takes no new file (the temporary file refused), then a full disk: written
       // in place, the room reserved first, so the old text stays.
       {.name = "no new file, then a full disk",
-       .injects = {"openat:error=EACCES:when=4", "fallocate:error=ENOSPC"},
+       .injects = {noTemporary, "fallocate:error=ENOSPC"},
        .status = kDiskFull,
        .output = "previous"},
       {.name = "no new file, then the first write fails",
-       .injects = {"openat:error=EACCES:when=4", "pwrite64:error=EIO"},
+       .injects = {noTemporary, "pwrite64:error=EIO"},
        .status = kPathFileAccess,
        .output = "previous"},
       // A signal while the file is written in place: held off until the file is whole.
       {.name = "no new file, then a signal",
-       .injects = {"openat:error=EACCES:when=4", "pwrite64:signal=SIGTERM"},
+       .injects = {noTemporary, "pwrite64:signal=SIGTERM"},
        .status = 128 + SIGTERM,
        .output = "fresh"},
       {.name = "no new file: written in place",
-       .injects = {"openat:error=EACCES:when=4"},
+       .injects = {noTemporary},
        .status = 0,
        .output = "fresh"},
       // Not knowing what the output is stops the run before anything is touched.
       {.name = "the output's lstat fails, then a full disk",
-       .injects = {"newfstatat:error=EIO:when=2", "fallocate:error=ENOSPC",
-                   "pwrite64:error=ENOSPC"},
+       .injects = {outputStat, "fallocate:error=ENOSPC", "pwrite64:error=ENOSPC"},
        .status = kPathFileAccess,
        .output = "previous",
        .said = "out.bas: Path/File access error (Input/output error)"},
@@ -177,7 +226,7 @@ TEST_F(Faults, DoubleFaults) {
        .output = "previous"},
       // The temporary file cannot be removed after a failure: it is named.
       {.name = "a full disk, then the temporary file stays",
-       .injects = {"write:error=ENOSPC:when=1", "unlinkat:error=EIO"},
+       .injects = {outputWrite + ":error=ENOSPC", "unlinkat:error=EIO"},
        .status = kDiskFull,
        .output = "previous",
        .said = "the temporary file is left behind"},
@@ -193,7 +242,7 @@ TEST_F(Faults, DoubleFaults) {
        .output = "previous",
        .linked = true},
       {.name = "a write of nothing",
-       .injects = {"write:retval=0:when=1"},
+       .injects = {outputWrite + ":retval=0"},
        .status = kPathFileAccess,
        .output = "previous"},
   };
@@ -211,9 +260,9 @@ TEST_F(Faults, DoubleFaults) {
 TEST_F(Faults, AWriteFailingInTheMiddleIsSaid) {
   Reset(false);
   const std::string run =
-      "trap '' XFSZ; ulimit -f 1 && exec strace -f -qq -o /dev/null"
-      " -e inject=openat:error=EACCES:when=4"
-      " -e inject=fallocate:error=EOPNOTSUPP " +
+      "trap '' XFSZ; ulimit -f 1 && exec env ASAN_OPTIONS=detect_leaks=0"
+      " strace -f -qq -o /dev/null -e inject=openat:error=EACCES:when=" +
+      std::to_string(Nth("openat", "O_EXCL")) + " -e inject=fallocate:error=EOPNOTSUPP " +
       kQorscreen + " image.txt out.bas";
   const std::string image(600, 'x');
   dir.Write("image.txt", image + "\r\n");

@@ -229,12 +229,14 @@ TEST_F(Life, ContinueSignalsDuringTheEndDoNotTakeTheTerminalAgain) {
 TEST_F(Life, AFailedRestoreOfTheModesIsSaid) {
   ASSERT_EQ(std::system("command -v strace >/dev/null 2>&1"), 0)
       << "strace is missing: apt-get install strace";
+  // A sanitizer's leak check cannot work under strace.
+  const std::map<std::string, std::string> kNoLeakCheck{{"ASAN_OPTIONS", "detect_leaks=0"}};
   // A run with no fault finds which of the program's ioctl calls gives the modes back.
   std::size_t restore = 0;
   {
     PtyTerm t;
     t.Start({"strace", "-qq", "-o", "trace.txt", "-e", "trace=ioctl", kQorscreen},
-            dir.path().string());
+            dir.path().string(), kNoLeakCheck);
     ASSERT_TRUE(FieldShown(t, 3));
     t.Send("\x1b");
     ASSERT_EQ(t.Wait(), 1);
@@ -264,7 +266,7 @@ TEST_F(Life, AFailedRestoreOfTheModesIsSaid) {
     t.Start({"strace", "-qq", "-o", "/dev/null", "-e", "trace=ioctl", "-e",
              "inject=ioctl:error=" + std::string(c.error) + ":when=" + std::to_string(restore),
              kQorscreen},
-            dir.path().string());
+            dir.path().string(), kNoLeakCheck);
     ASSERT_TRUE(FieldShown(t, 3)) << c.error;
     t.Send("\x1b");
     EXPECT_EQ(t.Wait(), c.status) << c.error;
