@@ -199,7 +199,8 @@ class Input {
 // Turns the input into events and the model's keys.
 class Builder {
  public:
-  Builder(Input& in, Model& model) : in_(in), model_(model) {}
+  Builder(Input& in, Model& model, bool utf8, unsigned char erase)
+      : in_(in), model_(model), utf8_(utf8), erase_(erase) {}
 
   void Build() {
     while (!in_.Empty()) Item(in_.Next() % 12);
@@ -475,13 +476,11 @@ class Builder {
     events.push_back({.kind = Event::kReport, .report = Report{row, col}});
   }
 
- public:
-  bool utf8_ = false;
-  unsigned char erase_ = 0x7F;
-
  private:
   Input& in_;
   Model& model_;
+  bool utf8_;
+  unsigned char erase_;
   std::optional<std::string> garbage_;
 };
 
@@ -537,9 +536,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const unsigned char erase = (flags & 4) ? key::kBackspace : 0x7F;
   Input in(data + 1, size - 1);
   Model model(utf8, lines, erase);
-  Builder builder(in, model);
-  builder.utf8_ = utf8;
-  builder.erase_ = erase;
+  Builder builder(in, model, utf8, erase);
   builder.Build();
   Check(Run(builder.events, utf8, lines, erase, false) == model.keys,
         "the keys of the reads as cut are the model's");
