@@ -88,7 +88,7 @@ std::vector<std::string> SplitLines(std::string_view image) {
 }
 
 // Well-formed UTF-8 (no overlong form, no surrogate, nothing past U+10FFFF) to code page 437;
-// nothing when a byte is not part of such a character or a character is not in the code page.
+// nothing when a byte belongs to no such character or a character is not in the code page.
 std::optional<std::string> Cp437Of(std::string_view s) {
   std::string out;
   for (std::size_t i = 0; i < s.size();) {
