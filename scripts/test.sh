@@ -17,9 +17,13 @@ cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$jobs" >/dev/null
 for target in image editfield decoder; do
   work=$(mktemp -d)
+  # The image target reads inputs past 64 KiB, so that a raw one can hold a line over the 32767-byte
+  # limit and run past the reader's buffer and the 64 KiB looked through after the rows.
+  max_len=4096
+  [ "$target" = image ] && max_len=70000
   # New inputs go to the scratch folder; the seed corpus in the repo stays as it is.
   if ! ./build-fuzz/tests/fuzz/${target}_fuzz -max_total_time="${FUZZ_SECONDS:-30}" \
-      -print_final_stats=1 "$work" "tests/fuzz/corpus/$target" >"$work.log" 2>&1; then
+      -max_len="$max_len" -print_final_stats=1 "$work" "tests/fuzz/corpus/$target" >"$work.log" 2>&1; then
     tail -40 "$work.log"
     echo "fuzz target $target failed"
     exit 1

@@ -1,12 +1,19 @@
-// Random fields and key sequences into EditField against the console model. A field that does not
-// fit in its row is error 5 before anything is drawn. In one that fits, after every key: the edit
-// position stays within 1 to LEN + 1, LEN within the width, the field's cells show the text and
-// then blanks, nothing is written outside them, and a key rings the bell exactly when it was
-// refused (it changed nothing).
+// Random fields and key sequences into EditField, against a reference model of the field's rules:
+// overtype (the start) or insert as Ins switches them; Left and Right within the text and the cell
+// after it; Del at the cursor and Backspace before it; a typed character (blank to "}") replaces
+// the one under the cursor, or in insert mode pushes the rest right while the text is shorter than
+// the field, and is appended at the end while the field has room; a numeric field takes only the
+// digits, "." and, in its first cell, "-"; Enter and Esc end the edit, and Tab, F1-F10, Home, End,
+// Up, Down, PgUp and PgDn do when the exit keys are on. Every other key is refused. After every
+// key the editor's text, position and mode must be the model's, the field's cells must show the
+// model's text and then blanks, the cursor must stand on the model's position in the shape of its
+// mode, nothing may be written outside the field, and a key rings the bell exactly when the model
+// refused it. A field that does not fit in its row is error 5 before anything is drawn.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 #include "console.h"
 #include "qoredit.h"
@@ -23,10 +30,94 @@ void Check(bool ok, const char* what) {
 
 struct OutOfKeys {};
 
-struct Snapshot {
-  std::string text, cells;
-  int col, first;
-  bool operator==(const Snapshot&) const = default;
+// The field as its rules say it must be.
+struct FieldModel {
+  int width;
+  bool numeric, exitKeys;
+  std::string text;
+  int pos = 1;  // 1 is the first cell
+  bool insert = false;
+  int exit = 0;  // the key that ended the edit
+
+  // Acts on a key; false when it is refused and changes nothing.
+  bool Key(const std::string& key) {
+    if (key.size() == 2) return Extended(static_cast<unsigned char>(key[1]));
+    const int c = static_cast<unsigned char>(key[0]);
+    const int len = static_cast<int>(text.size());
+    switch (c) {
+      case 13:
+      case 27:
+        exit = c;
+        return true;
+      case 9:
+        if (!exitKeys) return false;
+        exit = c;
+        return true;
+      case 8:
+        if (pos == 1) return false;
+        text.erase(static_cast<std::size_t>(pos - 2), 1);
+        --pos;
+        return true;
+      default:
+        break;
+    }
+    if (c < ' ' || c > '}') return false;
+    const bool digit = (c >= '0' && c <= '9') || c == '.';
+    if (numeric && !digit && !(c == '-' && pos == 1)) return false;
+    if (pos > width) return false;
+    if (pos == len + 1) {
+      text.push_back(static_cast<char>(c));
+    } else if (!insert) {
+      text[static_cast<std::size_t>(pos - 1)] = static_cast<char>(c);
+    } else {
+      if (len == width) return false;
+      text.insert(text.begin() + pos - 1, static_cast<char>(c));
+    }
+    ++pos;
+    return true;
+  }
+
+  bool Extended(int k) {
+    const int len = static_cast<int>(text.size());
+    switch (k) {
+      case 75:  // Left
+        if (pos == 1) return false;
+        --pos;
+        return true;
+      case 77:  // Right
+        if (pos == len + 1) return false;
+        ++pos;
+        return true;
+      case 82:  // Ins
+        insert = !insert;
+        return true;
+      case 83:  // Del
+        if (pos == len + 1) return false;
+        text.erase(static_cast<std::size_t>(pos - 1), 1);
+        return true;
+      case 71:
+      case 72:
+      case 73:
+      case 79:
+      case 80:
+      case 81:  // Home Up PgUp End Down PgDn
+      case 59:
+      case 60:
+      case 61:
+      case 62:
+      case 63:
+      case 64:
+      case 65:
+      case 66:
+      case 67:
+      case 68:
+        if (!exitKeys) return false;
+        exit = k;
+        return true;
+      default:
+        return false;
+    }
+  }
 };
 
 class FuzzFace : public ScriptFace {
@@ -34,55 +125,66 @@ class FuzzFace : public ScriptFace {
   FuzzFace(std::vector<std::string> keys, int row, int column, int width)
       : ScriptFace(std::move(keys)), row_(row), column_(column), width_(width) {}
 
+  // The key the model has not been given yet is acted on now: what it left is checked first.
   std::string PollKey() override {
     ++polls_;
-    CheckAfterKey(console::Model());
+    CheckAfterKey();
     std::string key = ScriptFace::PollKey();
     if (key.empty()) throw OutOfKeys{};
+    refused_ = !model_->Key(key);
     return key;
   }
   void WaitForKey() override {}
 
-  // A new edit starts, by this editor: the previous key ended the edit before.
-  void Watch(const qoredit::FieldEditor& editor) {
+  // A new edit starts, by this editor, on the model's text.
+  void Watch(const qoredit::FieldEditor& editor, FieldModel& model) {
     editor_ = &editor;
-    hasLast_ = false;
+    model_ = &model;
+    refused_ = false;
   }
   int KeysRead() const { return polls_; }
 
+  // Once the edit is done: the bells for the key that ended it and the state it left.
+  void CheckEnd() {
+    Check(bellsAfterKey.size() == bellsSeen_, "no bell for the key that ends the edit");
+    CheckState();
+  }
+
  private:
-  void CheckAfterKey(const console::Screen& s) {
+  void CheckState() {
     const qoredit::FieldEditor& edit = *editor_;
-    const int len = static_cast<int>(edit.Text().size());
-    const int p = edit.Position();
-    Check(len <= width_, "LEN <= width");
-    Check(p >= 1 && p <= len + 1, "1 <= p <= LEN + 1");
-    Check(s.Cursor().row == row_, "cursor on the field's row");
-    Check(s.Cursor().col == column_ + p - 1, "the cursor on the edit position");
-    Check(s.Cursor().visible, "the cursor shown while a key is awaited");
-    Check(s.Cursor().first == (edit.InsertMode() ? 0 : 7), "the cursor's shape shows the mode");
-    Check(!edit.Done(), "no key awaited once the edit is done");
-    Snapshot now{edit.Text(), "", s.Cursor().col, s.Cursor().first};
-    for (int c = column_; c < column_ + width_; ++c)
-      now.cells += static_cast<char>(s.At(row_, c).ch);
-    std::string shown = edit.Text();
+    const FieldModel& m = *model_;
+    Check(edit.Text() == m.text, "the text is the model's");
+    Check(edit.Position() == m.pos, "the position is the model's");
+    Check(edit.InsertMode() == m.insert, "the mode is the model's");
+    Check(edit.Done() == (m.exit != 0) && (!edit.Done() || edit.ExitKey() == m.exit),
+          "the edit ends on the model's exit key");
+    const console::Screen& s = console::Model();
+    std::string cells;
+    for (int c = column_; c < column_ + width_; ++c) cells += static_cast<char>(s.At(row_, c).ch);
+    std::string shown = m.text;
     shown.resize(static_cast<std::size_t>(width_), ' ');
-    Check(now.cells == shown, "the cells show the text, then blanks");
+    Check(cells == shown, "the cells show the model's text, then blanks");
     for (const auto& [r, c] : written)
       Check(r == row_ && c >= column_ && c < column_ + width_, "writes inside the field");
+  }
+
+  void CheckAfterKey() {
+    CheckState();
+    const console::Screen& s = console::Model();
+    Check(s.Cursor().row == row_ && s.Cursor().col == column_ + model_->pos - 1,
+          "the cursor on the model's position");
+    Check(s.Cursor().visible, "the cursor shown while a key is awaited");
+    Check(s.Cursor().first == (model_->insert ? 0 : 7), "the cursor's shape shows the mode");
     const std::size_t bells = bellsAfterKey.size() - bellsSeen_;
     bellsSeen_ = bellsAfterKey.size();
-    Check(bells <= 1, "at most one bell per key");
-    if (hasLast_)
-      Check((bells == 1) == (now == last_), "a bell exactly for a key that changed nothing");
-    last_ = now;
-    hasLast_ = true;
+    Check(bells == (refused_ ? 1u : 0u), "one bell for a refused key, none for another");
   }
 
   int row_, column_, width_;
   const qoredit::FieldEditor* editor_ = nullptr;
-  Snapshot last_;
-  bool hasLast_ = false;
+  FieldModel* model_ = nullptr;
+  bool refused_ = false;
   int polls_ = 0;
   std::size_t bellsSeen_ = 0;
 };
@@ -93,17 +195,14 @@ bool Fits(int row, int column, int width) {
          column + width - 1 <= kCols;
 }
 
-bool IsExitKey(int k) {
-  return k == key::kEnter || k == key::kEsc || k == key::kTab ||
-         (k >= scan::kF1 && k <= scan::kF10) || k == scan::kHome || k == scan::kUp ||
-         k == scan::kPgUp || k == scan::kEnd || k == scan::kDown || k == scan::kPgDn;
-}
+// Bytes from 0xF0 up are the editing and exit keys, so that the fuzzer meets them often.
+constexpr int kCommonKeys[16] = {75, 77, 82, 83, 75, 77, 82, 83, 71, 79, 72, 80, 73, 81, 59, 133};
 
 }  // namespace
 
 // Input: row, column and width bytes (each a little beyond its valid range on both sides), a
 // flags byte (bit 0 numeric, bit 1 the exit keys on), the text's length and its characters, then
-// the keys: a 0 byte and the next byte make an extended key.
+// the keys: a 0 byte and the next byte make an extended key, and so does a byte from 0xF0 up.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 5) return 0;
   const int row = data[0] % (kRows + 3) - 1;     // -1 to 26
@@ -122,6 +221,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t i = 5 + textLen; i < size; ++i) {
     if (data[i] == 0 && i + 1 < size) {
       keys.push_back(ExtendedKey(data[++i]));
+    } else if (data[i] >= 0xF0) {
+      keys.push_back(ExtendedKey(kCommonKeys[data[i] - 0xF0]));
     } else {
       keys.push_back(std::string(1, static_cast<char>(data[i])));
     }
@@ -150,15 +251,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Edits one after another on the same field, each taking the text the last one left, as a
     // prompt asks again; EditField does the same with an editor of its own.
     for (;;) {
+      FieldModel model{
+          .width = width, .numeric = numeric != 0, .exitKeys = exitKey != 0, .text = text};
       qoredit::FieldEditor editor(where, colours, numeric != 0, exitKey != 0, text);
-      face.Watch(editor);
+      face.Watch(editor, model);
       editor.Draw();
       editor.Run();
+      face.CheckEnd();
       editor.End();
       exitKey = editor.ExitKey();
       text = editor.Text();
-      Check(static_cast<int>(text.size()) <= width, "returned text fits");
-      Check(IsExitKey(exitKey), "an exit key");
       Check(!console::Model().Cursor().visible && console::Model().Cursor().first == 7,
             "cursor hidden, shape 7-7 after the edit");
       Check(!face.scrolled, "the screen never scrolls");

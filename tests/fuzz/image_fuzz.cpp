@@ -1,19 +1,41 @@
-// Any bytes as a screen image: the line reader and the generator, checked by reading each
-// generated LOCATE/PRINT pair back with a parser of its own, which must recover the row, the
-// column and the exact bytes of the text. Each image goes through three times: as bytes, with line
-// numbers, and as UTF-8 (where the converted text can hold every control byte, Ctrl-Z included).
+// The conversion as the program runs it (ConvertImage, the output written to a file in a folder of
+// its own and read back), against an oracle written here from the documented rules:
+// - a line splitter: CR LF, CR and LF each end a line (CR LF once), the data ends at the first
+//   Ctrl-Z, NUL bytes are dropped but count toward the 32767-byte limit of a line, and only the
+//   first 25 lines are rows;
+// - with --utf8, a decoder of its own: a BOM is dropped from the first row, and every character
+//   must be well-formed UTF-8 that code page 437 shows;
+// - what must come of it: error 14 at the first row too long, error 13 at the first row that
+//   --utf8 cannot convert (the run going on to the end or to error 14, writing nothing), error 5
+//   at the first row whose PRINT statement, without line numbers, would pass 32767 bytes, and
+//   error 6 only when the line numbers could run past 65529; else each non-blank row as its row,
+//   the column of its first non-blank character and its text without trailing blanks;
+// - a parser of the output: CR LF lines, "LOCATE  r,1" and then "PRINT [TAB( k);]items;" lines
+//   whose items are literals without a quote or a control byte and CHR$(n) for exactly those
+//   bytes; with --number, lines numbered START, START+STEP, ... of at most 255 characters, a row's
+//   text going on in PRINT statements of their own, a literal cut only after a multiple of 80 of
+//   its characters.
+// A failed run must leave no output file.
+//
+// Input: a flags byte (bit 0 --number, bit 1 --utf8, bits 2-3 the first line number, bits 4-5 the
+// step), then the image, where 0xFE, two bytes n (high, low) and a byte b stand for n copies of b,
+// so that short inputs make lines as long as the limit and files longer than the reader's buffer.
+#include <fcntl.h>
+#include <stdlib.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "codes.h"
-#include "generator.h"
-#include "line_reader.h"
-#include "utf8_text.h"
+#include "convert_image.h"
+#include "cp437.h"
 
 namespace {
 
@@ -24,167 +46,345 @@ void Check(bool ok, const char* what) {
   }
 }
 
-// "LOCATE  r,1" -> r.
-int ParseLocate(const std::string& line) {
-  Check(line.rfind("LOCATE  ", 0) == 0 && line.size() > 10 && line.substr(line.size() - 2) == ",1",
-        "LOCATE form");
-  const std::string digits = line.substr(8, line.size() - 10);
-  Check(!digits.empty() && digits.find_first_not_of("0123456789") == std::string::npos &&
-            digits[0] != '0',
-        "row digits");
-  return std::stoi(digits);
+constexpr std::size_t kLineLimit = 32767;  // bytes of an image line, and of a source line
+constexpr std::size_t kNumberedLimit = 255;
+constexpr long kLastNumber = 65529;
+constexpr std::size_t kImageCap = 1 << 20;
+
+std::string Image(const std::uint8_t* data, std::size_t size) {
+  std::string out;
+  for (std::size_t i = 0; i < size && out.size() < kImageCap; ++i) {
+    if (data[i] == 0xFE && i + 3 < size) {
+      const std::size_t n = static_cast<std::size_t>(data[i + 1]) << 8 | data[i + 2];
+      out.append(std::min(n, kImageCap - out.size()), static_cast<char>(data[i + 3]));
+      i += 3;
+    } else {
+      out += static_cast<char>(data[i]);
+    }
+  }
+  return out;
 }
 
-// A byte that a literal must not hold.
+// The image's lines as the rules cut them, NUL bytes still in.
+std::vector<std::string> SplitLines(std::string_view image) {
+  image = image.substr(0, image.find('\x1a'));
+  std::vector<std::string> lines;
+  std::string line;
+  bool open = false;  // bytes since the last line end
+  for (std::size_t i = 0; i < image.size(); ++i) {
+    const char c = image[i];
+    if (c == '\r' || c == '\n') {
+      lines.push_back(std::move(line));
+      line.clear();
+      open = false;
+      if (c == '\r' && i + 1 < image.size() && image[i + 1] == '\n') ++i;
+    } else {
+      line += c;
+      open = true;
+    }
+  }
+  if (open) lines.push_back(std::move(line));
+  return lines;
+}
+
+// Well-formed UTF-8 (no overlong form, no surrogate, nothing past U+10FFFF) to code page 437;
+// nothing when a byte belongs to no such character or a character is not in the code page.
+std::optional<std::string> Cp437Of(std::string_view s) {
+  std::string out;
+  for (std::size_t i = 0; i < s.size();) {
+    const auto at = [&](std::size_t k) {
+      return i + k < s.size() ? static_cast<unsigned char>(s[i + k]) : 0u;
+    };
+    const unsigned b0 = at(0);
+    if (b0 < 0x80) {
+      out += static_cast<char>(b0);
+      ++i;
+      continue;
+    }
+    std::size_t n;
+    unsigned lo = 0x80, hi = 0xBF;
+    char32_t cp;
+    if (b0 >= 0xC2 && b0 <= 0xDF) {
+      n = 2, cp = b0 & 0x1F;
+    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+      n = 3, cp = b0 & 0x0F, lo = b0 == 0xE0 ? 0xA0 : 0x80, hi = b0 == 0xED ? 0x9F : 0xBF;
+    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+      n = 4, cp = b0 & 0x07, lo = b0 == 0xF0 ? 0x90 : 0x80, hi = b0 == 0xF4 ? 0x8F : 0xBF;
+    } else {
+      return std::nullopt;
+    }
+    for (std::size_t k = 1; k < n; ++k) {
+      const unsigned b = at(k);
+      if (b < (k == 1 ? lo : 0x80) || b > (k == 1 ? hi : 0xBF)) return std::nullopt;
+      cp = cp << 6 | (b & 0x3F);
+    }
+    i += n;
+    int byte = -1;
+    for (int c = 1; c < 256 && byte < 0; ++c)
+      if (console::kCp437[static_cast<std::size_t>(c)] == cp) byte = c;
+    if (byte < 0) return std::nullopt;
+    out += static_cast<char>(byte);
+  }
+  return out;
+}
+
 bool NeedsChr(unsigned char b) {
   return b < 0x20 || b == 0x7F || b == '"';
 }
 
-// "PRINT [TAB( k);]item;item;...;" with items "..." or CHR$(n) -> (column, text).
-std::pair<int, std::string> ParsePrint(const std::string& line) {
-  Check(line.rfind("PRINT ", 0) == 0 && line.back() == ';', "PRINT form");
-  std::size_t i = 6;
-  int column = 1;
-  if (line.compare(i, 5, "TAB( ") == 0) {
-    const std::size_t close = line.find(");", i);
-    Check(close != std::string::npos, "TAB close");
-    const std::string digits = line.substr(i + 5, close - i - 5);
-    Check(!digits.empty() && digits.find_first_not_of("0123456789") == std::string::npos &&
-              digits[0] != '0',
-          "TAB digits");
-    column = std::stoi(digits);
-    Check(column >= 2, "TAB of 2 or more");
-    i = close + 2;
-  }
-  std::string text;
-  bool first = true;
-  while (i < line.size() - 1) {
-    if (!first) {
-      Check(line[i] == ';', "items joined by ;");
-      ++i;
-    }
-    first = false;
-    if (line[i] == '"') {
-      const std::size_t close = line.find('"', i + 1);
-      Check(close != std::string::npos && close > i + 1, "quoted item closed and not empty");
-      for (std::size_t k = i + 1; k < close; ++k)
-        Check(!NeedsChr(static_cast<unsigned char>(line[k])), "no control byte in a literal");
-      text += line.substr(i + 1, close - i - 1);
-      i = close + 1;
-    } else {
-      Check(line.compare(i, 5, "CHR$(") == 0, "CHR$ item");
-      const std::size_t close = line.find(')', i);
-      const int code = std::stoi(line.substr(i + 5, close - i - 5));
-      Check(code >= 0 && code < 256 && NeedsChr(static_cast<unsigned char>(code)),
-            "CHR$ only for the quote and the control bytes");
-      text += static_cast<char>(code);
-      i = close + 1;
-    }
-  }
-  Check(i == line.size() - 1, "statement ends in one ;");
-  return {column, text};
+std::size_t Digits(std::size_t n) {
+  return std::to_string(n).size();
 }
 
-void ConvertLines(const std::string& name, const qorscreen::Options& options);
+// The length of a row's PRINT statement whole: PRINT, TAB( k); when it starts after column 1,
+// its items (a literal for each run of bytes that need no CHR$, a CHR$(n) for each other byte)
+// joined by ";", and a closing ";".
+std::size_t StatementLength(std::string_view text, std::size_t column) {
+  std::size_t len = 6 + (column > 1 ? 7 + Digits(column) : 0) + 1;
+  std::size_t items = 0;
+  for (std::size_t i = column - 1; i < text.size(); ++items) {
+    if (NeedsChr(static_cast<unsigned char>(text[i]))) {
+      len += 6 + Digits(static_cast<unsigned char>(text[i]));
+      ++i;
+    } else {
+      std::size_t j = i;
+      while (j < text.size() && !NeedsChr(static_cast<unsigned char>(text[j]))) ++j;
+      len += j - i + 2;
+      i = j;
+    }
+  }
+  return len + items - 1;
+}
+
+struct Row {
+  int row;
+  std::size_t column;
+  std::string text;
+  bool operator==(const Row&) const = default;
+};
+
+struct Expected {
+  int code = 0;  // the error, 0 for none
+  int row = 0;   // its row
+  std::vector<Row> rows;
+  // With line numbers: an upper bound on how many lines the rows need, for error 6.
+  std::size_t mostLines = 0;
+};
+
+Expected Expect(std::string_view image, bool numbered, bool utf8) {
+  Expected e;
+  const std::vector<std::string> lines = SplitLines(image);
+  int faultRow = 0;
+  for (std::size_t r = 0; r < lines.size() && r < 25; ++r) {
+    const int row = static_cast<int>(r) + 1;
+    if (lines[r].size() > kLineLimit) {
+      e.code = faultRow ? 13 : 14, e.row = faultRow ? faultRow : row;
+      return e;
+    }
+    std::string text;
+    for (const char c : lines[r])
+      if (c != '\0') text += c;
+    if (utf8) {
+      if (row == 1 && text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
+      const std::optional<std::string> converted = Cp437Of(text);
+      if (!converted && !faultRow) faultRow = row;
+      if (!converted || faultRow) continue;
+      text = *converted;
+    }
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    if (text.empty()) continue;
+    const std::size_t column = text.find_first_not_of(' ') + 1;
+    if (!numbered && StatementLength(text, column) > kLineLimit) {
+      e.code = 5, e.row = row;
+      return e;
+    }
+    // Every numbered PRINT line but a row's last carries at least 10 of its bytes.
+    e.mostLines += 2 + text.size() / 10;
+    e.rows.push_back({row, column, text.substr(column - 1)});
+  }
+  if (faultRow) e.code = 13, e.row = faultRow;
+  return e;
+}
+
+// Digits only, no leading zero (but "0").
+std::optional<long> Number(std::string_view s) {
+  if (s.empty() || s.size() > 9 || s.find_first_not_of("0123456789") != std::string_view::npos ||
+      (s.size() > 1 && s[0] == '0'))
+    return std::nullopt;
+  return std::stol(std::string(s));
+}
+
+// A PRINT statement's items after "PRINT ": appended to text; lengths of the literals' runs kept
+// in runs (a run goes on from the last statement's literal when the statement starts with one).
+void ParseItems(std::string_view s, std::string& text, std::vector<std::size_t>& runs,
+                bool& lastWasLiteral) {
+  Check(!s.empty() && s.back() == ';', "a PRINT statement ends in ;");
+  s.remove_suffix(1);
+  bool first = true, literalHere = false;
+  while (!s.empty() || first) {
+    if (!first) {
+      Check(!s.empty() && s[0] == ';', "items joined by ;");
+      s.remove_prefix(1);
+    }
+    first = false;
+    if (s.starts_with('"')) {
+      const std::size_t close = s.find('"', 1);
+      Check(close != std::string_view::npos && close > 1, "a literal closed and not empty");
+      const std::string_view lit = s.substr(1, close - 1);
+      for (const char c : lit) Check(!NeedsChr(static_cast<unsigned char>(c)), "a safe literal");
+      Check(!literalHere, "a run of text is one literal within a statement");
+      literalHere = true;
+      if (lastWasLiteral) {
+        Check(runs.back() % 80 == 0, "a literal cut only after a multiple of 80 characters");
+        runs.back() += lit.size();
+      } else {
+        runs.push_back(lit.size());
+      }
+      text += lit;
+      s.remove_prefix(close + 1);
+      lastWasLiteral = true;
+    } else {
+      Check(s.starts_with("CHR$("), "a literal or CHR$");
+      const std::size_t close = s.find(')');
+      Check(close != std::string_view::npos, "CHR$ closed");
+      const std::optional<long> n = Number(s.substr(5, close - 5));
+      Check(n && *n < 256 && NeedsChr(static_cast<unsigned char>(*n)),
+            "CHR$ for the quote and the control bytes only");
+      text += static_cast<char>(*n);
+      s.remove_prefix(close + 1);
+      lastWasLiteral = literalHere = false;
+    }
+  }
+}
+
+// The rows that the source paints, read back from its file.
+std::vector<Row> ParseOutput(std::string_view file, bool numbered, long start, long step) {
+  std::vector<std::string_view> lines;
+  while (!file.empty()) {
+    const std::size_t end = file.find("\r\n");
+    Check(end != std::string_view::npos, "every line ends in CR LF");
+    lines.push_back(file.substr(0, end));
+    file.remove_prefix(end + 2);
+  }
+  std::vector<Row> rows;
+  long number = start;
+  bool sameStatement = false;  // the last PRINT line belongs to the row being read
+  bool lastWasLiteral = false;
+  std::vector<std::size_t> runs;
+  for (std::string_view line : lines) {
+    Check(line.find_first_of("\r\n\x1a") == std::string_view::npos, "one line each");
+    if (numbered) {
+      Check(line.size() <= kNumberedLimit, "no numbered line over 255");
+      const std::size_t blank = line.find(' ');
+      Check(blank != std::string_view::npos && Number(line.substr(0, blank)) == number,
+            "numbered START, START+STEP, ...");
+      Check(number <= kLastNumber, "no number past 65529");
+      number += step;
+      line.remove_prefix(blank + 1);
+    } else {
+      Check(line.size() <= kLineLimit, "no line over 32767");
+    }
+    if (line.starts_with("LOCATE  ")) {
+      Check(line.ends_with(",1"), "LOCATE r,1");
+      const std::optional<long> r = Number(line.substr(8, line.size() - 10));
+      Check(r && *r >= 1 && *r <= 25, "a row 1 to 25");
+      Check(rows.empty() || rows.back().row < *r, "rows in order, each once");
+      Check(rows.empty() || !rows.back().text.empty(), "a PRINT line after each LOCATE");
+      rows.push_back({static_cast<int>(*r), 1, ""});
+      sameStatement = false;
+      lastWasLiteral = false;
+      continue;
+    }
+    Check(!rows.empty() && line.starts_with("PRINT "), "PRINT after LOCATE");
+    Check(numbered || !sameStatement, "without numbers one PRINT line a row");
+    line.remove_prefix(6);
+    if (line.starts_with("TAB( ")) {
+      Check(!sameStatement, "TAB in the first PRINT statement only");
+      const std::size_t close = line.find(");");
+      Check(close != std::string_view::npos, "TAB( k);");
+      const std::optional<long> k = Number(line.substr(5, close - 5));
+      Check(k && *k >= 2, "TAB of 2 or more");
+      rows.back().column = static_cast<std::size_t>(*k);
+      line.remove_prefix(close + 2);
+    }
+    ParseItems(line, rows.back().text, runs, lastWasLiteral);
+    sameStatement = true;
+  }
+  Check(rows.empty() || !rows.back().text.empty(), "a PRINT line after each LOCATE");
+  return rows;
+}
+
+std::string Folder() {
+  const char* base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+  std::string dir = std::string(base) + "/qorscreen-fuzz-XXXXXX";
+  Check(mkdtemp(dir.data()) != nullptr, "a folder for the output");
+  static std::string removed;
+  removed = dir;
+  std::atexit([] {
+    unlink((removed + "/out.bas").c_str());
+    rmdir(removed.c_str());
+  });
+  return dir;
+}
+
+std::string ReadAll(const std::string& name) {
+  std::string s;
+  const int fd = open(name.c_str(), O_RDONLY);
+  Check(fd >= 0, "the output exists");
+  char buf[1 << 16];
+  for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;) s.append(buf, static_cast<std::size_t>(n));
+  close(fd);
+  return s;
+}
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 1) return 0;
+  static const std::string folder = Folder();
+  static const std::string output = folder + "/out.bas";
+  const unsigned char flags = data[0];
+  static constexpr int kStarts[] = {10, 0, 65000, 65529}, kSteps[] = {10, 1, 7, 65529};
+  const qorscreen::Options options{.lineNumbers = (flags & 1) != 0,
+                                   .firstLineNumber = kStarts[flags >> 2 & 3],
+                                   .lineNumberStep = kSteps[flags >> 4 & 3],
+                                   .utf8Image = (flags & 2) != 0};
+  const std::string image = Image(data + 1, size - 1);
+
   const int fd = memfd_create("image", 0);
-  if (fd < 0) return 0;
-  if (write(fd, data, size) != static_cast<ssize_t>(size)) {
-    close(fd);
-    return 0;
-  }
+  Check(fd >= 0, "memfd_create");
+  Check(write(fd, image.data(), image.size()) == static_cast<ssize_t>(image.size()),
+        "the image written");
   const std::string name = "/proc/self/fd/" + std::to_string(fd);
-  const qorscreen::Options runs[] = {
-      {}, {.lineNumbers = true, .firstLineNumber = 0, .lineNumberStep = 7}, {.utf8Image = true}};
-  for (const qorscreen::Options& options : runs) {
-    try {
-      ConvertLines(name, options);
-    } catch (const BasicError& e) {
-      // Only a line too long for a string, a statement too long, or (numbered) line numbers
-      // that run out may fail.
-      Check(e.code() == kOutOfStringSpace || e.code() == kIllegalFunctionCall ||
-                (options.lineNumbers && e.code() == kOverflow),
-            "no other error");
-    }
+
+  const Expected want = Expect(image, options.lineNumbers, options.utf8Image);
+  std::vector<qorscreen::Warning> warnings;
+  int code = 0, row = 0;
+  try {
+    qorscreen::ConvertImage({name}, {output}, options, warnings);
+  } catch (const BasicError& e) {
+    code = e.code(), row = e.row();
   }
   close(fd);
+
+  if (code == kOverflow) {
+    // The numbers ran out: only with line numbers, and only when the rows could need that many.
+    Check(options.lineNumbers && want.code != 5, "error 6 only for line numbers");
+    const long most =
+        options.firstLineNumber + options.lineNumberStep * static_cast<long>(want.mostLines - 1);
+    Check(want.mostLines > 0 && most > kLastNumber, "error 6 only when the numbers run out");
+    Check(access(output.c_str(), F_OK) != 0, "no output after a failure");
+    return 0;
+  }
+  Check(code == want.code, "the run fails exactly as the rules say");
+  if (code != 0) {
+    Check(row == want.row, "the error names its row");
+    Check(access(output.c_str(), F_OK) != 0, "no output after a failure");
+    return 0;
+  }
+  const std::vector<Row> got = ParseOutput(ReadAll(output), options.lineNumbers,
+                                           options.firstLineNumber, options.lineNumberStep);
+  unlink(output.c_str());
+  Check(got == want.rows, "each row's place and text read back from the source");
   return 0;
 }
-
-namespace {
-
-// The line number in front of a numbered line, which it takes off; -1 for none.
-long TakeLineNumber(std::string& line) {
-  const std::size_t blank = line.find(' ');
-  Check(blank != std::string::npos && blank > 0, "a line number and a blank");
-  const std::string digits = line.substr(0, blank);
-  Check(digits.find_first_not_of("0123456789") == std::string::npos, "line number digits");
-  line.erase(0, blank + 1);
-  return std::stol(digits);
-}
-
-// Reads the image's lines as the conversion does and checks each generated pair.
-void ConvertLines(const std::string& name, const qorscreen::Options& options) {
-  seqfile::LineReader image(name);
-  qorscreen::SourceGenerator generator(options);
-  long number = options.firstLineNumber;
-  for (int row = 1; row <= kRows && !image.EndOfData(); ++row) {
-    const std::string line = image.ReadLine();
-    Check(line.find('\0') == std::string::npos && line.find('\x1a') == std::string::npos,
-          "no NUL or Ctrl-Z in a line");
-    for (std::size_t cr = line.find('\r'); cr != std::string::npos; cr = line.find('\r', cr + 1))
-      Check(cr > 0 && line[cr - 1] == '\n', "a CR in the text only right after a LF");
-    // What the row's text is: the line's bytes, or with --utf8 its code page 437 bytes.
-    std::string text = line;
-    if (options.utf8Image) {
-      if (row == 1 && text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
-      const qorscreen::Cp437Line converted = qorscreen::Cp437FromUtf8(text);
-      if (!converted.faults.empty()) {
-        generator.Source(row, line);
-        Check(generator.Failed(), "the generator takes what --utf8 cannot convert");
-        try {
-          generator.Finish();
-          Check(false, "the generator takes what --utf8 cannot convert");
-        } catch (const BasicError& r) {
-          Check(r.code() == kTypeMismatch && r.row() == row &&
-                    r.column() == converted.faults[0].column(),
-                "the generator's error names the row and column");
-        }
-        return;  // the conversion ends there
-      }
-      text = converted.text;
-    }
-    const std::string trimmed = text.substr(0, text.find_last_not_of(' ') + 1);
-    std::vector<std::string> source = generator.Row(row, line);
-    if (trimmed.empty()) {
-      Check(source.empty(), "nothing for a blank row");
-      continue;
-    }
-    Check(source.size() >= 2, "a LOCATE line and PRINT lines");
-    Check(options.lineNumbers || source.size() == 2, "one PRINT line without line numbers");
-    for (std::string& generated : source) {
-      Check(generated.find_first_of("\r\n\x1a") == std::string::npos,
-            "one source line each, none that ends the file");
-      if (options.lineNumbers) {
-        Check(generated.size() <= qorscreen::kLongestNumberedLine, "no line over 255");
-        Check(TakeLineNumber(generated) == number, "line numbers in steps");
-        number += options.lineNumberStep;
-      }
-    }
-    Check(ParseLocate(source[0]) == row, "row recovered");
-    auto [column, printed] = ParsePrint(source[1]);
-    for (std::size_t k = 2; k < source.size(); ++k) {
-      const auto [more, text] = ParsePrint(source[k]);
-      Check(more == 1, "TAB in the first PRINT statement only");
-      printed += text;
-    }
-    const std::size_t blanks = trimmed.find_first_not_of(' ');
-    Check(column == static_cast<int>(blanks) + 1, "column recovered");
-    Check(printed == trimmed.substr(blanks), "text recovered byte for byte");
-  }
-}
-
-}  // namespace
