@@ -44,11 +44,12 @@ TEST(Manual, ShowsTheProjectVersion) {
 TEST(Licence, EveryPlaceNamesTheSameHolderAndLicence) {
   const std::string licence = ReadFile(kSourceDir + "/LICENSE");
   std::smatch holder;
-  ASSERT_TRUE(std::regex_search(licence, holder, std::regex(R"(\nCopyright \(c\) (\d{4} [^\n]+)\n)")));
+  ASSERT_TRUE(
+      std::regex_search(licence, holder, std::regex(R"(\nCopyright \(c\) (\d{4} [^\n]+)\n)")));
   EXPECT_EQ(licence.substr(0, 12), "MIT License\n");
   EXPECT_NE(licence.find("Permission is hereby granted, free of charge,"), std::string::npos);
-  const std::string notice = "Copyright (C) " + holder[1].str() +
-                             "\nLicense MIT: <https://opensource.org/licenses/MIT>\n";
+  const std::string notice =
+      "Copyright (C) " + holder[1].str() + "\nLicense MIT: <https://opensource.org/licenses/MIT>\n";
   const std::string version = RunProgram({kQorscreen, "--version"}, ".").out;
   EXPECT_EQ(version.substr(version.find('\n') + 1), notice);
   const std::string manual = Manual();
@@ -75,13 +76,12 @@ TEST(Manual, HasTheSectionsAndEveryOptionOfTheHelp) {
 
 // The bash completion, run as bash runs it for the words typed so far (the last one is completed).
 std::set<std::string> Completions(const TempDir& dir, const std::string& words) {
-  const RunResult r = RunProgram(
-      {"/bin/bash", "-c",
-       "source \"$0\" && COMP_WORDS=(" + words +
-           ") && COMP_CWORD=$((${#COMP_WORDS[@]} - 1)) && _qorscreen && "
-           "printf '%s\\n' \"${COMPREPLY[@]}\"",
-       kSourceDir + "/qorscreen/completion.bash"},
-      dir.path().string());
+  const RunResult r = RunProgram({"/bin/bash", "-c",
+                                  "source \"$0\" && COMP_WORDS=(" + words +
+                                      ") && COMP_CWORD=$((${#COMP_WORDS[@]} - 1)) && _qorscreen && "
+                                      "printf '%s\\n' \"${COMPREPLY[@]}\"",
+                                  kSourceDir + "/qorscreen/completion.bash"},
+                                 dir.path().string());
   EXPECT_EQ(r.status, 0) << r.err;
   std::set<std::string> offered;
   std::istringstream lines(r.out);
@@ -92,7 +92,8 @@ std::set<std::string> Completions(const TempDir& dir, const std::string& words) 
 
 TEST(Completion, OffersTheOptionsOfTheHelpAndNamesForTheRest) {
   TempDir dir;
-  for (const char* name : {"form one.txt", "form.bas", "-odd.txt", "other.txt"}) dir.Write(name, "");
+  for (const char* name : {"form one.txt", "form.bas", "-odd.txt", "other.txt"})
+    dir.Write(name, "");
   std::set<std::string> options;
   for (const std::string& option : Completions(dir, "qorscreen --"))
     if (option.size() > 2 && option.back() != '=') options.insert(option.substr(2));
