@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
     case qorscreen::Request::kHelp:
       return Printed(qorscreen::kHelpText);
     case qorscreen::Request::kVersion:
-      return Printed(std::string("qorscreen ") + kQorscreenVersion + "\n");
+      return Printed(std::string("qorscreen ") + kQorscreenVersion + "\n" + kQorscreenCopyright);
     case qorscreen::Request::kUsageError:
       std::fprintf(stderr, "qorscreen: %s\nTry 'qorscreen --help' for more information.\n",
                    line.problem.c_str());

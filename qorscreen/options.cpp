@@ -25,7 +25,7 @@ const char kHelpText[] =
     "                           text where standard output is no terminal; no\n"
     "                           file is written\n"
     "  -h, --help               show this help and end\n"
-    "  -V, --version            show the version and end\n"
+    "  -V, --version            show the version and licence and end\n"
     "  --                       end of the options: what follows are names\n"
     "\n"
     "With both names the conversion is a quiet job: nothing is drawn, and only a\n"

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# The whole test suite, twice: the release build and the AddressSanitizer + UBSan build; then each
-# fuzz target for FUZZ_SECONDS (default 30) from its seed corpus. The builds are the presets of
-# CMakePresets.json, in build-release, build-sanitize and build-fuzz.
+# The whole test suite, twice: the release build and the AddressSanitizer + UBSan build; the
+# Debian package, built by scripts/package.sh and checked against the release build's program
+# (tests/package_check.sh); then each fuzz target for FUZZ_SECONDS (default 30) from its seed
+# corpus. The builds are the presets of CMakePresets.json, in build-release, build-sanitize and
+# build-fuzz, and the package's in build-deb.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -10,6 +12,11 @@ for preset in release sanitize; do
   cmake --build --preset "$preset" -j "$jobs" >/dev/null
   echo "== $preset build"
   ctest --preset "$preset" -j "$jobs"
+  if [ "$preset" = release ]; then
+    echo "== Debian package"
+    deb=$(bash scripts/package.sh | tail -n 1)
+    sh tests/package_check.sh "$deb" build-release/qorscreen/qorscreen .
+  fi
 done
 
 echo "== fuzz targets, ${FUZZ_SECONDS:-30} s each"

@@ -36,7 +36,28 @@ TEST(Manual, ShowsTheProjectVersion) {
   EXPECT_EQ(header[1].str(), "qorscreen " + kVersion);
   EXPECT_FALSE(std::regex_search(manual, std::regex("@[A-Z_]+@"))) << "a placeholder is left";
   const RunResult version = RunProgram({kQorscreen, "--version"}, ".");
-  EXPECT_EQ(version.out, header[1].str() + "\n");
+  EXPECT_EQ(version.out.substr(0, version.out.find('\n') + 1), header[1].str() + "\n");
+}
+
+// The holder and year of the copyright are one: LICENSE, --version, the manual and the package's
+// copyright file say the same, and the licence named is the one LICENSE holds.
+TEST(Licence, EveryPlaceNamesTheSameHolderAndLicence) {
+  const std::string licence = ReadFile(kSourceDir + "/LICENSE");
+  std::smatch holder;
+  ASSERT_TRUE(
+      std::regex_search(licence, holder, std::regex(R"(\nCopyright \(c\) (\d{4} [^\n]+)\n)")));
+  EXPECT_EQ(licence.substr(0, 12), "MIT License\n");
+  EXPECT_NE(licence.find("Permission is hereby granted, free of charge,"), std::string::npos);
+  const std::string notice =
+      "Copyright (C) " + holder[1].str() + "\nLicense MIT: <https://opensource.org/licenses/MIT>\n";
+  const std::string version = RunProgram({kQorscreen, "--version"}, ".").out;
+  EXPECT_EQ(version.substr(version.find('\n') + 1), notice);
+  const std::string manual = Manual();
+  EXPECT_NE(manual.find("\n.SH COPYRIGHT\nCopyright (C) " + holder[1].str() + ".\nLicense MIT: "),
+            std::string::npos);
+  const std::string copyright = ReadFile(kSourceDir + "/debian/copyright");
+  EXPECT_NE(copyright.find("\nFiles: *\nCopyright: " + holder[1].str() + "\nLicense: Expat\n"),
+            std::string::npos);
 }
 
 TEST(Manual, HasTheSectionsAndEveryOptionOfTheHelp) {
@@ -51,6 +72,41 @@ TEST(Manual, HasTheSectionsAndEveryOptionOfTheHelp) {
   const std::set<std::string> inManual = LongOptions(manual);
   for (const std::string& option : inHelp) EXPECT_TRUE(inManual.contains(option)) << option;
   EXPECT_NE(manual.find("255"), std::string::npos);  // the source-line limit
+}
+
+// The bash completion, run as bash runs it for the words typed so far (the last one is completed).
+std::set<std::string> Completions(const TempDir& dir, const std::string& words) {
+  const RunResult r = RunProgram({"/bin/bash", "-c",
+                                  "source \"$0\" && COMP_WORDS=(" + words +
+                                      ") && COMP_CWORD=$((${#COMP_WORDS[@]} - 1)) && _qorscreen && "
+                                      "printf '%s\\n' \"${COMPREPLY[@]}\"",
+                                  kSourceDir + "/qorscreen/completion.bash"},
+                                 dir.path().string());
+  EXPECT_EQ(r.status, 0) << r.err;
+  std::set<std::string> offered;
+  std::istringstream lines(r.out);
+  for (std::string line; std::getline(lines, line);)
+    if (!line.empty()) offered.insert(line);
+  return offered;
+}
+
+TEST(Completion, OffersTheOptionsOfTheHelpAndNamesForTheRest) {
+  TempDir dir;
+  for (const char* name : {"form one.txt", "form.bas", "-odd.txt", "other.txt"})
+    dir.Write(name, "");
+  std::set<std::string> options;
+  for (const std::string& option : Completions(dir, "qorscreen --"))
+    if (option.size() > 2 && option.back() != '=') options.insert(option.substr(2));
+  const RunResult help = RunProgram({kQorscreen, "--help"}, ".");
+  EXPECT_EQ(options, LongOptions(help.out));
+  EXPECT_EQ(Completions(dir, "qorscreen -"),
+            (std::set<std::string>{"--number", "--number=", "--utf8", "--preview", "--help",
+                                   "--version", "-h", "-V", "--"}));
+  EXPECT_EQ(Completions(dir, "qorscreen --utf8 fo"),
+            (std::set<std::string>{"form one.txt", "form.bas"}));
+  EXPECT_EQ(Completions(dir, "qorscreen a.txt ''").size(), 4u);
+  EXPECT_EQ(Completions(dir, "qorscreen -- -"), (std::set<std::string>{"-odd.txt"}));
+  EXPECT_EQ(Completions(dir, "qorscreen --number = ''"), std::set<std::string>{});
 }
 
 // Every exit status that the README's table lists has its entry in the manual, and no other.

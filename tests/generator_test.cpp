@@ -458,7 +458,9 @@ TEST_F(Generator, HelpAndVersionTouchNothing) {
   EXPECT_NE(help.out.find("Usage: qorscreen [OPTION]... [IMAGE [OUTPUT]]"), std::string::npos);
   const RunResult version = Run({"--version"});
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, "qorscreen " + kVersion + "\n");
+  EXPECT_EQ(version.out, "qorscreen " + kVersion +
+                             "\nCopyright (C) 2026 The qorscreen developers\n"
+                             "License MIT: <https://opensource.org/licenses/MIT>\n");
   // An ordinary option: anywhere among the names, and the names are then not used.
   const RunResult among = Run({"image.txt", "--help", "out.bas"});
   EXPECT_EQ(among.status, 0);

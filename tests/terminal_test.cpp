@@ -260,7 +260,10 @@ TEST_F(Prompts, StopAndContinueGiveTheTerminalBackAndTakeItAgain) {
   ASSERT_TRUE(t.WaitFor([&] { return ProcessState(t.Pid()) == 'T'; }));
   t.Kill(SIGCONT);
   ASSERT_TRUE(t.WaitFor([&] { return SameModes(raw, t.ModesNow()); }));
-  EXPECT_EQ(t.CursorNow(), (Cursor{3, 20, true}));
+  // The modes are taken first, then the screen is painted again with the cursor in the field.
+  const auto inTheField = [&] { return t.CursorNow() == Cursor{3, 20, true}; };
+  EXPECT_TRUE(t.WaitFor(inTheField))
+      << "cursor at " << t.CursorNow().row << "," << t.CursorNow().col;
   t.Send("z\x1b");
   EXPECT_EQ(t.Wait(), 1);  // Esc: cancelled
   EXPECT_EQ(t.RowText(3), "Image file name:   ZCREEN.TXT");
