@@ -26,10 +26,6 @@ constexpr fs::perms kMode = fs::perms::owner_read | fs::perms::owner_write | fs:
 class Faults : public ::testing::Test {
  protected:
   void SetUp() override {
-    // The calls counted and failed are the program's own only where it makes them all: under the
-    // sanitizers the dynamic loader and the sanitizers' runtime open and read files before and
-    // beside it, so the n-th openat is another file's, and a failed call of theirs ends the run.
-    if (kSanitized) GTEST_SKIP() << "the sanitizers' runtime makes file-system calls of its own";
     ASSERT_EQ(std::system("command -v strace >/dev/null 2>&1"), 0)
         << "strace is missing: apt-get install strace";
     // What the run gives when nothing fails.
