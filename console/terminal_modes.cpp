@@ -10,6 +10,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "held_signals.h"
 #include "write_all.h"
 
 namespace console::modes {
@@ -89,24 +90,9 @@ void Unblock(int sig) {
 // Held off while the program gives the terminal back: from the background (a prompt sent there
 // with Ctrl-Z and bg) the terminal would answer its writes and modes with SIGTTOU, which stops
 // the program instead of letting it end.
-class TerminalStopsHeld {
- public:
-  TerminalStopsHeld() {
-    sigset_t ttou;
-    sigemptyset(&ttou);
-    sigaddset(&ttou, SIGTTOU);
-    held_ = sigprocmask(SIG_BLOCK, &ttou, &before_) == 0;
-  }
-  ~TerminalStopsHeld() {
-    if (held_) (void)sigprocmask(SIG_SETMASK, &before_, nullptr);
-  }
-  TerminalStopsHeld(const TerminalStopsHeld&) = delete;
-  TerminalStopsHeld& operator=(const TerminalStopsHeld&) = delete;
-
- private:
-  sigset_t before_;
-  bool held_;
-};
+HeldSignals TerminalStopsHeld() {
+  return HeldSignals(HeldSignals::Only(SIGTTOU));
+}
 
 // The modes as found, again when a signal interrupts; 0, or the error that refused them.
 int RestoreFoundModes() {
@@ -118,7 +104,7 @@ int RestoreFoundModes() {
 // The screen and the modes as found, from a signal handler: only async-signal-safe calls. A
 // failure cannot be reported from here; what could be restored is restored.
 void ResetScreenFromSignal() {
-  const TerminalStopsHeld held;
+  const HeldSignals held = TerminalStopsHeld();
   const ScreenResetBytes& b = screenResetCopies[screenResetCurrent.load()];
   if (const int fd = screenResetFd.load(); fd >= 0) (void)WriteAll(fd, b.bytes, b.size);
   if (terminalTaken.load()) (void)RestoreFoundModes();
@@ -218,7 +204,7 @@ int RestoreModes() {
   restoredForGood = true;
   screenResetFd = -1;
   if (!terminalTaken.exchange(false)) return 0;
-  const TerminalStopsHeld held;
+  const HeldSignals held = TerminalStopsHeld();
   return RestoreFoundModes();
 }
 

@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "file_errors.h"
+#include "held_signals.h"
 #include "open_retrying.h"
 #include "quoted_name.h"
 #include "write_all.h"
@@ -161,27 +162,6 @@ bool WriteAllAt(int fd, const char* data, std::size_t size, off_t& at) {
   }
   return true;
 }
-
-// Every signal held off while it lives, so that none ends the program halfway through rewriting a
-// file in place; they come once it is done.
-class HeldSignals {
- public:
-  HeldSignals() {
-    sigset_t all;
-    sigfillset(&all);
-    held_ = sigprocmask(SIG_BLOCK, &all, &before_) == 0;
-  }
-  ~HeldSignals() {
-    // The mask taken before, given back: a valid set cannot be refused.
-    if (held_) (void)sigprocmask(SIG_SETMASK, &before_, nullptr);
-  }
-  HeldSignals(const HeldSignals&) = delete;
-  HeldSignals& operator=(const HeldSignals&) = delete;
-
- private:
-  sigset_t before_;
-  bool held_;
-};
 
 // A descriptor that only read, or was never written, has nothing that closing could lose.
 void CloseUnwritten(int& fd) {
@@ -357,7 +337,9 @@ void LineWriter::Replace() {
 
 void LineWriter::WriteInPlace() {
   if (fd_ < 0) return;  // done already
-  const HeldSignals held;
+  // Every signal held off, so that none ends the program halfway through rewriting the file; they
+  // come once it is done.
+  const console::HeldSignals held(console::HeldSignals::All());
   const auto size = static_cast<off_t>(buffer_.size());
   // The room first, where the file system can promise it: a full disk then stops the run before
   // the file is touched.
