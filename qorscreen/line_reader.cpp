@@ -11,7 +11,7 @@
 
 #include "codes.h"
 #include "file_errors.h"
-#include "open_retrying.h"
+#include "retrying.h"
 
 namespace seqfile {
 

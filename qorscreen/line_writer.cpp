@@ -16,8 +16,8 @@
 
 #include "file_errors.h"
 #include "held_signals.h"
-#include "open_retrying.h"
 #include "quoted_name.h"
+#include "retrying.h"
 #include "write_all.h"
 
 namespace seqfile {
@@ -48,15 +48,6 @@ std::string FolderOf(const std::string& path) {
 std::string LeafOf(const std::string& path) {
   const auto slash = path.find_last_of('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// A call again for as long as a signal interrupts it.
-template <class Call>
-int Retrying(Call call) {
-  int result;
-  do result = call();
-  while (result != 0 && errno == EINTR);
-  return result;
 }
 
 // The path that writing through name reaches: name itself, or the end of its chain of symbolic
@@ -129,11 +120,10 @@ int CreateTemp(int dirFd, const std::string& target, std::string& tempLeaf) {
     std::memcpy(pendingLeaf, tempLeaf.c_str(), tempLeaf.size() + 1);
     pendingDirFd = dirFd;
     tempPending = true;
-    int fd;
-    do
-      fd =
-          openat(dirFd, tempLeaf.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
-    while (fd < 0 && errno == EINTR);
+    const int fd = Retrying([&] {
+      return openat(dirFd, tempLeaf.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY,
+                    0666);
+    });
     if (fd >= 0) return fd;
     const int err = errno;
     tempPending = false;
@@ -234,8 +224,7 @@ void LineWriter::OpenFile(FileId image) {
   if (exists_) {
     // The file itself must take writing, exactly as when it is written in place (a read-only
     // file, a running program): the rename alone would not ask.
-    do fd_ = openat(dirFd_, leaf_.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
-    while (fd_ < 0 && errno == EINTR);
+    fd_ = Retrying([&] { return openat(dirFd_, leaf_.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY); });
     if (fd_ < 0) throw FileError(errno, Op::kOpenOutput, name_);
     way_ = Way::kInPlace;
     // A new file would leave the old text to the file's other names, or make another's file ours.
@@ -380,12 +369,9 @@ std::optional<BasicError> LineWriter::RemoveTemporary() {
   const int removed = Retrying([&] { return unlinkat(dirFd_, tempLeaf_.c_str(), 0); });
   const int err = errno;
   const std::string leaf = std::exchange(tempLeaf_, {});
-  if (removed == 0 || err == ENOENT) {
-    tempPending = false;
-    return std::nullopt;
-  }
-  // Left behind: said, naming the file, with the reason.
   tempPending = false;
+  if (removed == 0 || err == ENOENT) return std::nullopt;
+  // Left behind: said, naming the file, with the reason.
   BasicError left = FileError(err, Op::kWrite, ShownTemporary(target_, leaf));
   left.WithDetail(std::strerror(err) + std::string("; the temporary file is left behind"));
   return left;
