@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "codes.h"
+#include "errors.h"
 #include "process_time.h"
 
 namespace {

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "codes.h"
+#include "errors.h"
 #include "process_time.h"
 #include "start_program.h"
 

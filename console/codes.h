@@ -1,10 +1,8 @@
-// The numbers the whole system shares: the screen's size and the string limit, the numbered
-// errors (errors.h), and the PC key codes that the keyboard delivers.
+// The console's numbers: the screen's size and the string limit, and the PC key codes that the
+// keyboard delivers.
 #pragma once
 
 #include <string>
-
-#include "errors.h"
 
 // The screen: 80 columns by 25 rows; rows 1 to 24 scroll. A string holds at most kMaxString bytes.
 inline constexpr int kRows = 25;

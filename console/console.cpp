@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "face.h"
+#include "fault.h"
 #include "screen.h"
 #include "terminal_modes.h"
 
@@ -107,7 +108,7 @@ void Bell() {
 }
 
 std::string Blanks(int n) {
-  if (n < 0 || n > kMaxString) throw BasicError(kIllegalFunctionCall);
+  if (n < 0 || n > kMaxString) throw Fault(Fault::Kind::kOutOfRange);
   return std::string(static_cast<std::size_t>(n), ' ');
 }
 

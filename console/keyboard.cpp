@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "codes.h"
+#include "fault.h"
 
 namespace console {
 
@@ -78,7 +79,7 @@ std::string Keyboard::Poll() {
     decoder_.Decode(decoder_.Incomplete() && Expired());
   }
   if (decoder_.Ready()) return decoder_.Take();
-  if (ended_ && !decoder_.Incomplete()) throw BasicError(kInputPastEnd);
+  if (ended_ && !decoder_.Incomplete()) throw Fault(Fault::Kind::kInputEnded);
   return {};
 }
 

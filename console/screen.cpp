@@ -2,12 +2,14 @@
 
 #include <algorithm>
 
+#include "fault.h"
+
 namespace console {
 
 namespace {
 
 void Check(bool ok) {
-  if (!ok) throw BasicError(kIllegalFunctionCall);
+  if (!ok) throw Fault(Fault::Kind::kOutOfRange);
 }
 
 bool InRange(const std::optional<int>& v, int lo, int hi) {

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "console.h"
+#include "fault.h"
 #include "qoredit.h"
 #include "script_face.h"
 
@@ -193,8 +194,8 @@ TEST(EditField, TextLongerThanTheFieldIsError5) {
   try {
     qoredit::EditField({kRow, kColumn, 5}, kFieldColours, 0, exitKey, text);
     FAIL() << "no error";
-  } catch (const BasicError& e) {
-    EXPECT_EQ(e.code(), 5);
+  } catch (const console::Fault& e) {
+    EXPECT_EQ(e.kind(), console::Fault::Kind::kOutOfRange);  // error 5 to the program
   }
 }
 
@@ -281,8 +282,8 @@ TEST(EditField, AFieldThatDoesNotFitIsError5BeforeAnythingIsDrawn) {
     try {
       qoredit::EditField({g.row, g.column, g.width}, kFieldColours, 0, exitKey, text);
       ADD_FAILURE() << "no error";
-    } catch (const BasicError& e) {
-      EXPECT_EQ(e.code(), kIllegalFunctionCall);
+    } catch (const console::Fault& e) {
+      EXPECT_EQ(e.kind(), console::Fault::Kind::kOutOfRange);  // error 5 to the program
     }
     // Nothing drawn or changed: no cell, colours and cursor as they were, the arguments kept.
     EXPECT_TRUE(face.written.empty());

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "codes.h"
+#include "errors.h"
 #include "programs.h"
 #include "run_program.h"
 #include "temp_dir.h"

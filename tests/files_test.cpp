@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "codes.h"
+#include "errors.h"
 #include "fifo.h"
 #include "messages.h"
 #include "programs.h"

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "codes.h"
+#include "errors.h"
 #include "generator.h"
 #include "source_model.h"
 

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include "codes.h"
+#include "errors.h"
 #include "image_rows.h"
 #include "messages.h"
 #include "programs.h"

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "console.h"
+#include "fault.h"
 #include "face.h"
 
 namespace console {
@@ -284,8 +285,8 @@ TEST(ScreenModel, PlaceCursorRangesRaiseError5) {
     try {
       bad[i]();
       ADD_FAILURE() << "case " << i << " did not raise";
-    } catch (const BasicError& e) {
-      EXPECT_EQ(e.code(), 5) << "case " << i;
+    } catch (const Fault& e) {
+      EXPECT_EQ(e.kind(), Fault::Kind::kOutOfRange) << "case " << i;  // error 5 to the program
     }
   }
   // A refused call changes nothing.
@@ -329,7 +330,7 @@ TEST(ScreenModel, ColoursGoIntoTheAttribute) {
 TEST(ScreenModel, BlanksCounts) {
   EXPECT_EQ(Blanks(0), "");
   EXPECT_EQ(Blanks(3), "   ");
-  EXPECT_THROW(Blanks(-1), BasicError);
+  EXPECT_THROW(Blanks(-1), Fault);
 }
 
 }  // namespace

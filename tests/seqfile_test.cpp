@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "codes.h"
+#include "errors.h"
 #include "file_errors.h"
 #include "line_reader.h"
 #include "line_writer.h"

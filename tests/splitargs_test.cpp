@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "codes.h"
+#include "errors.h"
 #include "options.h"
 #include "start_up.h"
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "codes.h"
+#include "errors.h"
 #include "cp437.h"
 #include "generator.h"
 #include "utf8_text.h"

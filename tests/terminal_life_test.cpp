@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "codes.h"
+#include "errors.h"
 #include "fifo.h"
 #include "programs.h"
 #include "prompt_field.h"

@@ -3,6 +3,7 @@
 #include <signal.h>
 
 #include "codes.h"
+#include "errors.h"
 #include "fifo.h"
 #include "programs.h"
 #include "prompt_field.h"

@@ -16,6 +16,7 @@
 #include <optional>
 
 #include "console.h"
+#include "fault.h"
 #include "qoredit.h"
 #include "script_face.h"
 
@@ -239,8 +240,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
       qoredit::EditField(where, colours, numeric, exitKey, text);
       Check(false, "a field that does not fit raises an error");
-    } catch (const BasicError& e) {
-      Check(e.code() == kIllegalFunctionCall, "a field that does not fit is error 5");
+    } catch (const console::Fault& e) {
+      Check(e.kind() == console::Fault::Kind::kOutOfRange, "a field that does not fit is error 5");
     }
     Check(face.written.empty() && face.bellsAfterKey.empty(), "nothing drawn for such a field");
     Check(face.KeysRead() == 0, "no key read for such a field");
@@ -266,7 +267,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       Check(!face.scrolled, "the screen never scrolls");
     }
   } catch (const OutOfKeys&) {
-  } catch (const BasicError&) {
+  } catch (const console::Fault&) {
     Check(false, "no error for a field that fits");
   }
   return 0;

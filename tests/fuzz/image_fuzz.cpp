@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "codes.h"
+#include "errors.h"
 #include "convert_image.h"
 #include "cp437.h"
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "codes.h"
+#include "errors.h"
 
 inline std::string Message(ErrorCode status) {
   switch (status) {

@@ -7,7 +7,7 @@
 
 #include "diagnostics.h"
 #include "file_errors.h"
-#include "options.h"
+#include "command_line.h"
 #include "preview.h"
 #include "start_up.h"
 #include "version.h"

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "codes.h"
+#include "errors.h"
 #include "line_reader.h"
 
 namespace seqfile {
@@ -39,7 +40,11 @@ class LineWriter {
   enum class Target { kFile, kStandardOutput };
   // Opens name for output. Refused with error 55 when it is the file image (a link or another
   // name of it), before anything is opened, so a file is never emptied while it is being read.
-  LineWriter(const std::string& name, FileId image, Target target = Target::kFile);
+  // notice words what is said on standard error when a temporary file cannot be removed: given
+  // the file's path, the whole line (nullptr: nothing is said).
+  using Notice = std::string (*)(const std::string& path);
+  LineWriter(const std::string& name, FileId image, Target target = Target::kFile,
+             Notice notice = nullptr);
   ~LineWriter();
   LineWriter(const LineWriter&) = delete;
   LineWriter& operator=(const LineWriter&) = delete;
@@ -78,6 +83,7 @@ class LineWriter {
   bool exists_ = false;
   struct stat old_ {};  // the existing output, when it exists
   std::string buffer_;
+  Notice notice_ = nullptr;
 };
 
 // Removes the temporary file that is being written, if any, and says so on standard error when

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "codes.h"
+#include "errors.h"
 #include "console.h"
 #include "qoredit.h"
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "codes.h"
+#include "errors.h"
 #include "generator.h"
 #include "screen.h"
 #include "warning.h"

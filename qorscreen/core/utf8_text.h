@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "codes.h"
+#include "errors.h"
 
 namespace qorscreen {
 

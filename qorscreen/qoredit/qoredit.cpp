@@ -4,6 +4,7 @@
 
 #include "codes.h"
 #include "console.h"
+#include "fault.h"
 
 namespace qoredit {
 
@@ -49,7 +50,7 @@ FieldEditor::FieldEditor(FieldGeometry where, FieldColours colours, bool numeric
       numeric_(numeric),
       exitKeysOn_(exitKeysOn),
       text_(std::move(text)) {
-  if (!Fits(where_)) throw BasicError(kIllegalFunctionCall);
+  if (!Fits(where_)) throw console::Fault(console::Fault::Kind::kOutOfRange);
 }
 
 void FieldEditor::Draw() {

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "codes.h"
+#include "errors.h"
 #include "console.h"
 #include "convert_image.h"
 #include "error_trap.h"

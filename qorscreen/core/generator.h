@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "codes.h"
+#include "errors.h"
 #include "options.h"
 #include "warning.h"
 

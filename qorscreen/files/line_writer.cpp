@@ -16,7 +16,6 @@
 
 #include "file_errors.h"
 #include "held_signals.h"
-#include "quoted_name.h"
 #include "retrying.h"
 #include "write_all.h"
 
@@ -102,7 +101,8 @@ std::string ShownTemporary(const std::string& target, const std::string& tempLea
 // Creates a new file in the folder dirFd beside leaf, with a name no other file has, as creating
 // the output itself would (mode 0666 less the umask, or what the folder's default ACL gives).
 // Returns the descriptor, or -1 with errno set; tempLeaf is the file's name.
-int CreateTemp(int dirFd, const std::string& target, std::string& tempLeaf) {
+int CreateTemp(int dirFd, const std::string& target, std::string& tempLeaf,
+               LineWriter::Notice notice) {
   constexpr int kLetterCount = 6;
   const std::string leaf = LeafOf(target);
   const std::string stem =
@@ -113,8 +113,7 @@ int CreateTemp(int dirFd, const std::string& target, std::string& tempLeaf) {
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
     letters.Fill(tempLeaf.data() + tempLeaf.size() - kLetterCount, kLetterCount);
     tempPending = false;
-    const std::string say = "qorscreen: " + qorscreen::ShownName(ShownTemporary(target, tempLeaf)) +
-                            ": the temporary file could not be removed\n";
+    const std::string say = notice ? notice(ShownTemporary(target, tempLeaf)) : std::string();
     pendingSaySize = std::min(say.size(), pendingSay.size());
     std::memcpy(pendingSay.data(), say.data(), pendingSaySize);
     std::memcpy(pendingLeaf, tempLeaf.c_str(), tempLeaf.size() + 1);
@@ -161,7 +160,8 @@ void CloseUnwritten(int& fd) {
 
 }  // namespace
 
-LineWriter::LineWriter(const std::string& name, FileId image, Target target) : name_(name) {
+LineWriter::LineWriter(const std::string& name, FileId image, Target target, Notice notice)
+    : name_(name), notice_(notice) {
   if (target == Target::kFile) {
     try {
       OpenFile(image);
@@ -231,7 +231,7 @@ void LineWriter::OpenFile(FileId image) {
     if (old_.st_nlink > 1 || old_.st_uid != geteuid()) return;
   }
   way_ = Way::kReplace;
-  tempFd_ = CreateTemp(dirFd_, target, tempLeaf_);
+  tempFd_ = CreateTemp(dirFd_, target, tempLeaf_, notice_);
   if (tempFd_ < 0) {
     const int err = errno;
     tempLeaf_.clear();

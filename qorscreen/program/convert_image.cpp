@@ -1,13 +1,19 @@
 #include "convert_image.h"
 
 #include "codes.h"
+#include "errors.h"
 #include "generator.h"
 #include "line_reader.h"
 #include "line_writer.h"
+#include "quoted_name.h"
 
 namespace qorscreen {
 
 namespace {
+
+std::string LeftBehind(const std::string& path) {
+  return "qorscreen: " + ShownName(path) + ": the temporary file could not be removed\n";
+}
 
 constexpr std::size_t kLookAhead = 64 * 1024;
 
@@ -42,7 +48,8 @@ void ConvertImage(const FileName& ImageFile, const FileName& OutputFile, const O
                                                             : LineReader::Source::kFile);
   LineWriter output(
       OutputFile.name, image.Id(),
-      OutputFile.standardStream ? LineWriter::Target::kStandardOutput : LineWriter::Target::kFile);
+      OutputFile.standardStream ? LineWriter::Target::kStandardOutput : LineWriter::Target::kFile,
+      LeftBehind);
   SourceGenerator generator(options);
   const auto said = [&] {
     for (Warning w : generator.Warnings()) {

@@ -8,8 +8,9 @@
 #include <vector>
 
 #include "codes.h"
+#include "errors.h"
 #include "convert_image.h"
-#include "options.h"
+#include "command_line.h"
 
 namespace qorscreen {
 

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "codes.h"
+#include "errors.h"
 #include "file_errors.h"
 #include "retrying.h"
 

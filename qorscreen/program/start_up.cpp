@@ -7,7 +7,9 @@
 #include <stdexcept>
 
 #include "codes.h"
+#include "errors.h"
 #include "console.h"
+#include "fault.h"
 #include "convert_image.h"
 #include "error_trap.h"
 #include "line_writer.h"
@@ -20,6 +22,9 @@ BasicError AsFailure(const std::exception_ptr& thrown) {
     std::rethrow_exception(thrown);
   } catch (const BasicError& e) {
     return e;
+  } catch (const console::Fault& e) {
+    return BasicError(e.kind() == console::Fault::Kind::kOutOfRange ? kIllegalFunctionCall
+                                                                    : kInputPastEnd);
   } catch (const std::bad_alloc&) {
     return BasicError(kOutOfMemory);
   } catch (const std::length_error&) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "codes.h"
+#include "errors.h"
 
 namespace seqfile {
 
