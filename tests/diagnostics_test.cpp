@@ -6,8 +6,8 @@
 namespace qorscreen {
 namespace {
 
-BasicError Fault(int row, int column, const char* detail) {
-  return BasicError(kTypeMismatch).AtRow(row).AtColumn(column).WithDetail(detail);
+Failure Fault(int row, int column, const char* detail) {
+  return Failure(kTypeMismatch).AtRow(row).AtColumn(column).WithDetail(detail);
 }
 
 TEST(Diagnostics, PlacesInRowAndColumnOrderThenWhatHasNone) {
@@ -16,9 +16,9 @@ TEST(Diagnostics, PlacesInRowAndColumnOrderThenWhatHasNone) {
       {.file = "form.txt", .row = 3, .column = 81, .text = "text past column 80 wraps onto row 4"},
       {.file = "form.txt", .row = 1, .column = 6, .text = "tab"},
   };
-  BasicError error = Fault(3, 12, "U+20AC is not in code page 437").InFile("form.txt");
+  Failure error = Fault(3, 12, "U+20AC is not in code page 437").InFile("form.txt");
   error.Also(Fault(2, 1, "bytes that are not UTF-8"));  // found later, says no file
-  error.Also(BasicError(kDiskFull, "out.bas"));
+  error.Also(Failure(kDiskFull, "out.bas"));
   EXPECT_EQ(Diagnostics(warnings, &error),
             "form.txt:1:6: warning: tab\n"
             "form.txt:2:1: error: Type mismatch (bytes that are not UTF-8)\n"
@@ -28,14 +28,14 @@ TEST(Diagnostics, PlacesInRowAndColumnOrderThenWhatHasNone) {
             "qorscreen: out.bas: Disk full\n");
   EXPECT_EQ(Diagnostics({}, nullptr), "");
   // Without a place: the file, or the program alone; a file name with a control byte is quoted.
-  EXPECT_EQ(DiagnosticLine(BasicError(kFileNotFound, "a\nb")), "qorscreen: 'a'$'\\n''b': File not found\n");
-  EXPECT_EQ(DiagnosticLine(BasicError(kOutOfMemory)), "qorscreen: Out of memory\n");
-  EXPECT_EQ(DiagnosticLine(BasicError(kOutOfStringSpace, "f").AtRow(7)),
+  EXPECT_EQ(DiagnosticLine(Failure(kFileNotFound, "a\nb")), "qorscreen: 'a'$'\\n''b': File not found\n");
+  EXPECT_EQ(DiagnosticLine(Failure(kOutOfMemory)), "qorscreen: Out of memory\n");
+  EXPECT_EQ(DiagnosticLine(Failure(kOutOfStringSpace, "f").AtRow(7)),
             "f:7: error: Out of string space\n");
 }
 
 TEST(Diagnostics, AtMostFiftyOfAKindThenHowManyMore) {
-  BasicError error = Fault(1, 1, "x").InFile("form.txt");
+  Failure error = Fault(1, 1, "x").InFile("form.txt");
   std::vector<Warning> warnings;
   for (int i = 1; i <= 60; ++i) {
     if (i > 1) error.Also(Fault(i, 1, "x"));

@@ -124,7 +124,7 @@ TEST(GenerateSource, FailuresSayWhere) {
     try {
       GenerateSource(c.rows, c.options);
       ADD_FAILURE() << c.name << ": no error";
-    } catch (const BasicError& e) {
+    } catch (const Failure& e) {
       EXPECT_EQ(e.code(), c.code) << c.name;
       EXPECT_EQ(e.row(), c.row) << c.name;
       EXPECT_EQ(e.column(), c.column) << c.name;

@@ -28,7 +28,7 @@ namespace {
 int CodeOf(const std::function<void()>& f) {
   try {
     f();
-  } catch (const BasicError& e) {
+  } catch (const Failure& e) {
     return e.code();
   }
   return 0;
@@ -151,7 +151,7 @@ TEST_F(SeqFile, LongestLineAndOneByteMore) {
   try {
     reader.ReadLine();
     ADD_FAILURE() << "no error";
-  } catch (const BasicError& e) {
+  } catch (const Failure& e) {
     EXPECT_EQ(e.code(), kOutOfStringSpace);
     EXPECT_EQ(e.file(), dir / "long.txt");
     EXPECT_EQ(e.row(), 2);  // the line being read
@@ -220,7 +220,7 @@ TEST_F(SeqFile, OpenFailures) {
   // The failure names the file as it was given.
   try {
     LineReader reader(dir / "missing.txt");
-  } catch (const BasicError& e) {
+  } catch (const Failure& e) {
     EXPECT_EQ(e.file(), dir / "missing.txt");
     EXPECT_EQ(e.row(), 0);
   }

@@ -46,11 +46,11 @@ TEST(Statements, LongestLineFitsOneMoreByteIsError5) {
   try {
     BuildPrintLine(std::string(room + 1, 'a'));
     FAIL() << "no error";
-  } catch (const BasicError& e) {
+  } catch (const Failure& e) {
     EXPECT_EQ(e.code(), 5);
   }
   // Quotes grow the line: a text that is short enough as plain text may not be.
-  EXPECT_THROW(BuildPrintLine(std::string(5000, '"')), BasicError);
+  EXPECT_THROW(BuildPrintLine(std::string(5000, '"')), Failure);
 }
 
 }  // namespace
@@ -93,7 +93,7 @@ TEST(Utf8Text, FailuresNameTheColumnAndTheCharacter) {
   for (const Case& c : cases) {
     const Cp437Line line = Cp437FromUtf8(c.text);
     ASSERT_EQ(line.faults.size(), 1u) << ::testing::PrintToString(c.text);
-    const BasicError& e = line.faults[0];
+    const Failure& e = line.faults[0];
     EXPECT_EQ(e.code(), kTypeMismatch);
     EXPECT_EQ(e.column(), c.column) << ::testing::PrintToString(c.text);
     EXPECT_EQ(e.detail(), c.detail) << ::testing::PrintToString(c.text);
@@ -106,7 +106,7 @@ TEST(Utf8Text, EveryFaultInALine) {
   const Cp437Line line = Cp437FromUtf8("\xE2\x82\xAC x \xFF\xFE\xC3 \xE2\x95\x94\xC3\xA3.");
   EXPECT_EQ(line.text, "? x ? \xC9?.");
   std::vector<std::pair<int, std::string>> faults;
-  for (const BasicError& e : line.faults) faults.emplace_back(e.column(), e.detail());
+  for (const Failure& e : line.faults) faults.emplace_back(e.column(), e.detail());
   EXPECT_EQ(faults, (std::vector<std::pair<int, std::string>>{
                         {1, "U+20AC is not in code page 437"},
                         {5, "bytes that are not UTF-8"},

@@ -120,9 +120,9 @@ inline constexpr std::array<std::string_view, kLastErrorCode + 1> ErrorText = []
 // A failure of any operation: the numbered error, and where it happened as far as the operation
 // knows: the file it concerns, the row of the screen image and the column in that row, and a
 // detail that the diagnostic line adds in parentheses. Whoever knows more adds it on the way.
-class BasicError : public std::exception {
+class Failure : public std::exception {
  public:
-  explicit BasicError(ErrorCode code, std::string file = {})
+  explicit Failure(ErrorCode code, std::string file = {})
       : code_(code), file_(std::move(file)) {}
 
   ErrorCode code() const { return code_; }
@@ -132,28 +132,28 @@ class BasicError : public std::exception {
   const std::string& detail() const { return detail_; }
   const char* what() const noexcept override { return "numbered error"; }
 
-  BasicError& InFile(std::string file) {
+  Failure& InFile(std::string file) {
     file_ = std::move(file);
     return *this;
   }
-  BasicError& AtRow(int row) {
+  Failure& AtRow(int row) {
     row_ = row;
     return *this;
   }
-  BasicError& AtColumn(int column) {
+  Failure& AtColumn(int column) {
     column_ = column;
     return *this;
   }
-  BasicError& WithDetail(std::string detail) {
+  Failure& WithDetail(std::string detail) {
     detail_ = std::move(detail);
     return *this;
   }
   // More failures found in the same run, each said after this one.
-  BasicError& Also(BasicError other) {
+  Failure& Also(Failure other) {
     also_.push_back(std::move(other));
     return *this;
   }
-  const std::vector<BasicError>& also() const { return also_; }
+  const std::vector<Failure>& also() const { return also_; }
 
  private:
   ErrorCode code_;
@@ -161,5 +161,5 @@ class BasicError : public std::exception {
   int row_ = 0;
   int column_ = 0;
   std::string detail_;
-  std::vector<BasicError> also_;
+  std::vector<Failure> also_;
 };

@@ -22,7 +22,7 @@ void AppendSigned(std::string& s, long n) {
 }
 
 void CheckLength(const std::string& s) {
-  if (s.size() > static_cast<std::size_t>(kMaxString)) throw BasicError(kIllegalFunctionCall);
+  if (s.size() > static_cast<std::size_t>(kMaxString)) throw Failure(kIllegalFunctionCall);
 }
 
 // Bytes that a string literal must not hold: the double quote, which would end it; CR, LF and
@@ -146,7 +146,7 @@ std::optional<RowSource> SourceGenerator::Source(int row, std::string_view line)
   if (options_.utf8Image) {
     if (row == 1 && line.starts_with(kByteOrderMark)) line.remove_prefix(kByteOrderMark.size());
     converted = Cp437FromUtf8(line);
-    for (BasicError& fault : converted.faults) faults_.push_back(std::move(fault.AtRow(row)));
+    for (Failure& fault : converted.faults) faults_.push_back(std::move(fault.AtRow(row)));
     line = converted.text;
   } else {
     LookForUtf8(row, line);
@@ -169,7 +169,7 @@ std::vector<std::string> SourceGenerator::Lines(const RowSource& source) {
     } else {
       lines.push_back(PrintStatement(source));
     }
-  } catch (BasicError& e) {
+  } catch (Failure& e) {
     // The numbers run out for the output as a whole, not for this row.
     if (e.code() != kOverflow) e.AtRow(source.row);
     throw;
@@ -228,7 +228,7 @@ void SourceGenerator::PrintLines(const RowSource& source, std::vector<std::strin
 
 std::string SourceGenerator::Numbered(std::string statement) {
   if (!options_.lineNumbers) return statement;
-  if (nextLineNumber_ > kLastLineNumber) throw BasicError(kOverflow);
+  if (nextLineNumber_ > kLastLineNumber) throw Failure(kOverflow);
   char digits[24];
   const auto end = std::to_chars(digits, digits + sizeof digits, nextLineNumber_).ptr;
   std::string line;
@@ -263,16 +263,16 @@ void SourceGenerator::LookForUtf8(int row, std::string_view line) {
   }
 }
 
-BasicError SourceGenerator::Failure(std::optional<BasicError> error) const {
-  if (faults_.empty()) return error.value_or(BasicError(kInternalError));
-  BasicError first = faults_.front();
+Failure SourceGenerator::FailureOf(std::optional<Failure> error) const {
+  if (faults_.empty()) return error.value_or(Failure(kInternalError));
+  Failure first = faults_.front();
   for (std::size_t i = 1; i < faults_.size(); ++i) first.Also(faults_[i]);
   if (error) first.Also(std::move(*error));
   return first;
 }
 
 void SourceGenerator::Finish() {
-  if (!faults_.empty()) throw Failure(std::nullopt);
+  if (!faults_.empty()) throw FailureOf(std::nullopt);
   check_->End(warnings_);
   if (allUtf8_ && firstUtf8Row_ > 0)
     warnings_.push_back({.row = firstUtf8Row_,
@@ -290,8 +290,8 @@ std::vector<std::string> GenerateSource(const std::vector<std::string>& rows,
     if (!row || generator.Failed()) continue;
     try {
       for (std::string& line : generator.Lines(*row)) source.push_back(std::move(line));
-    } catch (BasicError& e) {
-      throw generator.Failure(std::move(e));
+    } catch (Failure& e) {
+      throw generator.FailureOf(std::move(e));
     }
   }
   generator.Finish();

@@ -82,7 +82,7 @@ class SourceGenerator {
   std::vector<std::string> Row(int row, std::string_view line);
 
   // The image has ended: raises error 13 at the first character that --utf8 could not convert,
-  // carrying every other one (errors.h, BasicError::Also); else adds the warnings that need the
+  // carrying every other one (errors.h, Failure::Also); else adds the warnings that need the
   // whole image.
   void Finish();
 
@@ -90,7 +90,7 @@ class SourceGenerator {
   bool Failed() const { return !faults_.empty(); }
   // What to raise for error, an error that ends the conversion: the first character that --utf8
   // could not convert, carrying the others and then error, when there is one; else error.
-  BasicError Failure(std::optional<BasicError> error) const;
+  Failure FailureOf(std::optional<Failure> error) const;
   // The columns of the last row given, in screen cells: the column after its last character.
   int LastRowEnd() const { return lastRowEnd_; }
   // Where the BASIC would paint differently from the drawing, as found; the file is not named.
@@ -105,7 +105,7 @@ class SourceGenerator {
   long nextLineNumber_;
   std::unique_ptr<PaintCheck> check_;
   std::vector<Warning> warnings_;
-  std::vector<BasicError> faults_;
+  std::vector<Failure> faults_;
   int lastRowEnd_ = 1;
   // Without --utf8: whether every byte above 127 so far is part of a well-formed UTF-8
   // character, and where the first of them stands.

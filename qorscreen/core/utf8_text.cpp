@@ -12,8 +12,8 @@ namespace {
 
 constexpr char kStandIn = '?';
 
-BasicError Fault(int column, std::string detail) {
-  return BasicError(kTypeMismatch).AtColumn(column).WithDetail(std::move(detail));
+Failure Fault(int column, std::string detail) {
+  return Failure(kTypeMismatch).AtColumn(column).WithDetail(std::move(detail));
 }
 
 }  // namespace

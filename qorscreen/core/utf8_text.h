@@ -17,7 +17,7 @@ namespace qorscreen {
 // character, or run, stands in the text as one "?".
 struct Cp437Line {
   std::string text;
-  std::vector<BasicError> faults;
+  std::vector<Failure> faults;
 };
 Cp437Line Cp437FromUtf8(std::string_view line);
 

@@ -52,9 +52,9 @@ ErrorCode ErrorFor(int err, Op op, const std::string& name) {
   }
 }
 
-BasicError FileError(int err, Op op, const std::string& name) {
+Failure FileError(int err, Op op, const std::string& name) {
   const ErrorCode code = ErrorFor(err, op, name);
-  BasicError error(code, name);
+  Failure error(code, name);
   // The errors whose text is their one cause leave it out; every other cause is said.
   const bool said = (err == ENOENT && (code == kFileNotFound || code == kPathNotFound)) ||
                     ((err == ENOSPC) && code == kDiskFull) ||

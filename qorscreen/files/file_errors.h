@@ -17,6 +17,6 @@ ErrorCode ErrorFor(int err, Op op, const std::string& name);
 // That error as a failure naming the file, with the system's reason as its detail where the
 // error's text does not say as much already ("Path/File access error (Is a directory)", but
 // "File not found" alone).
-BasicError FileError(int err, Op op, const std::string& name);
+Failure FileError(int err, Op op, const std::string& name);
 
 }  // namespace seqfile

@@ -93,7 +93,7 @@ bool LineReader::TextAfterCtrlZ(std::size_t limit) {
         if (c != ' ' && !Special(c)) return true;
       }
     }
-  } catch (const BasicError&) {
+  } catch (const Failure&) {
     return false;
   }
   return false;
@@ -127,7 +127,7 @@ int LineReader::RowWithTextAhead(std::size_t limit) {
 }
 
 std::string LineReader::ReadLine() {
-  if (EndOfData()) throw BasicError(kInputPastEnd, name_);
+  if (EndOfData()) throw Failure(kInputPastEnd, name_);
   ++linesRead_;
   lineEnded_ = false;
   std::string line;
@@ -137,7 +137,7 @@ std::string LineReader::ReadLine() {
   const auto take = [&](std::size_t n) {
     taken += n;
     if (taken > static_cast<std::size_t>(kMaxString))
-      throw BasicError(kOutOfStringSpace, name_).AtRow(linesRead_);
+      throw Failure(kOutOfStringSpace, name_).AtRow(linesRead_);
   };
   while (!EndOfData()) {
     const char* from = buffer_.get() + pos_;

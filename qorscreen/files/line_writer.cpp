@@ -183,7 +183,7 @@ LineWriter::LineWriter(const std::string& name, FileId image, Target target, Not
   }
   if (S_ISREG(st.st_mode) && FileId{st.st_dev, st.st_ino} == image) {
     CloseUnwritten(fd_);
-    throw BasicError(kFileAlreadyOpen, name);
+    throw Failure(kFileAlreadyOpen, name);
   }
 }
 
@@ -206,7 +206,7 @@ void LineWriter::OpenFile(FileId image) {
   }
   if (exists_) {
     if (S_ISDIR(st.st_mode)) throw FileError(EISDIR, Op::kOpenOutput, name_);
-    if (FileId{st.st_dev, st.st_ino} == image) throw BasicError(kFileAlreadyOpen, name_);
+    if (FileId{st.st_dev, st.st_ino} == image) throw Failure(kFileAlreadyOpen, name_);
     if (!S_ISREG(st.st_mode)) {
       fd_ = OpenRetrying(name_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY);
       if (fd_ < 0) throw FileError(errno, Op::kOpenOutput, name_);
@@ -263,7 +263,7 @@ void LineWriter::GiveUpTemporary() {
 
 LineWriter::~LineWriter() {
   // Said at once, where nobody asked for it: a temporary file is never left without a word.
-  if (const std::optional<BasicError> left = Abandon())
+  if (const std::optional<Failure> left = Abandon())
     (void)console::WriteAll(STDERR_FILENO, pendingSay.data(), pendingSaySize);
 }
 
@@ -286,10 +286,10 @@ void LineWriter::Commit() {
   if (way_ == Way::kReplace) return Replace();
   if (way_ == Way::kInPlace) return WriteInPlace();
   if (fd_ < 0) return;
-  std::optional<BasicError> error;
+  std::optional<Failure> error;
   try {
     Flush();
-  } catch (const BasicError& e) {
+  } catch (const Failure& e) {
     error = e;
   }
   const int fd = std::exchange(fd_, -1);
@@ -299,7 +299,7 @@ void LineWriter::Commit() {
 
 void LineWriter::Replace() {
   if (tempFd_ < 0) return;  // done already
-  std::optional<BasicError> error;
+  std::optional<Failure> error;
   if (!console::WriteAll(tempFd_, buffer_.data(), buffer_.size()))
     error = FileError(errno, Op::kWrite, name_);
   // A close that fails may have lost what was written: the old file stays.
@@ -320,7 +320,7 @@ void LineWriter::Replace() {
     }
     error = FileError(err, Op::kWrite, name_);
   }
-  if (std::optional<BasicError> left = RemoveTemporary()) error->Also(*left);
+  if (std::optional<Failure> left = RemoveTemporary()) error->Also(*left);
   throw *error;
 }
 
@@ -337,7 +337,7 @@ void LineWriter::WriteInPlace() {
     throw FileError(errno, Op::kWrite, name_);
   if (off_t written; !WriteAllAt(fd_, buffer_.data(), buffer_.size(), written)) {
     const int err = errno;
-    BasicError failed = FileError(err, Op::kWrite, name_);
+    Failure failed = FileError(err, Op::kWrite, name_);
     // Past its first byte the old text is gone: the file holds part of the new one over the rest.
     if (written > 0)
       failed.WithDetail(std::strerror(err) + std::string("; the file is written only in part"));
@@ -349,22 +349,22 @@ void LineWriter::WriteInPlace() {
   CloseUnwritten(dirFd_);
 }
 
-std::optional<BasicError> LineWriter::Abandon() {
+std::optional<Failure> LineWriter::Abandon() {
   if (way_ == Way::kDirect && fd_ >= 0) {
     try {
       Flush();  // a device or a FIFO gets what was written before the failure
-    } catch (const BasicError&) {
+    } catch (const Failure&) {
       // The failure on the way out is the one reported, not this one.
     }
   }
   CloseUnwritten(fd_);
   CloseUnwritten(tempFd_);
-  std::optional<BasicError> left = RemoveTemporary();  // the output keeps its previous contents
+  std::optional<Failure> left = RemoveTemporary();  // the output keeps its previous contents
   CloseUnwritten(dirFd_);
   return left;
 }
 
-std::optional<BasicError> LineWriter::RemoveTemporary() {
+std::optional<Failure> LineWriter::RemoveTemporary() {
   if (tempLeaf_.empty()) return std::nullopt;
   const int removed = Retrying([&] { return unlinkat(dirFd_, tempLeaf_.c_str(), 0); });
   const int err = errno;
@@ -372,7 +372,7 @@ std::optional<BasicError> LineWriter::RemoveTemporary() {
   tempPending = false;
   if (removed == 0 || err == ENOENT) return std::nullopt;
   // Left behind: said, naming the file, with the reason.
-  BasicError left = FileError(err, Op::kWrite, ShownTemporary(target_, leaf));
+  Failure left = FileError(err, Op::kWrite, ShownTemporary(target_, leaf));
   left.WithDetail(std::strerror(err) + std::string("; the temporary file is left behind"));
   return left;
 }

@@ -54,11 +54,11 @@ class LineWriter {
   // Puts all the lines in the file's place, as the class says, and closes it. On a failure the
   // file is as it was (except a direct one) and the temporary file is removed; either way the
   // writer is done. A temporary file that cannot be removed is a further failure the raised one
-  // carries (BasicError::Also).
+  // carries (Failure::Also).
   void Commit();
   // Gives up without putting anything in place: a direct file gets what is buffered, a temporary
   // file is removed. Returns the failure to remove it, the one thing that can fail here.
-  std::optional<BasicError> Abandon();
+  std::optional<Failure> Abandon();
 
  private:
   // How the lines reach the file.
@@ -70,7 +70,7 @@ class LineWriter {
   void Flush();
   void Replace();
   void WriteInPlace();
-  std::optional<BasicError> RemoveTemporary();
+  std::optional<Failure> RemoveTemporary();
 
   std::string name_;
   Way way_ = Way::kDirect;

@@ -36,7 +36,7 @@ void LookPastTheRows(seqfile::LineReader& image, int lastRowEnd, std::vector<War
     }
     if (const int row = image.RowWithTextAhead(kLookAhead))
       warn(row, 0, "rows after the 25th are not converted: the screen has 25");
-  } catch (const BasicError&) {
+  } catch (const Failure&) {
     // A failing read ends the look: the conversion is done.
   }
 }
@@ -66,16 +66,16 @@ void ConvertImage(const FileName& ImageFile, const FileName& OutputFile, const O
         if (!row || generator.Failed()) continue;
         for (const std::string& line : generator.Lines(*row)) output.WriteLine(line);
       }
-    } catch (BasicError& e) {
-      throw generator.Failure(std::move(e));
+    } catch (Failure& e) {
+      throw generator.FailureOf(std::move(e));
     }
     generator.Finish();
-  } catch (BasicError& e) {
+  } catch (Failure& e) {
     said();
     // What the generator raises concerns the image's text, except the line numbers, which are
     // the output's.
     if (e.file().empty()) e.InFile(e.code() == kOverflow ? OutputFile.name : ImageFile.name);
-    if (std::optional<BasicError> left = output.Abandon()) e.Also(*left);
+    if (std::optional<Failure> left = output.Abandon()) e.Also(*left);
     throw;
   }
   said();

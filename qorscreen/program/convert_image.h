@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "file_name.h"
 #include "options.h"
 #include "warning.h"
 
@@ -13,12 +14,7 @@ class LineReader;
 
 namespace qorscreen {
 
-// A file that the conversion reads or writes, by its name; or standard input or output (a "-" on
-// the command line), which the messages then call by that name.
-struct FileName {
-  std::string name;
-  bool standardStream = false;
-};
+using seqfile::FileName;
 
 // Reads the first 25 lines of the image ImageFile and writes their source to OutputFile, which
 // takes the place of an existing file only once all of it is written. Returns when it is done;

@@ -16,7 +16,7 @@ std::string Place(const std::string& file, int row, int column) {
   return where + ": ";
 }
 
-std::string ErrorLine(const BasicError& error) {
+std::string ErrorLine(const Failure& error) {
   std::string message(TextOf(error.code()));
   if (!error.detail().empty()) message += " (" + error.detail() + ')';
   if (!error.file().empty() && error.row() > 0)
@@ -27,9 +27,9 @@ std::string ErrorLine(const BasicError& error) {
 }
 
 // Each failure on its own, in the file of the first where it names none.
-std::vector<BasicError> Failures(const BasicError& error) {
-  std::vector<BasicError> all{error};
-  for (BasicError also : error.also()) {
+std::vector<Failure> Failures(const Failure& error) {
+  std::vector<Failure> all{error};
+  for (Failure also : error.also()) {
     if (also.file().empty()) also.InFile(error.file());
     all.push_back(std::move(also));
   }
@@ -42,9 +42,9 @@ std::string_view TextOf(ErrorCode code) {
   return code >= 0 && code <= kLastErrorCode ? ErrorText[code] : "Unprintable error";
 }
 
-std::string DiagnosticLine(const BasicError& error) {
+std::string DiagnosticLine(const Failure& error) {
   std::string lines;
-  for (const BasicError& e : Failures(error)) lines += ErrorLine(e);
+  for (const Failure& e : Failures(error)) lines += ErrorLine(e);
   return lines;
 }
 
@@ -52,7 +52,7 @@ std::string WarningLine(const Warning& warning) {
   return Place(warning.file, warning.row, warning.column) + "warning: " + warning.text + '\n';
 }
 
-std::string Diagnostics(const std::vector<Warning>& warnings, const BasicError* error) {
+std::string Diagnostics(const std::vector<Warning>& warnings, const Failure* error) {
   struct Said {
     int row, column;
     bool isError;
@@ -63,7 +63,7 @@ std::string Diagnostics(const std::vector<Warning>& warnings, const BasicError* 
   for (const Warning& w : warnings)
     (w.row > 0 ? placed : unplaced).push_back({w.row, w.column, false, WarningLine(w), w.file});
   if (error)
-    for (const BasicError& e : Failures(*error))
+    for (const Failure& e : Failures(*error))
       (e.row() > 0 && !e.file().empty() ? placed : unplaced)
           .push_back({e.row(), e.column(), true, ErrorLine(e), e.file()});
   std::stable_sort(placed.begin(), placed.end(), [](const Said& a, const Said& b) {

@@ -20,9 +20,9 @@ std::string_view TextOf(ErrorCode code);
 // The lines for one failure, with their line ends. With a row: "FILE:ROW:COL: error: Message
 // (detail)", the column left out where it is not known; else "qorscreen: FILE: Message
 // (detail)", or "qorscreen: Message" when no file is concerned. The file is quoted where it holds
-// control bytes. The failures it carries (BasicError::Also) follow, in the file of the first
+// control bytes. The failures it carries (Failure::Also) follow, in the file of the first
 // when they name none.
-std::string DiagnosticLine(const BasicError& error);
+std::string DiagnosticLine(const Failure& error);
 
 // "FILE:ROW:COL: warning: TEXT" with its line end; ":COL" left out for a whole row.
 std::string WarningLine(const Warning& warning);
@@ -31,6 +31,6 @@ std::string WarningLine(const Warning& warning);
 // column order, at most kMostOfAKind of each kind, then how many more there are, then what
 // has no place.
 inline constexpr std::size_t kMostOfAKind = 50;
-std::string Diagnostics(const std::vector<Warning>& warnings, const BasicError* error);
+std::string Diagnostics(const std::vector<Warning>& warnings, const Failure* error);
 
 }  // namespace qorscreen

@@ -18,24 +18,24 @@ void Say(const std::string& text) {
 
 }  // namespace
 
-std::string ScreenMessage(const BasicError& error) {
+std::string ScreenMessage(const Failure& error) {
   return std::string(TextOf(error.code()));
 }
 
-std::optional<BasicError> EndConsole() {
+std::optional<Failure> EndConsole() {
   const std::optional<console::EndFailure> failure = console::EndProgram();
   if (!failure) return std::nullopt;
   return seqfile::FileError(failure->err, seqfile::Op::kWrite, failure->name);
 }
 
-int ErrorTrap(const BasicError& error, Report report, const std::vector<Warning>& warnings) {
+int ErrorTrap(const Failure& error, Report report, const std::vector<Warning>& warnings) {
   if (report == Report::kScreenAndLine) {
     console::Bell();
     console::WriteLine(ScreenMessage(error));
   }
-  BasicError said = error;
+  Failure said = error;
   // Nothing to end when nothing was drawn; a failure there is said after the error itself.
-  if (std::optional<BasicError> ending = EndConsole()) said.Also(*ending);
+  if (std::optional<Failure> ending = EndConsole()) said.Also(*ending);
   Say(Diagnostics(warnings, &said));
   return error.code();
 }

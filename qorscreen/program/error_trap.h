@@ -13,7 +13,7 @@
 namespace qorscreen {
 
 // What the screen shows: the error's text from the table.
-std::string ScreenMessage(const BasicError& error);
+std::string ScreenMessage(const Failure& error);
 
 // Where a failure is reported: on the drawn screen as well, or on standard error alone.
 enum class Report { kScreenAndLine, kLineOnly };
@@ -23,12 +23,12 @@ enum class Report { kScreenAndLine, kLineOnly };
 // writes the
 // warnings found before the failure and the failure's diagnostic lines on standard error
 // (diagnostics.h). Returns the exit status: the error's code. Raises nothing.
-int ErrorTrap(const BasicError& error, Report report, const std::vector<Warning>& warnings = {});
+int ErrorTrap(const Failure& error, Report report, const std::vector<Warning>& warnings = {});
 
 // The warnings of a run that did its job, on standard error.
 void SayWarnings(const std::vector<Warning>& warnings);
 
 // Ends the console (console::EndProgram); what failed there as a numbered error naming the file.
-std::optional<BasicError> EndConsole();
+std::optional<Failure> EndConsole();
 
 }  // namespace qorscreen

@@ -24,7 +24,7 @@ constexpr int kUsageStatus = 2;
 int Printed(const std::string& text) {
   std::signal(SIGPIPE, SIG_IGN);
   if (console::WriteAll(STDOUT_FILENO, text.data(), text.size())) return 0;
-  const BasicError failure = seqfile::FileError(errno, seqfile::Op::kWrite, "standard output");
+  const Failure failure = seqfile::FileError(errno, seqfile::Op::kWrite, "standard output");
   const std::string line = qorscreen::DiagnosticLine(failure);
   (void)console::WriteAll(STDERR_FILENO, line.data(), line.size());
   return failure.code();

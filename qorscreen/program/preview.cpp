@@ -35,11 +35,11 @@ std::vector<RowSource> ReadRows(const FileName& ImageFile, const Options& option
       for (int LineCount = 1; LineCount <= kRows && !image.EndOfData(); ++LineCount)
         if (std::optional<RowSource> row = generator.Source(LineCount, image.ReadLine()))
           rows.push_back(std::move(*row));
-    } catch (BasicError& e) {
-      throw generator.Failure(std::move(e));
+    } catch (Failure& e) {
+      throw generator.FailureOf(std::move(e));
     }
     generator.Finish();
-  } catch (BasicError& e) {
+  } catch (Failure& e) {
     said();
     if (e.file().empty()) e.InFile(ImageFile.name);
     throw;
@@ -78,7 +78,7 @@ int Preview(const std::vector<std::string>& names, const Options& options) {
       console::ClearScreen();
       const std::optional<std::string> name = PromptImageName();
       if (!name) {
-        if (std::optional<BasicError> ending = EndConsole())
+        if (std::optional<Failure> ending = EndConsole())
           return ErrorTrap(*ending, Report::kLineOnly, warnings);
         return kCancelled;
       }
@@ -90,7 +90,7 @@ int Preview(const std::vector<std::string>& names, const Options& options) {
                      prompted ? Report::kScreenAndLine : Report::kLineOnly, warnings);
   }
   // The painted screen is the preview's output: not written, it is a failure.
-  if (std::optional<BasicError> ending = EndConsole())
+  if (std::optional<Failure> ending = EndConsole())
     return ErrorTrap(*ending, Report::kLineOnly, warnings);
   SayWarnings(warnings);
   return 0;

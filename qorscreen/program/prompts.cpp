@@ -56,7 +56,7 @@ std::optional<std::string> AskLine(const PromptItems& p) {
   label.erase(label.find_last_not_of(' ') + 1);
   console::ShowPromptLine(label + " [" + std::string(p.defaultName) + "] ");
   const std::optional<std::string> line = console::ReadKeyLine();
-  if (!line) throw BasicError(kInputPastEnd);  // no name will come
+  if (!line) throw Failure(kInputPastEnd);  // no name will come
   constexpr std::string_view kEsc = "\x1b";
   const std::string name = line->empty() ? std::string(p.defaultName) : *line;
   ShowName(p, *line == kEsc ? std::string_view() : std::string_view(name));

@@ -17,20 +17,20 @@
 
 namespace qorscreen {
 
-BasicError AsFailure(const std::exception_ptr& thrown) {
+Failure AsFailure(const std::exception_ptr& thrown) {
   try {
     std::rethrow_exception(thrown);
-  } catch (const BasicError& e) {
+  } catch (const Failure& e) {
     return e;
   } catch (const console::Fault& e) {
-    return BasicError(e.kind() == console::Fault::Kind::kOutOfRange ? kIllegalFunctionCall
+    return Failure(e.kind() == console::Fault::Kind::kOutOfRange ? kIllegalFunctionCall
                                                                     : kInputPastEnd);
   } catch (const std::bad_alloc&) {
-    return BasicError(kOutOfMemory);
+    return Failure(kOutOfMemory);
   } catch (const std::length_error&) {
-    return BasicError(kOutOfStringSpace);
+    return Failure(kOutOfStringSpace);
   } catch (...) {
-    return BasicError(kInternalError);
+    return Failure(kInternalError);
   }
 }
 
@@ -103,7 +103,7 @@ int StartUp(const std::vector<std::string>& args, const Options& options) {
   } catch (...) {
     return ErrorTrap(AsFailure(std::current_exception()), Report::kScreenAndLine, warnings);
   }
-  if (std::optional<BasicError> ending = EndConsole())
+  if (std::optional<Failure> ending = EndConsole())
     return ErrorTrap(*ending, Report::kLineOnly, warnings);
   SayWarnings(warnings);
   return status;

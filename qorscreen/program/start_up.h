@@ -25,7 +25,7 @@ inline constexpr int kCancelled = 1;
 
 // The failure that an exception stands for: a numbered error as it is; running out of memory 7,
 // a string too long 14, anything else 51.
-BasicError AsFailure(const std::exception_ptr& thrown);
+Failure AsFailure(const std::exception_ptr& thrown);
 
 // A name from the command line: "-" is standard input or output.
 FileName Operand(const std::string& word);

@@ -363,7 +363,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   int code = 0, row = 0;
   try {
     qorscreen::ConvertImage({name}, {output}, options, warnings);
-  } catch (const BasicError& e) {
+  } catch (const Failure& e) {
     code = e.code(), row = e.row();
   }
   close(fd);
