@@ -1,9 +1,10 @@
+#include "statements.h"
+
 #include <gtest/gtest.h>
 
 #include "codes.h"
-#include "errors.h"
 #include "cp437.h"
-#include "generator.h"
+#include "errors.h"
 #include "utf8_text.h"
 
 namespace qorscreen {
@@ -42,15 +43,11 @@ TEST(Statements, PrintLine) {
 
 TEST(Statements, LongestLineFitsOneMoreByteIsError5) {
   const std::size_t room = 32767 - std::string("PRINT \"\";").size();
-  EXPECT_EQ(BuildPrintLine(std::string(room, 'a')).size(), 32767u);
-  try {
-    BuildPrintLine(std::string(room + 1, 'a'));
-    FAIL() << "no error";
-  } catch (const Failure& e) {
-    EXPECT_EQ(e.code(), 5);
-  }
+  EXPECT_EQ(BuildPrintLine(std::string(room, 'a'))->size(), 32767u);
+  // One more byte: no statement, which the conversion says as error 5.
+  EXPECT_EQ(BuildPrintLine(std::string(room + 1, 'a')), std::nullopt);
   // Quotes grow the line: a text that is short enough as plain text may not be.
-  EXPECT_THROW(BuildPrintLine(std::string(5000, '"')), Failure);
+  EXPECT_EQ(BuildPrintLine(std::string(5000, '"')), std::nullopt);
 }
 
 }  // namespace
@@ -93,8 +90,10 @@ TEST(Utf8Text, FailuresNameTheColumnAndTheCharacter) {
   for (const Case& c : cases) {
     const Cp437Line line = Cp437FromUtf8(c.text);
     ASSERT_EQ(line.faults.size(), 1u) << ::testing::PrintToString(c.text);
-    const Failure& e = line.faults[0];
+    const Failure e = FailureOf(line.faults[0], "form.txt", 4);
     EXPECT_EQ(e.code(), kTypeMismatch);
+    EXPECT_EQ(e.file(), "form.txt");
+    EXPECT_EQ(e.row(), 4);
     EXPECT_EQ(e.column(), c.column) << ::testing::PrintToString(c.text);
     EXPECT_EQ(e.detail(), c.detail) << ::testing::PrintToString(c.text);
   }
@@ -106,11 +105,11 @@ TEST(Utf8Text, EveryFaultInALine) {
   const Cp437Line line = Cp437FromUtf8("\xE2\x82\xAC x \xFF\xFE\xC3 \xE2\x95\x94\xC3\xA3.");
   EXPECT_EQ(line.text, "? x ? \xC9?.");
   std::vector<std::pair<int, std::string>> faults;
-  for (const Failure& e : line.faults) faults.emplace_back(e.column(), e.detail());
-  EXPECT_EQ(faults, (std::vector<std::pair<int, std::string>>{
-                        {1, "U+20AC is not in code page 437"},
-                        {5, "bytes that are not UTF-8"},
-                        {8, "U+00E3 is not in code page 437"}}));
+  for (const CharacterFault& f : line.faults) faults.emplace_back(f.column, f.Detail());
+  EXPECT_EQ(faults,
+            (std::vector<std::pair<int, std::string>>{{1, "U+20AC is not in code page 437"},
+                                                      {5, "bytes that are not UTF-8"},
+                                                      {8, "U+00E3 is not in code page 437"}}));
 }
 
 }  // namespace

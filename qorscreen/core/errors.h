@@ -122,8 +122,7 @@ inline constexpr std::array<std::string_view, kLastErrorCode + 1> ErrorText = []
 // detail that the diagnostic line adds in parentheses. Whoever knows more adds it on the way.
 class Failure : public std::exception {
  public:
-  explicit Failure(ErrorCode code, std::string file = {})
-      : code_(code), file_(std::move(file)) {}
+  explicit Failure(ErrorCode code, std::string file = {}) : code_(code), file_(std::move(file)) {}
 
   ErrorCode code() const { return code_; }
   const std::string& file() const { return file_; }

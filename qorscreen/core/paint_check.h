@@ -12,28 +12,28 @@
 #include <vector>
 
 #include "codes.h"
-#include "errors.h"
-#include "generator.h"
+#include "findings.h"
+#include "row_source.h"
 #include "screen.h"
-#include "warning.h"
 
 namespace qorscreen {
 
 class PaintCheck {
  public:
-  PaintCheck();
+  // file: the image's name, which the warnings carry.
+  explicit PaintCheck(std::string_view file);
   PaintCheck(const PaintCheck&) = delete;
   PaintCheck& operator=(const PaintCheck&) = delete;
 
   // Paints the row as its statements do, after the rows before it, on a screen that the BASIC
-  // cleared first. Adds a warning for each control byte that PRINT acts on, for the first byte
-  // of the row that lands anywhere but in its cell for another reason (text past column 80), and
-  // for a scroll of the screen that neither of those says.
-  void Row(const RowSource& source, std::vector<Warning>& warnings);
+  // cleared first. Warns of each control byte that PRINT acts on, of the first byte of the row
+  // that lands anywhere but in its cell for another reason (text past column 80), and of a scroll
+  // of the screen that neither of those says.
+  void Row(const RowSource& source, Findings& findings);
   // After the last row: every cell against the drawing. A difference that no warning explains
   // (there is none) is said at its first cell, so that a drawing without warnings is always
   // painted as drawn.
-  void End(std::vector<Warning>& warnings);
+  void End(Findings& findings);
 
  private:
   // What painting did to the screen, in order.
@@ -43,12 +43,15 @@ class PaintCheck {
   };
   class Recorder final : public console::ScreenSink {
    public:
-    void PutCell(int row, int col, console::Cell) override { events.push_back({Event::kPut, row, col}); }
+    void PutCell(int row, int col, console::Cell) override {
+      events.push_back({Event::kPut, row, col});
+    }
     void ScrollUp(console::Attr) override { events.push_back({Event::kScroll}); }
     void Clear(console::Attr) override { events.push_back({Event::kClear}); }
     std::vector<Event> events;
   };
 
+  std::string_view file_;
   // Made for the first row that is not simple (one that may not land cell for cell as drawn):
   // a drawing of simple rows alone is painted as drawn without one.
   std::unique_ptr<console::Screen> screen_;

@@ -1,5 +1,6 @@
 #include "utf8_text.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>
 
@@ -12,11 +13,21 @@ namespace {
 
 constexpr char kStandIn = '?';
 
-Failure Fault(int column, std::string detail) {
-  return Failure(kTypeMismatch).AtColumn(column).WithDetail(std::move(detail));
+}  // namespace
+
+std::string CharacterFault::Detail() const {
+  if (character == 0) return "bytes that are not UTF-8";
+  char name[16];
+  std::snprintf(name, sizeof name, "U+%04lX", static_cast<unsigned long>(character));
+  return std::string(name) + " is not in code page 437";
 }
 
-}  // namespace
+Failure FailureOf(const CharacterFault& fault, std::string_view file, int row) {
+  return Failure(kTypeMismatch, std::string(file))
+      .AtRow(row)
+      .AtColumn(fault.column)
+      .WithDetail(fault.Detail());
+}
 
 Cp437Line Cp437FromUtf8(std::string_view line) {
   Cp437Line result;
@@ -46,9 +57,7 @@ Cp437Line Cp437FromUtf8(std::string_view line) {
         *to++ = static_cast<char>(b);
         continue;
       }
-      char name[16];
-      std::snprintf(name, sizeof name, "U+%04lX", static_cast<unsigned long>(decoder.Char()));
-      result.faults.push_back(Fault(column, std::string(name) + " is not in code page 437"));
+      result.faults.push_back({.column = column, .character = decoder.Char()});
       *to++ = kStandIn;
       continue;
     }
@@ -59,11 +68,36 @@ Cp437Line Cp437FromUtf8(std::string_view line) {
     decoder.Reset();
     if (inBadRun) continue;
     inBadRun = true;
-    result.faults.push_back(Fault(column, "bytes that are not UTF-8"));
+    result.faults.push_back({.column = column});
     *to++ = kStandIn;
   }
   out.resize(static_cast<std::size_t>(to - out.data()));
   return result;
+}
+
+void Utf8Sniffer::Row(int row, std::string_view line) {
+  const auto high = [](char c) { return static_cast<unsigned char>(c) >= 0x80; };
+  std::size_t i =
+      static_cast<std::size_t>(std::find_if(line.begin(), line.end(), high) - line.begin());
+  if (!allUtf8_ || i == line.size()) return;
+  if (firstRow_ == 0) {
+    firstRow_ = row;
+    firstColumn_ = static_cast<int>(i) + 1;  // a byte's column: this is no --utf8 image
+  }
+  console::Utf8Decoder decoder;
+  while (i < line.size()) {
+    if (!high(line[i])) {
+      ++i;
+      continue;
+    }
+    auto step = console::Utf8Decoder::Step::kMore;
+    while (step == console::Utf8Decoder::Step::kMore && i < line.size())
+      step = decoder.Feed(static_cast<unsigned char>(line[i++]));
+    if (step != console::Utf8Decoder::Step::kChar) {
+      allUtf8_ = false;
+      return;
+    }
+  }
 }
 
 }  // namespace qorscreen

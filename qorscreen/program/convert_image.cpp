@@ -1,8 +1,11 @@
 #include "convert_image.h"
 
+#include <optional>
+#include <vector>
+
 #include "codes.h"
+#include "convert.h"
 #include "errors.h"
-#include "generator.h"
 #include "line_reader.h"
 #include "line_writer.h"
 #include "quoted_name.h"
@@ -11,76 +14,68 @@ namespace qorscreen {
 
 namespace {
 
+constexpr std::size_t kLookAhead = 64 * 1024;
+
 std::string LeftBehind(const std::string& path) {
   return "qorscreen: " + ShownName(path) + ": the temporary file could not be removed\n";
 }
 
-constexpr std::size_t kLookAhead = 64 * 1024;
-
-}  // namespace
-
-void LookPastTheRows(seqfile::LineReader& image, int lastRowEnd, std::vector<Warning>& warnings) {
-  if (!image.IsFile()) return;
-  const auto warn = [&](int row, int column, const char* text) {
-    warnings.push_back({.file = image.Name(), .row = row, .column = column, .text = text});
-  };
+// The image's rows as the conversion takes them, and what lies past them.
+Image ReadRows(seqfile::LineReader& reader) {
+  Image image{.name = reader.Name()};
   try {
-    if (image.EndOfData()) {
-      if (!image.EndedAtCtrlZ()) return;
-      // The Ctrl-Z either cut the last line short or begins a line of its own.
-      const bool cut = image.LinesRead() > 0 && !image.LineEndRead();
-      const int row = cut ? image.LinesRead() : image.LinesRead() + 1;
-      if (row <= kRows && image.TextAfterCtrlZ(kLookAhead))
-        warn(row, cut ? lastRowEnd : 1, "text after this Ctrl-Z byte is not converted: it ends the image");
-      return;
+    while (image.rows.size() < static_cast<std::size_t>(kRows) && !reader.EndOfData())
+      image.rows.push_back(reader.ReadLine());
+  } catch (const Failure& e) {
+    image.failure = e;
+    return image;
+  }
+  image.lastRowEnded = reader.LineEndRead();
+  if (!reader.IsFile()) return image;
+  try {
+    if (reader.EndOfData()) {
+      image.endedAtCtrlZ = reader.EndedAtCtrlZ();
+      image.textAfterCtrlZ = image.endedAtCtrlZ && reader.TextAfterCtrlZ(kLookAhead);
+    } else {
+      image.rowWithTextAfter = reader.RowWithTextAhead(kLookAhead);
     }
-    if (const int row = image.RowWithTextAhead(kLookAhead))
-      warn(row, 0, "rows after the 25th are not converted: the screen has 25");
   } catch (const Failure&) {
     // A failing read ends the look: the conversion is done.
   }
+  return image;
 }
 
+}  // namespace
+
 void ConvertImage(const FileName& ImageFile, const FileName& OutputFile, const Options& options,
-                  std::vector<Warning>& warnings) {
+                  Reporter& reporter) {
   using seqfile::LineReader, seqfile::LineWriter;
-  LineReader image(ImageFile.name, ImageFile.standardStream ? LineReader::Source::kStandardInput
-                                                            : LineReader::Source::kFile);
-  LineWriter output(
-      OutputFile.name, image.Id(),
-      OutputFile.standardStream ? LineWriter::Target::kStandardOutput : LineWriter::Target::kFile,
-      LeftBehind);
-  SourceGenerator generator(options);
-  const auto said = [&] {
-    for (Warning w : generator.Warnings()) {
-      w.file = ImageFile.name;
-      warnings.push_back(std::move(w));
-    }
-  };
+  std::optional<LineReader> reader;
+  std::optional<LineWriter> output;
   try {
-    try {
-      // One image line per screen row: the rest is never converted.
-      for (int LineCount = 1; LineCount <= kRows && !image.EndOfData(); ++LineCount) {
-        const std::string ImageLine = image.ReadLine();
-        const std::optional<RowSource> row = generator.Source(LineCount, ImageLine);
-        if (!row || generator.Failed()) continue;
-        for (const std::string& line : generator.Lines(*row)) output.WriteLine(line);
-      }
-    } catch (Failure& e) {
-      throw generator.FailureOf(std::move(e));
-    }
-    generator.Finish();
-  } catch (Failure& e) {
-    said();
-    // What the generator raises concerns the image's text, except the line numbers, which are
-    // the output's.
-    if (e.file().empty()) e.InFile(e.code() == kOverflow ? OutputFile.name : ImageFile.name);
-    if (std::optional<Failure> left = output.Abandon()) e.Also(*left);
-    throw;
+    reader.emplace(ImageFile.name, ImageFile.standardStream ? LineReader::Source::kStandardInput
+                                                            : LineReader::Source::kFile);
+    output.emplace(
+        OutputFile.name, reader->Id(),
+        OutputFile.standardStream ? LineWriter::Target::kStandardOutput : LineWriter::Target::kFile,
+        LeftBehind);
+  } catch (const Failure& e) {
+    return reporter.Fail(e);
   }
-  said();
-  LookPastTheRows(image, generator.LastRowEnd(), warnings);
-  output.Commit();
+  const Image image = ReadRows(*reader);
+  const Conversion conversion = Convert(image, OutputFile.name, options, reporter);
+  try {
+    for (const std::string& line : conversion.lines) output->WriteLine(line);
+    if (conversion.failure) {
+      reporter.Fail(*conversion.failure);
+      if (std::optional<Failure> left = output->Abandon()) reporter.Fail(*left);
+      return;
+    }
+    output->Commit();
+  } catch (const Failure& e) {
+    reporter.Fail(e);
+    for (const Failure& also : e.also()) reporter.Fail(also);
+  }
 }
 
 }  // namespace qorscreen

@@ -1,33 +1,20 @@
-// The conversion: the screen image read, the generated source written.
+// The conversion step: the screen image read, converted and the source written.
 #pragma once
-
-#include <string>
-#include <vector>
 
 #include "file_name.h"
 #include "options.h"
-#include "warning.h"
-
-namespace seqfile {
-class LineReader;
-}
+#include "reporter.h"
 
 namespace qorscreen {
 
 using seqfile::FileName;
 
-// Reads the first 25 lines of the image ImageFile and writes their source to OutputFile, which
-// takes the place of an existing file only once all of it is written. Returns when it is done;
-// a failure raises its numbered error, naming the file and, where there is one, the image's row,
-// and leaves an existing OutputFile as it was. Either way, warnings gets every place where the
-// BASIC would not paint the drawing as drawn.
+// Reads the first 25 lines of the image ImageFile, converts them and writes their source to
+// OutputFile, which takes the place of an existing file only once all of it is written. Every
+// warning and failure goes to reporter, each naming its file and, where it has one, its place;
+// after a failure an existing OutputFile is as it was (one written directly gets the lines made
+// before the failure). Raises nothing.
 void ConvertImage(const FileName& ImageFile, const FileName& OutputFile, const Options& options,
-                  std::vector<Warning>& warnings);
-
-// What the image holds that the conversion leaves out, once its rows are read: text after a
-// Ctrl-Z byte within the 25 rows, or a non-blank row after the 25th (said once, at the first).
-// lastRowEnd is the column after the last row read. Looked for only in a regular file, which can
-// be read on without waiting, and in at most 64 KiB past what was read.
-void LookPastTheRows(seqfile::LineReader& image, int lastRowEnd, std::vector<Warning>& warnings);
+                  Reporter& reporter);
 
 }  // namespace qorscreen

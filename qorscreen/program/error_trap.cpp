@@ -2,46 +2,54 @@
 
 #include <unistd.h>
 
+#include <new>
+#include <stdexcept>
+
 #include "console.h"
 #include "diagnostics.h"
+#include "fault.h"
 #include "file_errors.h"
 #include "write_all.h"
 
 namespace qorscreen {
 
-namespace {
-
-void Say(const std::string& text) {
-  // Nowhere left to say it if this fails: the exit status tells the code.
-  (void)console::WriteAll(STDERR_FILENO, text.data(), text.size());
-}
-
-}  // namespace
-
 std::string ScreenMessage(const Failure& error) {
   return std::string(TextOf(error.code()));
 }
 
-std::optional<Failure> EndConsole() {
-  const std::optional<console::EndFailure> failure = console::EndProgram();
-  if (!failure) return std::nullopt;
-  return seqfile::FileError(failure->err, seqfile::Op::kWrite, failure->name);
-}
-
-int ErrorTrap(const Failure& error, Report report, const std::vector<Warning>& warnings) {
-  if (report == Report::kScreenAndLine) {
-    console::Bell();
-    console::WriteLine(ScreenMessage(error));
+Failure AsFailure(const std::exception_ptr& thrown) {
+  try {
+    std::rethrow_exception(thrown);
+  } catch (const Failure& e) {
+    return e;
+  } catch (const console::Fault& e) {
+    return Failure(e.kind() == console::Fault::Kind::kOutOfRange ? kIllegalFunctionCall
+                                                                 : kInputPastEnd);
+  } catch (const std::bad_alloc&) {
+    return Failure(kOutOfMemory);
+  } catch (const std::length_error&) {
+    return Failure(kOutOfStringSpace);
+  } catch (...) {
+    return Failure(kInternalError);
   }
-  Failure said = error;
-  // Nothing to end when nothing was drawn; a failure there is said after the error itself.
-  if (std::optional<Failure> ending = EndConsole()) said.Also(*ending);
-  Say(Diagnostics(warnings, &said));
-  return error.code();
 }
 
-void SayWarnings(const std::vector<Warning>& warnings) {
-  if (!warnings.empty()) Say(Diagnostics(warnings, nullptr));
+int EndRun(Reporter& reporter, int ok) {
+  // Nothing to end when nothing was drawn.
+  if (const std::optional<console::EndFailure> failure = console::EndProgram())
+    reporter.Fail(seqfile::FileError(failure->err, seqfile::Op::kWrite, failure->name));
+  const std::string text = reporter.Text();
+  // Nowhere left to say it if this fails: the exit status tells the code.
+  if (!text.empty()) (void)console::WriteAll(STDERR_FILENO, text.data(), text.size());
+  return reporter.Status(ok);
+}
+
+int ErrorTrap(Reporter& reporter, Report report) {
+  if (report == Report::kScreenAndLine && reporter.FirstFailure()) {
+    console::Bell();
+    console::WriteLine(ScreenMessage(*reporter.FirstFailure()));
+  }
+  return EndRun(reporter);
 }
 
 }  // namespace qorscreen

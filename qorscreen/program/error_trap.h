@@ -1,34 +1,34 @@
-// The one error trap: what the generator shows and says for a failure, and the exit status it
-// ends with. The texts of the codes are the console's table (errors.h).
+// The end of a run: the console ended, everything said, the exit status. And the one error trap,
+// which a failed run goes through: on a drawn screen it sounds the bell and shows the failure's
+// message from the table at the cursor first.
 #pragma once
 
+#include <exception>
 #include <optional>
 #include <string>
-#include <vector>
 
-#include "codes.h"
 #include "errors.h"
-#include "warning.h"
+#include "reporter.h"
 
 namespace qorscreen {
 
 // What the screen shows: the error's text from the table.
 std::string ScreenMessage(const Failure& error);
 
+// The failure that an exception stands for: a console fault as its numbered error (a value out of
+// range 5, the input ended 62); running out of memory 7, a string too long 14, anything else 51.
+Failure AsFailure(const std::exception_ptr& thrown);
+
+// Ends the console where it was started (the cursor goes below the screen's text); what failed
+// there is a failure of the run too, naming the terminal or standard output. Then writes what the
+// reporter holds on standard error. Returns the exit status: the first failure's code, else ok.
+int EndRun(Reporter& reporter, int ok = 0);
+
 // Where a failure is reported: on the drawn screen as well, or on standard error alone.
 enum class Report { kScreenAndLine, kLineOnly };
 
-// With kScreenAndLine, sounds the bell and writes the screen's message at the cursor with a line
-// end. Ends the console where it was started (the cursor goes below the screen's text); then
-// writes the
-// warnings found before the failure and the failure's diagnostic lines on standard error
-// (diagnostics.h). Returns the exit status: the error's code. Raises nothing.
-int ErrorTrap(const Failure& error, Report report, const std::vector<Warning>& warnings = {});
-
-// The warnings of a run that did its job, on standard error.
-void SayWarnings(const std::vector<Warning>& warnings);
-
-// Ends the console (console::EndProgram); what failed there as a numbered error naming the file.
-std::optional<Failure> EndConsole();
+// For a run that failed: with kScreenAndLine, sounds the bell and writes the screen's message
+// for the first failure at the cursor, with a line end; then EndRun. Raises nothing.
+int ErrorTrap(Reporter& reporter, Report report);
 
 }  // namespace qorscreen

@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <string>
 
+#include "command_line.h"
 #include "diagnostics.h"
 #include "file_errors.h"
-#include "command_line.h"
 #include "preview.h"
 #include "start_up.h"
 #include "version.h"

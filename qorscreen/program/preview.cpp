@@ -3,11 +3,10 @@
 #include <optional>
 
 #include "codes.h"
-#include "errors.h"
 #include "console.h"
+#include "convert.h"
 #include "convert_image.h"
 #include "error_trap.h"
-#include "generator.h"
 #include "line_reader.h"
 #include "prompts.h"
 #include "start_up.h"
@@ -16,37 +15,39 @@ namespace qorscreen {
 
 namespace {
 
-// The rows' sources, read as the conversion reads them.
-std::vector<RowSource> ReadRows(const FileName& ImageFile, const Options& options,
-                                std::vector<Warning>& warnings) {
+constexpr std::size_t kLookAhead = 64 * 1024;
+
+// The image's rows, read as the conversion reads them.
+Image ReadRows(const FileName& ImageFile, Reporter& reporter, bool& opened) {
   using seqfile::LineReader;
-  LineReader image(ImageFile.name, ImageFile.standardStream ? LineReader::Source::kStandardInput
-                                                            : LineReader::Source::kFile);
-  SourceGenerator generator(options);
-  const auto said = [&] {
-    for (Warning w : generator.Warnings()) {
-      w.file = ImageFile.name;
-      warnings.push_back(std::move(w));
-    }
-  };
-  std::vector<RowSource> rows;
+  Image image{.name = ImageFile.name};
+  opened = false;
   try {
+    LineReader reader(ImageFile.name, ImageFile.standardStream ? LineReader::Source::kStandardInput
+                                                               : LineReader::Source::kFile);
+    opened = true;
     try {
-      for (int LineCount = 1; LineCount <= kRows && !image.EndOfData(); ++LineCount)
-        if (std::optional<RowSource> row = generator.Source(LineCount, image.ReadLine()))
-          rows.push_back(std::move(*row));
-    } catch (Failure& e) {
-      throw generator.FailureOf(std::move(e));
+      while (image.rows.size() < static_cast<std::size_t>(kRows) && !reader.EndOfData())
+        image.rows.push_back(reader.ReadLine());
+    } catch (const Failure& e) {
+      image.failure = e;
+      return image;
     }
-    generator.Finish();
-  } catch (Failure& e) {
-    said();
-    if (e.file().empty()) e.InFile(ImageFile.name);
-    throw;
+    image.lastRowEnded = reader.LineEndRead();
+    if (!reader.IsFile()) return image;
+    try {
+      if (reader.EndOfData()) {
+        image.endedAtCtrlZ = reader.EndedAtCtrlZ();
+        image.textAfterCtrlZ = image.endedAtCtrlZ && reader.TextAfterCtrlZ(kLookAhead);
+      } else {
+        image.rowWithTextAfter = reader.RowWithTextAhead(kLookAhead);
+      }
+    } catch (const Failure&) {
+    }
+  } catch (const Failure& e) {
+    reporter.Fail(e);
   }
-  said();
-  LookPastTheRows(image, generator.LastRowEnd(), warnings);
-  return rows;
+  return image;
 }
 
 // What the rows' LOCATE and PRINT statements do, on a screen that BASIC's CLS cleared.
@@ -56,8 +57,18 @@ void Paint(const std::vector<RowSource>& rows) {
   for (const RowSource& row : rows) {
     console::PlaceCursor(row.row, 1);
     if (row.tab > 0) console::TabTo(row.tab);
-    for (const PrintPiece& piece : row.pieces) console::Print(row.Text(piece));
+    for (const PrintPiece& piece : Pieces(row)) console::Print(piece.In(row.text));
   }
+}
+
+// The image read and painted, or its failure reported.
+void Show(const FileName& ImageFile, const Options& options, Reporter& reporter) {
+  bool opened;
+  const Image image = ReadRows(ImageFile, reporter, opened);
+  if (!opened) return;
+  const Conversion conversion = Convert(image, {}, options, reporter, Make::kPaint);
+  if (conversion.failure) return reporter.Fail(*conversion.failure);
+  Paint(conversion.rows);
 }
 
 }  // namespace
@@ -66,34 +77,28 @@ int Preview(const std::vector<std::string>& names, const Options& options) {
   FileName ImageFile = Operand(names.empty() ? std::string() : names[0]);
   // The painted screen is the output: drawn on the terminal that standard output is, else
   // written to it as text.
-  console::Begin({.inputIsData = ImageFile.standardStream,
-                  .outputIsData = false,
-                  .screenTextAtEnd = true});
-  std::vector<Warning> warnings;
+  console::Begin(
+      {.inputIsData = ImageFile.standardStream, .outputIsData = false, .screenTextAtEnd = true});
+  Reporter reporter;
   bool prompted = false;
   try {
     if (ImageFile.name.empty()) {
       prompted = true;
       console::SetColors(3, 0);
       console::ClearScreen();
-      const std::optional<std::string> name = PromptImageName();
-      if (!name) {
-        if (std::optional<Failure> ending = EndConsole())
-          return ErrorTrap(*ending, Report::kLineOnly, warnings);
-        return kCancelled;
-      }
-      ImageFile = {.name = *name};
+      const Answer answer = PromptImageName();
+      if (answer.end == Answer::End::kEsc) return EndRun(reporter, kCancelled);
+      if (answer.end == Answer::End::kInputEnded) reporter.Fail(Failure(kInputPastEnd));
+      ImageFile = {.name = answer.name};
     }
-    Paint(ReadRows(ImageFile, options, warnings));
+    if (!reporter.Failed()) Show(ImageFile, options, reporter);
   } catch (...) {
-    return ErrorTrap(AsFailure(std::current_exception()),
-                     prompted ? Report::kScreenAndLine : Report::kLineOnly, warnings);
+    reporter.Fail(AsFailure(std::current_exception()));
   }
-  // The painted screen is the preview's output: not written, it is a failure.
-  if (std::optional<Failure> ending = EndConsole())
-    return ErrorTrap(*ending, Report::kLineOnly, warnings);
-  SayWarnings(warnings);
-  return 0;
+  // The painted screen is the preview's output: not written, it is a failure (EndRun says so).
+  if (reporter.Failed())
+    return ErrorTrap(reporter, prompted ? Report::kScreenAndLine : Report::kLineOnly);
+  return EndRun(reporter);
 }
 
 }  // namespace qorscreen

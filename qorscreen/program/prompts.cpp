@@ -3,7 +3,6 @@
 #include <string_view>
 
 #include "codes.h"
-#include "errors.h"
 #include "console.h"
 #include "qoredit.h"
 
@@ -48,7 +47,7 @@ void ShowName(const PromptItems& p, std::string_view name) {
 // The name from a typed line: the line as it came, every byte of it; an empty line takes the
 // default, a lone Esc ends the program. The field is drawn on a drawn screen all the same, and a
 // dumb terminal is shown the label with the default.
-std::optional<std::string> AskLine(const PromptItems& p) {
+Answer AskLine(const PromptItems& p) {
   qoredit::FieldEditor field(FieldOf(p), kFieldColours, false, false, std::string(p.defaultName));
   field.Draw();
   field.End();
@@ -56,16 +55,16 @@ std::optional<std::string> AskLine(const PromptItems& p) {
   label.erase(label.find_last_not_of(' ') + 1);
   console::ShowPromptLine(label + " [" + std::string(p.defaultName) + "] ");
   const std::optional<std::string> line = console::ReadKeyLine();
-  if (!line) throw Failure(kInputPastEnd);  // no name will come
+  if (!line) return {.end = Answer::End::kInputEnded};  // no name will come
   constexpr std::string_view kEsc = "\x1b";
   const std::string name = line->empty() ? std::string(p.defaultName) : *line;
   ShowName(p, *line == kEsc ? std::string_view() : std::string_view(name));
-  if (*line == kEsc) return std::nullopt;
+  if (*line == kEsc) return {.end = Answer::End::kEsc};
   console::SetColors(3, 0);
-  return name;
+  return {.name = name};
 }
 
-std::optional<std::string> Prompt(const PromptItems& p) {
+Answer Prompt(const PromptItems& p) {
   console::PlaceCursor(p.row, 1);
   console::WriteLine(p.label);
   if (console::KeysComeAsLines()) return AskLine(p);
@@ -76,11 +75,11 @@ std::optional<std::string> Prompt(const PromptItems& p) {
   for (;;) {
     qoredit::EditField(FieldOf(p), kFieldColours, /*numeric=*/0, ExitKey, PromptText);
     ShowName(p, PromptText);
-    if (ExitKey == key::kEsc) return std::nullopt;
+    if (ExitKey == key::kEsc) return {.end = Answer::End::kEsc};
     if (!PromptText.empty()) break;
   }
   console::SetColors(3, 0);
-  return PromptText;
+  return {.name = PromptText};
 }
 
 constexpr int kImagePromptRow = 3;
@@ -88,11 +87,11 @@ constexpr int kOutputPromptRow = 5;
 
 }  // namespace
 
-std::optional<std::string> PromptImageName() {
+Answer PromptImageName() {
   return Prompt({kImagePromptRow, "Image file name:", "SCREEN.TXT", true});
 }
 
-std::optional<std::string> PromptOutputName() {
+Answer PromptOutputName() {
   return Prompt({kOutputPromptRow, "Output file name: ", "SCREEN.BAS", false});
 }
 

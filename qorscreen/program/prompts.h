@@ -2,14 +2,19 @@
 // screen image and row 5 for the output.
 #pragma once
 
-#include <optional>
 #include <string>
 
 namespace qorscreen {
 
-// The name accepted in the prompt, never empty; nothing when Esc ended it. The accepted name
-// stays shown in white on black in place of the field.
-std::optional<std::string> PromptImageName();
-std::optional<std::string> PromptOutputName();
+// How a prompt ended: with a name accepted (never empty), which stays shown in white on black in
+// place of the field; with Esc; or with the input's end before a name came.
+struct Answer {
+  enum class End { kAccepted, kEsc, kInputEnded };
+  End end = End::kAccepted;
+  std::string name{};
+};
+
+Answer PromptImageName();
+Answer PromptOutputName();
 
 }  // namespace qorscreen

@@ -3,14 +3,11 @@
 #pragma once
 
 #include <array>
-#include <exception>
 #include <string>
 #include <vector>
 
-#include "codes.h"
-#include "errors.h"
-#include "convert_image.h"
 #include "command_line.h"
+#include "convert_image.h"
 
 namespace qorscreen {
 
@@ -23,17 +20,13 @@ void SplitArgs(int& count, std::array<std::string, 3>& words, const int& max,
 // The exit status of a prompt that Esc ended: nothing was done.
 inline constexpr int kCancelled = 1;
 
-// The failure that an exception stands for: a numbered error as it is; running out of memory 7,
-// a string too long 14, anything else 51.
-Failure AsFailure(const std::exception_ptr& thrown);
-
 // A name from the command line: "-" is standard input or output.
 FileName Operand(const std::string& word);
 
-// Clears the screen in cyan on black, takes the image's name from the first of args or from its
-// prompt and the output's from the second or from its prompt, and converts the image. Every
-// failure goes to the error trap. Ends the console and returns the exit status: 0 when the
-// conversion is done or Esc ended a prompt, else the error's code.
+// Takes the image's name from the first of args or from its prompt and the output's from the
+// second or from its prompt (the screen cleared in cyan on black first), and converts the image.
+// A failed run goes through the error trap. Ends the console and returns the exit status: 0 when
+// the conversion is done, kCancelled when Esc ended a prompt, else the error's code.
 int StartUp(const std::vector<std::string>& args, const Options& options);
 
 }  // namespace qorscreen

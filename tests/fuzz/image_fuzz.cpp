@@ -34,9 +34,10 @@
 #include <vector>
 
 #include "codes.h"
-#include "errors.h"
 #include "convert_image.h"
 #include "cp437.h"
+#include "errors.h"
+#include "reporter.h"
 
 namespace {
 
@@ -359,13 +360,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string name = "/proc/self/fd/" + std::to_string(fd);
 
   const Expected want = Expect(image, options.lineNumbers, options.utf8Image);
-  std::vector<qorscreen::Warning> warnings;
-  int code = 0, row = 0;
-  try {
-    qorscreen::ConvertImage({name}, {output}, options, warnings);
-  } catch (const Failure& e) {
-    code = e.code(), row = e.row();
-  }
+  qorscreen::Reporter reporter;
+  qorscreen::ConvertImage({name}, {output}, options, reporter);
+  const int code = reporter.Status();
+  const int row = reporter.Failed() ? reporter.FirstFailure()->row() : 0;
   close(fd);
 
   if (code == kOverflow) {

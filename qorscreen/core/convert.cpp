@@ -1,0 +1,146 @@
+#include "convert.h"
+
+#include <new>
+#include <stdexcept>
+
+#include "codes.h"
+#include "paint_check.h"
+#include "statements.h"
+#include "utf8_text.h"
+
+namespace qorscreen {
+
+namespace {
+
+// The UTF-8 byte-order mark that some editors put at the start of a file.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// The row loop and what it keeps between rows.
+class Converter {
+ public:
+  Converter(const Image& image, std::string_view output, const Options& options, Findings& findings,
+            Make make)
+      : image_(image),
+        output_(output),
+        options_(options),
+        findings_(findings),
+        make_(make),
+        check_(image.name),
+        lines_(options) {}
+
+  Conversion Run() {
+    const std::size_t rows = std::min(image_.rows.size(), static_cast<std::size_t>(kRows));
+    for (std::size_t r = 0; r < rows && !Ended(); ++r) Row(static_cast<int>(r) + 1, image_.rows[r]);
+    if (image_.failure && !Ended()) Fail(*image_.failure);
+    if (!result_.failure) Finish();
+    return std::move(result_);
+  }
+
+ private:
+  // A failure other than a character fault ends the loop; after a character fault the rows are
+  // still looked at, for more of them.
+  bool Ended() const { return ended_; }
+
+  // The first failure is the conversion's; each later one is said along with it.
+  void Fail(Failure failure) {
+    ended_ = true;
+    if (!result_.failure) {
+      result_.failure = std::move(failure);
+    } else {
+      findings_.Error(failure);
+    }
+  }
+
+  void Row(int row, std::string_view line) {
+    Cp437Line converted;
+    if (options_.utf8Image) {
+      if (row == 1 && line.starts_with(kByteOrderMark)) line.remove_prefix(kByteOrderMark.size());
+      converted = Cp437FromUtf8(line);
+      for (const CharacterFault& fault : converted.faults) {
+        if (!result_.failure) {
+          result_.failure = FailureOf(fault, image_.name, row);
+        } else {
+          findings_.Fault(fault, image_.name, row);
+        }
+      }
+      line = converted.text;
+    } else {
+      sniffer_.Row(row, line);
+    }
+    lastRowEnd_ = static_cast<int>(line.size()) + 1;
+    const std::string_view trimmed = line.substr(0, line.find_last_not_of(' ') + 1);
+    if (trimmed.empty()) return;
+    RowSource source = SourceOfRow(row, trimmed);
+    check_.Row(source, findings_);
+    if (result_.failure) return;  // no source once a character could not be converted
+    if (make_ == Make::kPaint) {
+      result_.rows.push_back(std::move(source));
+      return;
+    }
+    if (const std::optional<ErrorCode> error = lines_.Append(source, result_.lines)) {
+      // The line numbers run out for the output as a whole, not for this row.
+      if (*error == kOverflow) return Fail(Failure(kOverflow, std::string(output_)));
+      Fail(Failure(*error, image_.name).AtRow(row));
+    }
+  }
+
+  // The image has ended without failure: what needs the whole of it.
+  void Finish() {
+    check_.End(findings_);
+    if (sniffer_.LooksUtf8())
+      findings_.Warn({.file = image_.name,
+                      .row = sniffer_.FirstRow(),
+                      .column = sniffer_.FirstColumn(),
+                      .kind = WarningKind::kUtf8Image});
+    LookPastTheRows();
+  }
+
+  // What the image holds that the conversion leaves out: text after a Ctrl-Z byte within the 25
+  // rows, or a non-blank row after the 25th (said once, at the first).
+  void LookPastTheRows() {
+    const int rowsRead = static_cast<int>(image_.rows.size());
+    if (image_.endedAtCtrlZ) {
+      // The Ctrl-Z either cut the last line short or begins a line of its own.
+      const bool cut = rowsRead > 0 && !image_.lastRowEnded;
+      const int row = cut ? rowsRead : rowsRead + 1;
+      if (row <= kRows && image_.textAfterCtrlZ)
+        findings_.Warn({.file = image_.name,
+                        .row = row,
+                        .column = cut ? lastRowEnd_ : 1,
+                        .kind = WarningKind::kTextAfterCtrlZ});
+      return;
+    }
+    if (image_.rowWithTextAfter > 0)
+      findings_.Warn(
+          {.file = image_.name, .row = image_.rowWithTextAfter, .kind = WarningKind::kRowsAfter25});
+  }
+
+  const Image& image_;
+  std::string_view output_;
+  Options options_;
+  Findings& findings_;
+  Make make_;
+  PaintCheck check_;
+  SourceLines lines_;
+  Utf8Sniffer sniffer_;
+  Conversion result_;
+  bool ended_ = false;
+  // The column after the last row's last character, in screen cells.
+  int lastRowEnd_ = 1;
+};
+
+}  // namespace
+
+Conversion Convert(const Image& image, std::string_view output, const Options& options,
+                   Findings& findings, Make make) {
+  // Nothing here raises but the allocator: a conversion that runs out of memory fails with 7.
+  try {
+    return Converter(image, output, options, findings, make).Run();
+  } catch (const std::bad_alloc&) {
+    return {.failure = Failure(kOutOfMemory, image.name)};
+  } catch (const std::length_error&) {
+    return {.failure = Failure(kOutOfStringSpace, image.name)};
+  }
+}
+
+}  // namespace qorscreen

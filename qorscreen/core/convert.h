@@ -1,0 +1,43 @@
+// The conversion: a screen image's rows, as read, into the source's lines, every warning and
+// error said as it is found. It reads and writes nothing and raises nothing; the program reads
+// the image before it and writes the source after it, and the preview paints its rows.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "errors.h"
+#include "findings.h"
+#include "image.h"
+#include "options.h"
+#include "row_source.h"
+
+namespace qorscreen {
+
+// What the conversion is for: the source, or the rows' paint alone (the preview, which writes no
+// source and so meets none of its limits).
+enum class Make { kSource, kPaint };
+
+struct Conversion {
+  // kSource: the source's lines without line ends, two or more for each non-blank row; all of
+  // them when there is no failure, else those of the rows before it.
+  std::vector<std::string> lines;
+  // kPaint: what paints each non-blank row, in order.
+  std::vector<RowSource> rows;
+  // The first error, which ends the run with its code, naming its file, row and column where it
+  // has them: a character that --utf8 cannot convert (the rows after it are still looked at for
+  // more), a statement too long (5), line numbers past 65529 (6, in the output), the image's own
+  // failure to read (14 for a line too long). Every other error, and every warning, went to
+  // findings as it was found.
+  std::optional<Failure> failure;
+};
+
+// Converts the image's rows (only the first 25 count). output names the file the lines go to,
+// for error 6. Warnings that need the whole image (a cell painted otherwise, UTF-8 read as
+// bytes, text after a Ctrl-Z, rows after the 25th) come only from a conversion without failure.
+Conversion Convert(const Image& image, std::string_view output, const Options& options,
+                   Findings& findings, Make make = Make::kSource);
+
+}  // namespace qorscreen

@@ -1,0 +1,49 @@
+// The generated statements: a row's LOCATE line and PRINT line, and the numbered lines that a
+// line-numbered BASIC takes.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "errors.h"
+#include "options.h"
+#include "row_source.h"
+
+namespace qorscreen {
+
+// The longest line, line number included, that a line-numbered BASIC takes (PC-BASIC refuses a
+// longer one with "Line buffer overflow").
+inline constexpr std::size_t kLongestNumberedLine = 255;
+
+// "LOCATE  r,1": the cursor to row r, column 1.
+std::string BuildLocateLine(int row);
+// The row's PRINT statement whole: "PRINT", TAB to the column of its first non-blank character,
+// the pieces (a literal, or CHR$(n) for the double quote and each control byte), a closing
+// semicolon. Nothing when it would be longer than a string may be (error 5).
+std::optional<std::string> PrintStatement(const RowSource& source);
+// PrintStatement of the row whose text is trimmed (the image line without trailing blanks).
+std::optional<std::string> BuildPrintLine(std::string_view trimmed);
+
+// The source's lines for the rows, one row after the other, numbered when the options say so.
+class SourceLines {
+ public:
+  explicit SourceLines(const Options& options);
+
+  // Appends the row's LOCATE line and its PRINT line to lines. Numbered, a PRINT statement that
+  // would make a line longer than kLongestNumberedLine goes on in PRINT statements of lines of
+  // their own, which paint the same. The error when a line cannot be made: 5 for a line longer
+  // than a string may be, 6 for a line number past 65529; lines then holds only the rows before.
+  std::optional<ErrorCode> Append(const RowSource& source, std::vector<std::string>& lines);
+
+ private:
+  std::optional<ErrorCode> Numbered(std::string statement, std::vector<std::string>& lines);
+  std::optional<ErrorCode> PrintLines(const RowSource& source, std::vector<std::string>& lines);
+
+  Options options_;
+  long nextLineNumber_;
+};
+
+}  // namespace qorscreen

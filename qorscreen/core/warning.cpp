@@ -1,0 +1,83 @@
+#include "warning.h"
+
+namespace qorscreen {
+
+namespace {
+
+constexpr const char* kScrolls = "scrolls the screen up one row";
+
+// What PRINT does with a control byte instead of showing its symbol.
+std::string ActText(std::uint8_t code) {
+  const char* act = "a control byte acts";
+  switch (code) {
+    case 7:
+      act = "bell (byte 7) rings";
+      break;
+    case 9:
+      act = "tab (byte 9) moves the cursor to the next tab stop";
+      break;
+    case 10:
+      act = "line feed (byte 10) ends the line";
+      break;
+    case 11:
+      act = "byte 11 moves the cursor home";
+      break;
+    case 12:
+      act = "form feed (byte 12) clears the screen";
+      break;
+    case 13:
+      act = "carriage return (byte 13) ends the line";
+      break;
+    case 28:
+      act = "byte 28 moves the cursor right";
+      break;
+    case 29:
+      act = "byte 29 moves the cursor left";
+      break;
+    case 30:
+      act = "byte 30 moves the cursor up";
+      break;
+    case 31:
+      act = "byte 31 moves the cursor down";
+      break;
+  }
+  return std::string(act) + " instead of showing a character";
+}
+
+}  // namespace
+
+std::string WarningText(const Warning& w) {
+  switch (w.kind) {
+    case WarningKind::kActs:
+      return w.scrolls ? ActText(w.byte) + ", and " + kScrolls : ActText(w.byte);
+    case WarningKind::kWrapsOnto:
+      return "text past column 80 wraps onto row " + std::to_string(w.landRow);
+    case WarningKind::kWrapsAndScrolls:
+      return std::string("text past column 80 wraps and ") + kScrolls;
+    case WarningKind::kMovesAndScrolls:
+      return std::string("text running past column 80 moves to a new row and ") + kScrolls;
+    case WarningKind::kOverColumn80:
+      return "text past column 80 is painted over column 80: PRINT does not leave row 25";
+    case WarningKind::kAtColumn:
+      return "text past column 80 is painted at column " + std::to_string(w.landCol) + " instead";
+    case WarningKind::kMovesWhole:
+      return "text running past column 80 moves to row " + std::to_string(w.landRow) +
+             " as a whole";
+    case WarningKind::kPaintedAt:
+      return "this text is painted at row " + std::to_string(w.landRow) + ", column " +
+             std::to_string(w.landCol) + " instead";
+    case WarningKind::kScrolls:
+      return std::string("printing this ") + kScrolls;
+    case WarningKind::kCellOtherwise:
+      return "the BASIC paints this cell otherwise";
+    case WarningKind::kRowsAfter25:
+      return "rows after the 25th are not converted: the screen has 25";
+    case WarningKind::kTextAfterCtrlZ:
+      return "text after this Ctrl-Z byte is not converted: it ends the image";
+    case WarningKind::kUtf8Image:
+      return "the image is UTF-8 text, read here as code page 437 bytes: convert it with --utf8";
+  }
+  return {};
+}
+
+}  // namespace qorscreen

@@ -1,0 +1,94 @@
+#include "reporter.h"
+
+#include <algorithm>
+
+#include "diagnostics.h"
+#include "quoted_name.h"
+
+namespace qorscreen {
+
+bool Reporter::Placed::operator<(const Placed& other) const {
+  if (row != other.row) return row < other.row;
+  if (column != other.column) return column < other.column;
+  return order < other.order;
+}
+
+bool Reporter::Kind::Takes(int row, int column, std::uint64_t order, std::string_view file) {
+  ++count;
+  if (count == 1 || row > lastRow || (row == lastRow && column >= lastColumn)) {
+    lastRow = row, lastColumn = column;
+    lastFile.assign(file);
+  }
+  if (kept.size() < kMostOfAKind) return true;
+  const Placed& last = kept.front();
+  if (!(Placed{row, column, order, {}} < last)) return false;
+  std::pop_heap(kept.begin(), kept.end());
+  kept.pop_back();
+  return true;
+}
+
+void Reporter::Kind::Keep(int row, int column, std::uint64_t order, std::string line) {
+  kept.push_back({row, column, order, std::move(line)});
+  std::push_heap(kept.begin(), kept.end());
+}
+
+void Reporter::Warn(const Warning& warning) {
+  if (warning.row <= 0) {
+    unplacedWarnings_.push_back(WarningLine(warning));
+    return;
+  }
+  const std::uint64_t order = order_++;
+  if (warnings_.Takes(warning.row, warning.column, order, warning.file))
+    warnings_.Keep(warning.row, warning.column, order, WarningLine(warning));
+}
+
+void Reporter::Fault(const CharacterFault& fault, std::string_view file, int row) {
+  const std::uint64_t order = order_++;
+  if (errors_.Takes(row, fault.column, order, file))
+    errors_.Keep(row, fault.column, order, DiagnosticLine(FailureOf(fault, file, row)));
+}
+
+void Reporter::Error(const Failure& error) {
+  Say(error);
+}
+
+void Reporter::Fail(const Failure& failure) {
+  if (!first_) first_ = failure;
+  Say(failure);
+}
+
+void Reporter::Say(const Failure& error) {
+  if (!HasPlace(error)) {
+    unplacedErrors_.push_back(DiagnosticLine(error));
+    return;
+  }
+  const std::uint64_t order = order_++;
+  if (errors_.Takes(error.row(), error.column(), order, error.file()))
+    errors_.Keep(error.row(), error.column(), order, DiagnosticLine(error));
+}
+
+std::string Reporter::Text() const {
+  std::vector<Placed> warnings = warnings_.kept, errors = errors_.kept;
+  std::sort(warnings.begin(), warnings.end());
+  std::sort(errors.begin(), errors.end());
+  std::string text;
+  // The two kinds merged by place; at the same place the error comes first.
+  auto w = warnings.begin(), e = errors.begin();
+  while (w != warnings.end() || e != errors.end()) {
+    const bool errorFirst = e != errors.end() && (w == warnings.end() || e->row < w->row ||
+                                                  (e->row == w->row && e->column <= w->column));
+    text += (errorFirst ? e++ : w++)->line;
+  }
+  const auto more = [&](const Kind& kind, const char* what) {
+    if (kind.count <= kMostOfAKind) return;
+    text += "qorscreen: " + ShownName(kind.lastFile) + ": " +
+            std::to_string(kind.count - kMostOfAKind) + " more " + what + '\n';
+  };
+  more(warnings_, "warnings");
+  more(errors_, "errors");
+  for (const std::string& line : unplacedWarnings_) text += line;
+  for (const std::string& line : unplacedErrors_) text += line;
+  return text;
+}
+
+}  // namespace qorscreen

@@ -1,0 +1,69 @@
+// The one reporter: everything a run says on standard error, and the status it ends with. Its
+// warnings and errors that have a place in the image come in row and column order (an error
+// before a warning at the same place), at most kMostOfAKind of each kind, then how many more
+// there are; then what has no place, in the order it came. It keeps only what it will say and
+// the counts of the rest, so a drawing with a warning in every cell costs no more memory than a
+// drawing with fifty.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "errors.h"
+#include "findings.h"
+
+namespace qorscreen {
+
+inline constexpr std::size_t kMostOfAKind = 50;
+
+class Reporter final : public Findings {
+ public:
+  void Warn(const Warning& warning) override;
+  void Fault(const CharacterFault& fault, std::string_view file, int row) override;
+  void Error(const Failure& error) override;
+
+  // A failure of the run: said, and the first one decides the exit status.
+  void Fail(const Failure& failure);
+
+  bool Failed() const { return first_.has_value(); }
+  // The first failure, whose message a drawn screen shows; nothing while none came.
+  const std::optional<Failure>& FirstFailure() const { return first_; }
+  // The exit status: the first failure's code, else ok.
+  int Status(int ok = 0) const { return first_ ? first_->code() : ok; }
+
+  // Everything to say, each line with its line end.
+  std::string Text() const;
+
+ private:
+  // A line with a place, kept while it is among the first kMostOfAKind of its kind.
+  struct Placed {
+    int row, column;
+    std::uint64_t order;  // in the order they came, where the place is the same
+    std::string line;
+    bool operator<(const Placed& other) const;
+  };
+  // One kind of line with a place: the first kMostOfAKind of them by place, the count of all,
+  // and the file of the last one by place, which the count of the rest names.
+  struct Kind {
+    std::vector<Placed> kept;  // a heap whose top is the last by place
+    std::size_t count = 0;
+    int lastRow = 0, lastColumn = 0;
+    std::string lastFile;
+    // Whether a line at this place would be kept; when it would, room is made for it.
+    bool Takes(int row, int column, std::uint64_t order, std::string_view file);
+    void Keep(int row, int column, std::uint64_t order, std::string line);
+  };
+
+  void Say(const Failure& error);
+
+  Kind warnings_, errors_;
+  std::vector<std::string> unplacedWarnings_, unplacedErrors_;
+  std::uint64_t order_ = 0;
+  std::optional<Failure> first_;
+};
+
+}  // namespace qorscreen

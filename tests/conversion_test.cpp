@@ -1,0 +1,398 @@
+// Whole images through the conversion the program runs: the rows as read in; the source's lines,
+// every warning and error said, and the failure out.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "codes.h"
+#include "convert.h"
+#include "errors.h"
+#include "source_model.h"
+#include "statements.h"
+
+namespace qorscreen {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// A warning or an error as said: its place and its text.
+struct Said {
+  int row, column;
+  std::string text;
+  bool operator==(const Said&) const = default;
+};
+
+void PrintTo(const Said& s, std::ostream* os) {
+  *os << s.row << ':' << s.column << ": " << s.text;
+}
+
+// The failure that ends the run.
+struct Fails {
+  ErrorCode code;
+  int row = 0;
+  int column = 0;
+  std::string file = "form.txt";
+  bool operator==(const Fails&) const = default;
+};
+
+void PrintTo(const Fails& f, std::ostream* os) {
+  *os << f.file << ':' << f.row << ':' << f.column << ": error " << f.code;
+}
+
+// Everything the conversion says, as it says it.
+struct Heard final : Findings {
+  void Warn(const Warning& w) override {
+    EXPECT_EQ(w.file, "form.txt");
+    warnings.push_back({w.row, w.column, WarningText(w)});
+  }
+  void Fault(const CharacterFault& fault, std::string_view file, int row) override {
+    EXPECT_EQ(file, "form.txt");
+    errors.push_back({row, fault.column, fault.Detail()});
+  }
+  void Error(const Failure& e) override {
+    errors.push_back({e.row(), e.column(), std::string(ErrorText[e.code()])});
+  }
+  std::vector<Said> warnings, errors;
+};
+
+struct Outcome {
+  Conversion conversion;
+  Heard heard;
+};
+
+Outcome Converted(const Image& image, const Options& options, Make make = Make::kSource) {
+  Outcome out;
+  out.conversion = Convert(image, "out.bas", options, out.heard, make);
+  return out;
+}
+
+Image Drawn(Lines rows) {
+  return {.name = "form.txt", .rows = std::move(rows), .lastRowEnded = true};
+}
+
+// A drawing whose rows are given from row, the ones before it blank.
+Lines From(int row, Lines rows) {
+  rows.insert(rows.begin(), static_cast<std::size_t>(row - 1), "");
+  return rows;
+}
+
+// The warning for a control byte that PRINT acts on.
+std::string Acts(const char* what) {
+  return std::string(what) + " instead of showing a character";
+}
+
+const Options kNumbered{.lineNumbers = true};
+const Options kUtf8{.utf8Image = true};
+
+struct Case {
+  const char* name;
+  Image image;
+  Options options = {};
+  std::optional<Lines> source = std::nullopt;  // not stated: not looked at
+  std::vector<Said> warnings = {};
+  std::optional<Fails> failure = std::nullopt;
+  std::vector<Said> errors = {};  // said besides the failure
+};
+
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << c.name;
+}
+
+const std::string kX85(85, 'x');
+const std::string kLongest(32767 - std::string("PRINT \"\";").size(), 'a');
+const std::string kUtf8Warning =
+    "the image is UTF-8 text, read here as code page 437 bytes: convert it with --utf8";
+
+// clang-format off
+const Case kCases[] = {
+    // The source.
+    {.name = "WorkedExample",
+     .image = Drawn({"Add customers", "", "    2. Name", "   ", "  4. City   "}),
+     .source = Lines{"LOCATE  1,1", "PRINT \"Add customers\";", "LOCATE  3,1",
+                     "PRINT TAB( 5);\"2. Name\";", "LOCATE  5,1", "PRINT TAB( 3);\"4. City\";"}},
+    {.name = "NoRows", .image = Drawn({}), .source = Lines{}},
+    {.name = "BlankRowsOnly", .image = Drawn({"", "   ", ""}), .source = Lines{}},
+    {.name = "TabIsNoBlank", .image = Drawn({"\tx"}),
+     .source = Lines{"LOCATE  1,1", "PRINT CHR$(9);\"x\";"},
+     .warnings = {{1, 1, Acts("tab (byte 9) moves the cursor to the next tab stop")}}},
+    {.name = "OnlyTheFirst25RowsCount", .image = Drawn(Lines(30, "")),
+     .source = Lines{}},
+    {.name = "Numbered", .image = Drawn({"", "x"}), .options = kNumbered,
+     .source = Lines{"10 LOCATE  2,1", "20 PRINT \"x\";"}},
+    {.name = "NumberedFromZeroByOne", .image = Drawn({"a", "b"}),
+     .options = {.lineNumbers = true, .firstLineNumber = 0, .lineNumberStep = 1},
+     .source = Lines{"0 LOCATE  1,1", "1 PRINT \"a\";", "2 LOCATE  2,1", "3 PRINT \"b\";"}},
+    // The last number that fits is 65529.
+    {.name = "NumberedToTheLast", .image = Drawn({"a"}),
+     .options = {.lineNumbers = true, .firstLineNumber = 65519},
+     .source = Lines{"65519 LOCATE  1,1", "65529 PRINT \"a\";"}},
+    {.name = "Utf8ByteOrderMark", .image = Drawn({"\xEF\xBB\xBF\xE2\x95\x94"}), .options = kUtf8,
+     .source = Lines{"LOCATE  1,1", "PRINT \"\xC9\";"}},
+    // Without --utf8 the bytes stay as they are, the mark included, and the UTF-8 is said.
+    {.name = "BytesWithoutUtf8", .image = Drawn({"\xEF\xBB\xBF\xE2\x95\x94"}),
+     .source = Lines{"LOCATE  1,1", "PRINT \"\xEF\xBB\xBF\xE2\x95\x94\";"},
+     .warnings = {{1, 1, kUtf8Warning}}},
+    // A converted character may be a byte the source cannot hold in a string: the glyphs of
+    // LF, CR and Ctrl-Z.
+    {.name = "Utf8GlyphsOfLineEndsAndCtrlZ",
+     .image = Drawn({"a\xE2\x97\x99\xE2\x99\xAA\xE2\x86\x92"}), .options = kUtf8,
+     .source = Lines{"LOCATE  1,1", "PRINT \"a\";CHR$(10);CHR$(13);CHR$(26);"},
+     .warnings = {{1, 2, Acts("line feed (byte 10) ends the line")},
+                  {1, 3, Acts("carriage return (byte 13) ends the line")}}},
+    {.name = "LongestStatement", .image = Drawn({kLongest}),
+     .source = Lines{"LOCATE  1,1", "PRINT \"" + kLongest + "\";"},
+     .warnings = {{1, 81, "text past column 80 wraps onto row 2"},
+                  {1, 24 * 80 + 1, "printing this scrolls the screen up one row"}}},
+
+    // Failures, each where it is.
+    {.name = "NotInCodePage437", .image = Drawn({"ok", "", "5 \xE2\x82\xAC"}), .options = kUtf8,
+     .source = Lines{"LOCATE  1,1", "PRINT \"ok\";"},
+     .failure = Fails{.code = kTypeMismatch, .row = 3, .column = 3}},
+    // A byte-order mark is one only at the start of the file.
+    {.name = "ByteOrderMarkPastTheFirstRow", .image = Drawn({"a", "\xEF\xBB\xBF"}), .options = kUtf8,
+     .source = Lines{"LOCATE  1,1", "PRINT \"a\";"},
+     .failure = Fails{.code = kTypeMismatch, .row = 2, .column = 1}},
+    // Every character that --utf8 cannot convert is said, the rows after the first going on
+    // without source.
+    {.name = "EveryFaultSaid", .image = Drawn({"\xFF x \xE2\x82\xAC", "ok", "\xC3"}), .options = kUtf8,
+     .source = Lines{},
+     .failure = Fails{.code = kTypeMismatch, .row = 1, .column = 1},
+     .errors = {{1, 5, "U+20AC is not in code page 437"}, {3, 1, "bytes that are not UTF-8"}}},
+    {.name = "StatementTooLong", .image = Drawn({"x", kLongest + "a", "y"}),
+     .source = Lines{"LOCATE  1,1", "PRINT \"x\";"},
+     .warnings = {{2, 81, "text past column 80 wraps onto row 3"},
+                  {2, 23 * 80 + 1, "printing this scrolls the screen up one row"}},
+     .failure = Fails{.code = kIllegalFunctionCall, .row = 2}},
+    // The numbers run out for the output, not for a row: no row is named.
+    {.name = "LineNumbersRunOut", .image = Drawn({"a", "b"}),
+     .options = {.lineNumbers = true, .firstLineNumber = 65520, .lineNumberStep = 5},
+     .source = Lines{"65520 LOCATE  1,1", "65525 PRINT \"a\";"},
+     .failure = Fails{.code = kOverflow, .file = "out.bas"}},
+    // A line the reader could not take ends the rows read before it.
+    {.name = "LineTooLongToRead",
+     .image = {.name = "form.txt", .rows = {"a"},
+               .failure = Failure(kOutOfStringSpace, "form.txt").AtRow(2)},
+     .source = Lines{"LOCATE  1,1", "PRINT \"a\";"},
+     .failure = Fails{.code = kOutOfStringSpace, .row = 2}},
+    // After a character fault the fault is the failure, and the line too long is said with it.
+    {.name = "FaultThenLineTooLong",
+     .image = {.name = "form.txt", .rows = {"\xFF"},
+               .failure = Failure(kOutOfStringSpace, "form.txt").AtRow(2)},
+     .options = kUtf8, .source = Lines{},
+     .failure = Fails{.code = kTypeMismatch, .row = 1, .column = 1},
+     .errors = {{2, 0, "Out of string space"}}},
+
+    // What lies past the rows.
+    {.name = "RowsAfterThe25th",
+     .image = {.name = "form.txt", .rows = Lines(25, ""), .lastRowEnded = true, .rowWithTextAfter = 28},
+     .source = Lines{},
+     .warnings = {{28, 0, "rows after the 25th are not converted: the screen has 25"}}},
+    {.name = "TextAfterACtrlZThatCutTheLastRow",
+     .image = {.name = "form.txt", .rows = {"a", "bc"}, .endedAtCtrlZ = true, .textAfterCtrlZ = true},
+     .warnings = {{2, 3, "text after this Ctrl-Z byte is not converted: it ends the image"}}},
+    {.name = "TextAfterACtrlZOnARowOfItsOwn",
+     .image = {.name = "form.txt", .rows = {"a"}, .lastRowEnded = true, .endedAtCtrlZ = true,
+               .textAfterCtrlZ = true},
+     .warnings = {{2, 1, "text after this Ctrl-Z byte is not converted: it ends the image"}}},
+    // Its column counts characters, with --utf8.
+    {.name = "TextAfterACtrlZInUtf8",
+     .image = {.name = "form.txt", .rows = {"\xE2\x95\x94\xE2\x95\x97"}, .endedAtCtrlZ = true,
+               .textAfterCtrlZ = true},
+     .options = kUtf8,
+     .warnings = {{1, 3, "text after this Ctrl-Z byte is not converted: it ends the image"}}},
+    {.name = "ACtrlZAfterThe25thRowSaysNothing",
+     .image = {.name = "form.txt", .rows = Lines(25, "x"), .lastRowEnded = true, .endedAtCtrlZ = true,
+               .textAfterCtrlZ = true}},
+    // Said only when the conversion is done.
+    {.name = "NothingPastTheRowsAfterAFailure",
+     .image = {.name = "form.txt", .rows = {"\xFF"}, .lastRowEnded = true, .rowWithTextAfter = 26},
+     .options = kUtf8, .source = Lines{},
+     .failure = Fails{.code = kTypeMismatch, .row = 1, .column = 1}},
+
+    // Each place where PRINT paints otherwise.
+    {.name = "a row past column 80 wraps at its 81st character", .image = Drawn(From(3, {kX85})),
+     .warnings = {{3, 81, "text past column 80 wraps onto row 4"}}},
+    {.name = "a string that starts in the row and runs past its end moves whole",
+     .image = Drawn(From(3, {std::string(70, ' ') + "abcdefghijklmn"})),
+     .warnings = {{3, 71, "text running past column 80 moves to row 4 as a whole"}}},
+    {.name = "a string after a quote item runs past the end",
+     .image = Drawn({std::string(76, 'a') + "\"bcdef"}),
+     .warnings = {{1, 78, "text running past column 80 moves to row 2 as a whole"}}},
+    {.name = "a TAB past column 80 counts from column 1 again",
+     .image = Drawn({std::string(85, ' ') + "x"}),
+     .source = Lines{"LOCATE  1,1", "PRINT TAB( 86);\"x\";"},
+     .warnings = {{1, 86, "text past column 80 is painted at column 6 instead"}}},
+    {.name = "wrapping on row 24 scrolls; row 25 does not wrap", .image = Drawn(From(24, {kX85, kX85})),
+     .warnings = {{24, 81, "text past column 80 wraps and scrolls the screen up one row"},
+                  {25, 81, "text past column 80 is painted over column 80: PRINT does not leave row 25"}}},
+    {.name = "a string too long for the rest of row 25 stays there",
+     .image = Drawn(From(25, {std::string(70, ' ') + "abcdefghijklmn"})),
+     .warnings = {{25, 81, "text past column 80 is painted over column 80: PRINT does not leave row 25"}}},
+    {.name = "moving whole from row 24 scrolls", .image = Drawn(From(24, {std::string(79, ' ') + "ab"})),
+     .warnings = {{24, 80, "text running past column 80 moves to a new row and scrolls the screen up one row"}}},
+    {.name = "each control byte that PRINT acts on",
+     .image = Drawn({"a\tb\x07", "c\x0B", "\x0C", "d\x1C\x1D", "\x1E\x1F"}),
+     .warnings = {{1, 2, Acts("tab (byte 9) moves the cursor to the next tab stop")},
+                  {1, 4, Acts("bell (byte 7) rings")},
+                  {2, 2, Acts("byte 11 moves the cursor home")},
+                  {3, 1, Acts("form feed (byte 12) clears the screen")},
+                  {4, 2, Acts("byte 28 moves the cursor right")},
+                  {4, 3, Acts("byte 29 moves the cursor left")},
+                  {5, 1, Acts("byte 30 moves the cursor up")},
+                  {5, 2, Acts("byte 31 moves the cursor down")}}},
+    // Once a row's scroll is said, the rest of the row is not painted further: what follows is
+    // said for each control byte, without its scroll.
+    {.name = "line ends in the text, one scrolling from row 24",
+     .image = Drawn(From(23, {"a\nb", "c\n\rd"})),
+     .warnings = {{23, 2, Acts("line feed (byte 10) ends the line")},
+                  {24, 2, Acts("line feed (byte 10) ends the line") + ", and scrolls the screen up one row"},
+                  {24, 3, Acts("carriage return (byte 13) ends the line")}}},
+    // A tab moves the rest of the row: that is not said again, but a scroll it leads to is (here
+    // the text after it no longer fits and moves whole).
+    {.name = "a tab that pushes text past column 80 on row 24",
+     .image = Drawn(From(24, {std::string("\t").append(79, 'x')})),
+     .warnings = {{24, 1, Acts("tab (byte 9) moves the cursor to the next tab stop")},
+                  {24, 2, "printing this scrolls the screen up one row"}}},
+    {.name = "a --utf8 drawing whose character is a byte PRINT acts on",
+     .image = Drawn({"\xE2\x95\x91\xE2\x96\xBC\xE2\x95\x91"}),  // ║▼║
+     .options = kUtf8,
+     .warnings = {{1, 2, Acts("byte 31 moves the cursor down")}}},
+    {.name = "UTF-8 read without --utf8", .image = Drawn({"Name:", "  Caf\xC3\xA9 \xE2\x95\x94"}),
+     .warnings = {{2, 6, kUtf8Warning}}},
+    // A code page 437 drawing is no UTF-8 text.
+    {.name = "code page 437 bytes", .image = Drawn({"\xC9\xCD\xCD\xBB", "\xBA  \xBA", "\xC8\xCD\xCD\xBC"}),
+     .source = Lines{"LOCATE  1,1", "PRINT \"\xC9\xCD\xCD\xBB\";", "LOCATE  2,1",
+                     "PRINT \"\xBA  \xBA\";", "LOCATE  3,1", "PRINT \"\xC8\xCD\xCD\xBC\";"}},
+};
+// clang-format on
+
+class ConversionCases : public ::testing::TestWithParam<Case> {};
+
+TEST_P(ConversionCases, SourceWarningsAndFailure) {
+  const Case& c = GetParam();
+  const Outcome out = Converted(c.image, c.options);
+  if (c.source) EXPECT_EQ(out.conversion.lines, *c.source);
+  EXPECT_EQ(out.heard.warnings, c.warnings);
+  std::optional<Fails> failure;
+  if (const auto& f = out.conversion.failure)
+    failure = Fails{.code = f->code(), .row = f->row(), .column = f->column(), .file = f->file()};
+  EXPECT_EQ(failure, c.failure);
+  EXPECT_EQ(out.heard.errors, c.errors);
+  // The preview's rows: the same warnings and failure, and a row for each non-blank row read,
+  // without the source's limits.
+  const Outcome painted = Converted(c.image, c.options, Make::kPaint);
+  EXPECT_TRUE(painted.conversion.lines.empty());
+  EXPECT_EQ(painted.heard.warnings, c.warnings);
+  if (!c.failure || c.failure->code == kTypeMismatch || c.failure->code == kOutOfStringSpace) {
+    EXPECT_EQ(painted.conversion.failure.has_value(), c.failure.has_value());
+  } else {
+    EXPECT_FALSE(painted.conversion.failure) << "the source's limits do not hold for the paint";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Images, ConversionCases, ::testing::ValuesIn(kCases),
+                         [](const auto& info) {
+                           std::string name;
+                           for (const char ch : std::string(info.param.name))
+                             if (std::isalnum(static_cast<unsigned char>(ch))) name += ch;
+                           return name;
+                         });
+
+Lines SourceOf(const Lines& rows, const Options& options = {}) {
+  Heard heard;
+  Conversion c = Convert(Drawn(rows), "out.bas", options, heard);
+  EXPECT_FALSE(c.failure);
+  return c.lines;
+}
+
+// Drawings that the BASIC paints cell for cell as drawn: nothing is said, and the source model,
+// a reader of the generated source of its own, paints them so.
+TEST(Conversion, NoWarningMeansPaintedAsDrawn) {
+  const std::string y80(80, 'y');
+  const Lines clean[] = {
+      {"Add customers", "", "    2. Name", "   ", "  4. City   "},
+      // Rows that end in column 80, at the bottom as well: the cursor waits after column 80
+      // until the next LOCATE.
+      From(23, {y80, y80, y80}),
+      {std::string(79, ' ') + "z"},
+      // Quotes, symbols of control bytes that PRINT shows (1-6, 8, 14-27, 127), 8-bit bytes.
+      {"Say \"hi\" \x01\x02\x03\x04\x05\x06\x08\x0E\x0F\x10\x11\x12\x13\x14\x15\x16\x17\x18\x19",
+       "\x1A\x1B\x7F \xC9\xCD\xBB \xB0\xB1\xB2\xDB \xFF", std::string(80, '"')},
+      {"\xC9\xCD\xCD\xBB", "\xBA  \xBA", "\xC8\xCD\xCD\xBC"},
+  };
+  for (const Lines& rows : clean) {
+    Heard heard;
+    const Conversion c = Convert(Drawn(rows), "out.bas", {}, heard);
+    EXPECT_EQ(heard.warnings, std::vector<Said>{}) << ::testing::PrintToString(rows);
+    Lines expected = rows;
+    expected.resize(25);
+    for (std::string& row : expected) row.resize(80, ' ');
+    EXPECT_EQ(RowsOf(PaintedByModel(c.lines)), expected);
+  }
+}
+
+// With --number no line is longer than a line-numbered BASIC takes: a PRINT statement that would
+// pass it goes on in PRINT statements of their own lines, each ending in ";", which paint what
+// the whole statement paints, cursor included.
+TEST(Conversion, NumberedLinesFitTheLineBuffer) {
+  std::string quotesAndNumbers = " ";
+  for (int i = 0; i < 15; ++i) quotesAndNumbers.append(1, '"').append(std::to_string(10000 + i));
+  const std::vector<Lines> images = {
+      {std::string(80, '"')},
+      {quotesAndNumbers, quotesAndNumbers},
+      {std::string(300, 'w')},
+      {"    " + std::string(500, 'v'), std::string(20, 'x') + '"' + std::string(250, 'q')},
+      {std::string(80, '\x01'), std::string(70, ' ') + std::string(200, 'e') + "\t\"x"},
+      {std::string(100, ' ') + std::string(77, 'f') + "\"" + std::string(400, 'g')},
+      // From row 24, where the text scrolls the screen as it wraps.
+      From(24, {std::string(650, 's') + "\"t", "   " + std::string(300, 'u') + "\"v"}),
+  };
+  for (const Options& numbered :
+       {Options{.lineNumbers = true},
+        Options{.lineNumbers = true, .firstLineNumber = 9000, .lineNumberStep = 1},
+        Options{.lineNumbers = true, .firstLineNumber = 10000, .lineNumberStep = 3}}) {
+    for (const Lines& rows : images) {
+      const std::string what = ::testing::PrintToString(rows).substr(0, 60) + ", from " +
+                               std::to_string(numbered.firstLineNumber);
+      const Lines lines = SourceOf(rows, numbered);
+      for (const std::string& line : lines) EXPECT_LE(line.size(), 255u) << what << ": " << line;
+      std::size_t printLines = 0, rowsDrawn = 0;
+      for (const std::string& line : lines) printLines += line.find(" PRINT ") != std::string::npos;
+      for (const std::string& row : rows) rowsDrawn += !row.empty();
+      EXPECT_GT(printLines, rowsDrawn) << what;
+      const console::Screen whole = PaintedByModel(SourceOf(rows));
+      const console::Screen split = PaintedByModel(lines);
+      EXPECT_EQ(RowsOf(split), RowsOf(whole)) << what;
+      EXPECT_EQ(split.Cursor().row, whole.Cursor().row) << what;
+      EXPECT_EQ(split.Cursor().col, whole.Cursor().col) << what;
+    }
+  }
+  // The longest row of quotes, which one PRINT line could not hold at all.
+  const std::string longest(32767, '"');
+  const Lines many =
+      SourceOf({longest}, {.lineNumbers = true, .firstLineNumber = 0, .lineNumberStep = 1});
+  EXPECT_EQ(many.size(), 1 + (longest.size() + 26) / 27);
+  for (const std::string& line : many) EXPECT_LE(line.size(), 255u);
+  console::Screen printed;
+  printed.Clear();
+  printed.Place(1, 1, {}, {}, {});
+  printed.Print(longest);
+  EXPECT_EQ(RowsOf(PaintedByModel(many)), RowsOf(printed));
+  // A row of 80 quotes: 27 CHR$(34) items fill a line of 255 after "20 PRINT ".
+  const Lines quotes = SourceOf({std::string(80, '"')}, kNumbered);
+  Lines expected{"10 LOCATE  1,1"};
+  for (const auto& [number, items] : {std::pair{20, 27}, {30, 27}, {40, 26}}) {
+    std::string line = std::to_string(number) + " PRINT ";
+    for (int i = 0; i < items; ++i) line += "CHR$(34);";
+    expected.push_back(line);
+  }
+  EXPECT_EQ(quotes, expected);
+  EXPECT_EQ(quotes[1].size(), 252u);
+  // Without --number the row stays one PRINT line.
+  EXPECT_EQ(SourceOf({std::string(80, '"')}).size(), 2u);
+}
+
+}  // namespace
+}  // namespace qorscreen

@@ -1,0 +1,137 @@
+// What a run says on standard error, built from its warnings and failures alone.
+#include "reporter.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <tuple>
+
+#include "diagnostics.h"
+
+namespace qorscreen {
+namespace {
+
+Warning Tab(int row, int column) {
+  return {.file = "form.txt", .row = row, .column = column, .kind = WarningKind::kActs, .byte = 9};
+}
+
+constexpr const char* kTabText =
+    "warning: tab (byte 9) moves the cursor to the next tab stop instead of showing a character";
+
+CharacterFault NotUtf8(int column) {
+  return {.column = column};
+}
+
+std::vector<std::string> LinesOf(const std::string& said) {
+  std::vector<std::string> lines;
+  for (std::size_t at = 0, end; (end = said.find('\n', at)) != std::string::npos; at = end + 1)
+    lines.push_back(said.substr(at, end - at));
+  return lines;
+}
+
+TEST(Reporter, PlacesInRowAndColumnOrderThenWhatHasNone) {
+  Reporter r;
+  r.Warn({.file = "form.txt", .row = 26, .kind = WarningKind::kRowsAfter25});
+  r.Warn(
+      {.file = "form.txt", .row = 3, .column = 81, .kind = WarningKind::kWrapsOnto, .landRow = 4});
+  r.Warn(Tab(1, 6));
+  r.Fault(NotUtf8(1), "form.txt", 2);  // found later, said before
+  r.Fail(FailureOf({.column = 12, .character = U'\u20AC'}, "form.txt", 3));
+  r.Fail(Failure(kDiskFull, "out.bas"));
+  EXPECT_EQ(r.Text(),
+            "form.txt:1:6: " + std::string(kTabText) + "\n" +
+                "form.txt:2:1: error: Type mismatch (bytes that are not UTF-8)\n"
+                "form.txt:3:12: error: Type mismatch (U+20AC is not in code page 437)\n"
+                "form.txt:3:81: warning: text past column 80 wraps onto row 4\n"
+                "form.txt:26: warning: rows after the 25th are not converted: the screen has 25\n"
+                "qorscreen: out.bas: Disk full\n");
+  // The first failure decides the status; the one said before it as a fault does not.
+  EXPECT_EQ(r.Status(), kTypeMismatch);
+  EXPECT_EQ(r.FirstFailure()->row(), 3);
+  EXPECT_EQ(Reporter().Text(), "");
+  EXPECT_EQ(Reporter().Status(1), 1);
+}
+
+TEST(Reporter, DiagnosticLines) {
+  // Without a place: the file, or the program alone; a file name with a control byte is quoted.
+  EXPECT_EQ(DiagnosticLine(Failure(kFileNotFound, "a\nb")),
+            "qorscreen: 'a'$'\\n''b': File not found\n");
+  EXPECT_EQ(DiagnosticLine(Failure(kOutOfMemory)), "qorscreen: Out of memory\n");
+  EXPECT_EQ(DiagnosticLine(Failure(kOutOfStringSpace, "f").AtRow(7)),
+            "f:7: error: Out of string space\n");
+  EXPECT_EQ(DiagnosticLine(Failure(kPathFileAccess, "forms").WithDetail("Is a directory")),
+            "qorscreen: forms: Path/File access error (Is a directory)\n");
+  EXPECT_EQ(TextOf(static_cast<ErrorCode>(77)), "Unprintable error");
+}
+
+TEST(Reporter, AtMostFiftyOfAKindThenHowManyMore) {
+  Reporter r;
+  for (int i = 1; i <= 60; ++i) {
+    if (i == 1) {
+      r.Fail(FailureOf(NotUtf8(1), "form.txt", 1));
+    } else {
+      r.Fault(NotUtf8(1), "form.txt", i);
+    }
+    r.Warn(Tab(i, 2));
+  }
+  const std::vector<std::string> lines = LinesOf(r.Text());
+  ASSERT_EQ(lines.size(), 102u);
+  EXPECT_EQ(lines[0], "form.txt:1:1: error: Type mismatch (bytes that are not UTF-8)");
+  EXPECT_EQ(lines[1], "form.txt:1:2: " + std::string(kTabText));
+  EXPECT_EQ(lines[2], "form.txt:2:1: error: Type mismatch (bytes that are not UTF-8)");
+  EXPECT_EQ(lines[99], "form.txt:50:2: " + std::string(kTabText));  // the first 50 of each
+  EXPECT_EQ(lines[100], "qorscreen: form.txt: 10 more warnings");
+  EXPECT_EQ(lines[101], "qorscreen: form.txt: 10 more errors");
+}
+
+// Whatever the order the places come in, what is said is what sorting all of them by place
+// (an error before a warning at the same place, else in the order they came) and taking the
+// first fifty of each kind says.
+TEST(Reporter, TheFirstFiftyByPlaceInAnyOrder) {
+  std::mt19937 random(11);
+  for (int round = 0; round < 200; ++round) {
+    struct Item {
+      int row, column;
+      bool error;
+      int order;
+    };
+    std::vector<Item> items;
+    const int n = std::uniform_int_distribution<int>(0, 160)(random);
+    for (int i = 0; i < n; ++i)
+      items.push_back({std::uniform_int_distribution<int>(1, 30)(random),
+                       std::uniform_int_distribution<int>(1, 4)(random),
+                       std::uniform_int_distribution<int>(0, 2)(random) == 0, i});
+    Reporter r;
+    for (const Item& item : items) {
+      if (item.error) {
+        r.Fault(NotUtf8(item.column), "form.txt", item.row);
+      } else {
+        r.Warn(Tab(item.row, item.column));
+      }
+    }
+    // The reference: every line made, sorted, cut.
+    std::vector<Item> sorted = items;
+    std::stable_sort(sorted.begin(), sorted.end(), [](const Item& a, const Item& b) {
+      return std::tie(a.row, a.column) < std::tie(b.row, b.column) ||
+             (std::tie(a.row, a.column) == std::tie(b.row, b.column) && a.error && !b.error);
+    });
+    std::string expected;
+    std::size_t errors = 0, warnings = 0;
+    for (const Item& item : sorted) {
+      if (++(item.error ? errors : warnings) > kMostOfAKind) continue;
+      expected += item.error ? DiagnosticLine(FailureOf(NotUtf8(item.column), "form.txt", item.row))
+                             : WarningLine(Tab(item.row, item.column));
+    }
+    if (warnings > kMostOfAKind)
+      expected +=
+          "qorscreen: form.txt: " + std::to_string(warnings - kMostOfAKind) + " more warnings\n";
+    if (errors > kMostOfAKind)
+      expected +=
+          "qorscreen: form.txt: " + std::to_string(errors - kMostOfAKind) + " more errors\n";
+    ASSERT_EQ(r.Text(), expected) << "round " << round;
+  }
+}
+
+}  // namespace
+}  // namespace qorscreen
