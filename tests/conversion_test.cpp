@@ -273,7 +273,9 @@ class ConversionCases : public ::testing::TestWithParam<Case> {};
 TEST_P(ConversionCases, SourceWarningsAndFailure) {
   const Case& c = GetParam();
   const Outcome out = Converted(c.image, c.options);
-  if (c.source) EXPECT_EQ(out.conversion.lines, *c.source);
+  if (c.source) {
+    EXPECT_EQ(out.conversion.lines, *c.source);
+  }
   EXPECT_EQ(out.heard.warnings, c.warnings);
   std::optional<Fails> failure;
   if (const auto& f = out.conversion.failure)

@@ -23,15 +23,15 @@ enum class Make { kSource, kPaint };
 struct Conversion {
   // kSource: the source's lines without line ends, two or more for each non-blank row; all of
   // them when there is no failure, else those of the rows before it.
-  std::vector<std::string> lines;
+  std::vector<std::string> lines{};
   // kPaint: what paints each non-blank row, in order.
-  std::vector<RowSource> rows;
+  std::vector<RowSource> rows{};
   // The first error, which ends the run with its code, naming its file, row and column where it
   // has them: a character that --utf8 cannot convert (the rows after it are still looked at for
   // more), a statement too long (5), line numbers past 65529 (6, in the output), the image's own
   // failure to read (14 for a line too long). Every other error, and every warning, went to
   // findings as it was found.
-  std::optional<Failure> failure;
+  std::optional<Failure> failure{};
 };
 
 // Converts the image's rows (only the first 25 count). output names the file the lines go to,

@@ -12,12 +12,12 @@ namespace qorscreen {
 
 struct Image {
   // The image's name, as the messages write it.
-  std::string name;
+  std::string name{};
   // Its first lines, at most 25 (kRows), each without its line end and without NUL bytes.
-  std::vector<std::string> rows;
+  std::vector<std::string> rows{};
   // Why the reading stopped short, after the rows above: the line that could not be read (error
   // 14 at its row for one too long) or the read that failed, naming the file.
-  std::optional<Failure> failure;
+  std::optional<Failure> failure{};
   // Whether the last row ended with a line end, rather than at the end of the data.
   bool lastRowEnded = false;
   // The data ended at a Ctrl-Z byte (0x1A) within the rows or right after them, rather than at the
