@@ -83,6 +83,9 @@ void WriteText(std::string_view text) {
 void Print(std::string_view text) {
   AtStartPosition().Print(text);
 }
+void PrintEach(std::string_view bytes) {
+  AtStartPosition().PrintEach(bytes);
+}
 void WriteLine(std::string_view text) {
   Screen& s = AtStartPosition();
   s.Write(text);

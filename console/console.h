@@ -24,6 +24,8 @@ void WriteLine(std::string_view text);
 // A string as BASIC's PRINT paints it: like WriteText, but the control codes that PRINT acts on
 // (screen.h, PrintActsOn) act instead of showing their symbol; 7 rings the bell.
 void Print(std::string_view text);
+// Print of each byte as a string of its own, as consecutive CHR$(n) items do.
+void PrintEach(std::string_view bytes);
 void TabTo(int n);
 // 1-80; after a character in column 80 it is 1.
 int CursorColumn();

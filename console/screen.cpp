@@ -24,6 +24,7 @@ Attr MakeAttr(int fg, int bg) {
 }
 
 Screen::Screen() {
+  for (std::size_t r = 0; r < slotOf_.size(); ++r) slotOf_[r] = static_cast<std::uint8_t>(r);
   for (auto& row : cells_) row.fill(Cell{});
 }
 
@@ -73,12 +74,10 @@ void Screen::Place(std::optional<int> row, std::optional<int> col, std::optional
 }
 
 void Screen::Scroll() {
-  for (int r = 0; r < kScrollRows - 1; ++r) {
-    cells_[r] = cells_[r + 1];
-    known_[r] = known_[r + 1];
-  }
-  cells_[kScrollRows - 1].fill(Cell{' ', attr_});
-  known_[kScrollRows - 1].fill(true);
+  // Row 1's slot becomes row 24's, blanked.
+  std::rotate(slotOf_.begin(), slotOf_.begin() + 1, slotOf_.begin() + kScrollRows);
+  cells_[Slot(kScrollRows)].fill(Cell{' ', attr_});
+  known_[Slot(kScrollRows)].fill(true);
   // What was written on rows 2 to 24 is one row higher now; row 25 does not scroll.
   if (lastRowWritten_ >= 1 && lastRowWritten_ <= kScrollRows) --lastRowWritten_;
   if (sink_) sink_->ScrollUp(attr_);
@@ -97,13 +96,26 @@ void Screen::LineEnd() {
 
 void Screen::Put(std::uint8_t ch) {
   if (cursor_.col > kCols) LineEnd();
-  Cell& cell = cells_[cursor_.row - 1][cursor_.col - 1];
+  Cell& cell = cells_[Slot(cursor_.row)][cursor_.col - 1];
   cell = Cell{ch, attr_};
   if (ch != ' ') anyText_ = true;
   if (cursor_.row > lastRowWritten_) lastRowWritten_ = cursor_.row;
-  known_[cursor_.row - 1][cursor_.col - 1] = true;
+  known_[Slot(cursor_.row)][cursor_.col - 1] = true;
   if (sink_) sink_->PutCell(cursor_.row, cursor_.col, cell);
   ++cursor_.col;
+}
+
+void Screen::PutBlanks(int n) {
+  if (n <= 0) return;
+  if (sink_) {  // a sink sees each cell
+    while (n-- > 0) Put(' ');
+    return;
+  }
+  const std::size_t slot = Slot(cursor_.row), from = static_cast<std::size_t>(cursor_.col - 1);
+  std::fill_n(cells_[slot].begin() + from, n, Cell{' ', attr_});
+  std::fill_n(known_[slot].begin() + from, n, true);
+  if (cursor_.row > lastRowWritten_) lastRowWritten_ = cursor_.row;
+  cursor_.col += n;
 }
 
 void Screen::Write(std::string_view text) {
@@ -112,6 +124,19 @@ void Screen::Write(std::string_view text) {
 
 void Screen::Print(std::string_view text) {
   Paint(text, true);
+}
+
+void Screen::PrintEach(std::string_view bytes) {
+  // A string of one character always fits where PRINT stands: nothing moves on before it.
+  for (char ch : bytes) {
+    ApplyPendingScroll();
+    const auto code = static_cast<std::uint8_t>(ch);
+    if (PrintActsOn(code)) {
+      Act(code);
+    } else {
+      PrintPut(code);
+    }
+  }
 }
 
 void Screen::Paint(std::string_view text, bool printing) {
@@ -139,24 +164,6 @@ void Screen::PrintPut(std::uint8_t ch) {
   Put(ch);
 }
 
-bool PrintActsOn(std::uint8_t code) {
-  switch (code) {
-    case 7:
-    case 9:
-    case 10:
-    case 11:
-    case 12:
-    case 13:
-    case 28:
-    case 29:
-    case 30:
-    case 31:
-      return true;
-    default:
-      return false;
-  }
-}
-
 // As GW-BASIC does it, and PC-BASIC after it: the column-81 state is column 80 with a line end
 // to come, which a tab or a move to the right makes happen first.
 void Screen::Act(std::uint8_t code) {
@@ -169,8 +176,7 @@ void Screen::Act(std::uint8_t code) {
     case 9: {  // blanks up to the next tab stop; after column 80, one
       if (after80) return PrintPut(' ');
       const int stop = (cursor_.col - 1) / kTabStop * kTabStop + kTabStop + 1;
-      while (cursor_.col < stop && cursor_.col <= kCols) Put(' ');
-      return;
+      return PutBlanks(std::min(stop, kCols + 1) - cursor_.col);
     }
     case 10:
     case 13:

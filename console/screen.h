@@ -45,7 +45,11 @@ struct CursorState {
 // The codes that PRINT acts on instead of showing their symbol: 7 rings the bell, 9 moves to the
 // next tab stop (every 8 columns), 10 and 13 end the line, 11 moves the cursor home, 12 clears the
 // screen, and 28 to 31 move the cursor right, left, up and down.
-bool PrintActsOn(std::uint8_t code);
+inline bool PrintActsOn(std::uint8_t code) {
+  constexpr std::uint32_t kActs = 1u << 7 | 1u << 9 | 1u << 10 | 1u << 11 | 1u << 12 | 1u << 13 |
+                                  1u << 28 | 1u << 29 | 1u << 30 | 1u << 31;
+  return code < 32 && (kActs >> code & 1u) != 0;
+}
 
 class Screen {
  public:
@@ -65,15 +69,18 @@ class Screen {
   // 80's place there); and the control codes that PrintActsOn names act instead of showing their
   // symbol.
   void Print(std::string_view text);
+  // Print of each byte as a string of its own, as PRINT does with a run of one-character items
+  // (CHR$(9);CHR$(9);...).
+  void PrintEach(std::string_view bytes);
   void LineEnd();
   void TabTo(int n);
   int Column() const { return cursor_.col > kCols ? 1 : cursor_.col; }
   void ShowCursorAtEnd(int first, int last);
 
-  const Cell& At(int row, int col) const { return cells_[row - 1][col - 1]; }
+  const Cell& At(int row, int col) const { return cells_[Slot(row)][col - 1]; }
   // Whether the program has put the cell's contents there (written, cleared or scrolled in);
   // the others still show whatever the screen showed before the program started.
-  bool Known(int row, int col) const { return known_[row - 1][col - 1]; }
+  bool Known(int row, int col) const { return known_[Slot(row)][col - 1]; }
   // Whether any cell may hold a character other than a blank: false on a fresh or cleared screen
   // until something else is written.
   bool AnyText() const { return anyText_; }
@@ -88,10 +95,16 @@ class Screen {
   void ApplyPendingScroll();
   void Paint(std::string_view text, bool printing);
   void Put(std::uint8_t ch);
+  // n blanks from the position on, all within its row.
+  void PutBlanks(int n);
   void PrintPut(std::uint8_t ch);
   void Act(std::uint8_t code);
   void Scroll();
 
+  // The rows' cells are kept in slots: scrolling moves which slot each of rows 1 to 24 is in, not
+  // the cells themselves.
+  std::size_t Slot(int row) const { return slotOf_[static_cast<std::size_t>(row - 1)]; }
+  std::array<std::uint8_t, kRows> slotOf_;
   std::array<std::array<Cell, kCols>, kRows> cells_;
   std::array<std::array<bool, kCols>, kRows> known_{};
   CursorState cursor_;

@@ -57,7 +57,22 @@ void Paint(const std::vector<RowSource>& rows) {
   for (const RowSource& row : rows) {
     console::PlaceCursor(row.row, 1);
     if (row.tab > 0) console::TabTo(row.tab);
-    for (const PrintPiece& piece : Pieces(row)) console::Print(piece.In(row.text));
+    // A run of CHR$ items, one byte each, goes to the console at once.
+    std::size_t runFrom = 0, runSize = 0;
+    for (const PrintPiece& piece : Pieces(row)) {
+      if (piece.chr && runSize > 0 && piece.at == runFrom + runSize) {
+        ++runSize;
+        continue;
+      }
+      if (runSize > 0) console::PrintEach(std::string_view(row.text).substr(runFrom, runSize));
+      runSize = 0;
+      if (piece.chr) {
+        runFrom = piece.at, runSize = 1;
+      } else {
+        console::Print(piece.In(row.text));
+      }
+    }
+    if (runSize > 0) console::PrintEach(std::string_view(row.text).substr(runFrom, runSize));
   }
 }
 

@@ -13,39 +13,35 @@ bool Reporter::Placed::operator<(const Placed& other) const {
   return order < other.order;
 }
 
-bool Reporter::Kind::Takes(int row, int column, std::uint64_t order, std::string_view file) {
-  ++count;
-  if (count == 1 || row > lastRow || (row == lastRow && column >= lastColumn)) {
-    lastRow = row, lastColumn = column;
-    lastFile.assign(file);
-  }
-  if (kept.size() < kMostOfAKind) return true;
-  const Placed& last = kept.front();
-  if (!(Placed{row, column, order, {}} < last)) return false;
-  std::pop_heap(kept.begin(), kept.end());
-  kept.pop_back();
-  return true;
-}
-
 void Reporter::Kind::Keep(int row, int column, std::uint64_t order, std::string line) {
+  if (kept.size() == kMostOfAKind) {
+    std::pop_heap(kept.begin(), kept.end());
+    kept.pop_back();
+  }
   kept.push_back({row, column, order, std::move(line)});
   std::push_heap(kept.begin(), kept.end());
 }
 
 void Reporter::Warn(const Warning& warning) {
-  if (warning.row <= 0) {
-    unplacedWarnings_.push_back(WarningLine(warning));
-    return;
-  }
+  // The usual warning is one of many past the first fifty: counted, and nothing more.
   const std::uint64_t order = order_++;
-  if (warnings_.Takes(warning.row, warning.column, order, warning.file))
-    warnings_.Keep(warning.row, warning.column, order, WarningLine(warning));
+  if (warning.row > 0 && !warnings_.Counts(warning.row, warning.column, warning.file)) return;
+  KeepWarning(warning, order);
+}
+
+void Reporter::KeepWarning(const Warning& warning, std::uint64_t order) {
+  if (warning.row <= 0) return unplacedWarnings_.push_back(WarningLine(warning));
+  warnings_.Keep(warning.row, warning.column, order, WarningLine(warning));
 }
 
 void Reporter::Fault(const CharacterFault& fault, std::string_view file, int row) {
   const std::uint64_t order = order_++;
-  if (errors_.Takes(row, fault.column, order, file))
-    errors_.Keep(row, fault.column, order, DiagnosticLine(FailureOf(fault, file, row)));
+  if (errors_.Counts(row, fault.column, file)) KeepFault(fault, file, row, order);
+}
+
+void Reporter::KeepFault(const CharacterFault& fault, std::string_view file, int row,
+                         std::uint64_t order) {
+  errors_.Keep(row, fault.column, order, DiagnosticLine(FailureOf(fault, file, row)));
 }
 
 void Reporter::Error(const Failure& error) {
@@ -63,7 +59,7 @@ void Reporter::Say(const Failure& error) {
     return;
   }
   const std::uint64_t order = order_++;
-  if (errors_.Takes(error.row(), error.column(), order, error.file()))
+  if (errors_.Counts(error.row(), error.column(), error.file()))
     errors_.Keep(error.row(), error.column(), order, DiagnosticLine(error));
 }
 
@@ -81,8 +77,8 @@ std::string Reporter::Text() const {
   }
   const auto more = [&](const Kind& kind, const char* what) {
     if (kind.count <= kMostOfAKind) return;
-    text += "qorscreen: " + ShownName(kind.lastFile) + ": " +
-            std::to_string(kind.count - kMostOfAKind) + " more " + what + '\n';
+    text += "qorscreen: " + ShownName(kind.in) + ": " + std::to_string(kind.count - kMostOfAKind) +
+            " more " + what + '\n';
   };
   more(warnings_, "warnings");
   more(errors_, "errors");

@@ -47,18 +47,28 @@ class Reporter final : public Findings {
     bool operator<(const Placed& other) const;
   };
   // One kind of line with a place: the first kMostOfAKind of them by place, the count of all,
-  // and the file of the last one by place, which the count of the rest names.
+  // and the file they are in, which the count of the rest names.
   struct Kind {
     std::vector<Placed> kept;  // a heap whose top is the last by place
     std::size_t count = 0;
-    int lastRow = 0, lastColumn = 0;
-    std::string lastFile;
-    // Whether a line at this place would be kept; when it would, room is made for it.
-    bool Takes(int row, int column, std::uint64_t order, std::string_view file);
+    std::string in;  // the file
+    // Counts a line at this place; whether it is among the first kMostOfAKind by place so far.
+    // Inline: it runs for every warning of a drawing, of which most are not kept.
+    bool Counts(int row, int column, std::string_view file) {
+      if (count++ == 0) in.assign(file);  // only the image has places: the first names it
+      if (kept.size() < kMostOfAKind) return true;
+      const Placed& last = kept.front();
+      return row < last.row || (row == last.row && column < last.column);
+    }
+    // Keeps a line that Counts took, in place of the last one kept when they are all there.
     void Keep(int row, int column, std::uint64_t order, std::string line);
   };
 
   void Say(const Failure& error);
+  // The lines of what Counts took, made apart from the counting that every warning costs.
+  [[gnu::noinline]] void KeepWarning(const Warning& warning, std::uint64_t order);
+  [[gnu::noinline]] void KeepFault(const CharacterFault& fault, std::string_view file, int row,
+                                   std::uint64_t order);
 
   Kind warnings_, errors_;
   std::vector<std::string> unplacedWarnings_, unplacedErrors_;
