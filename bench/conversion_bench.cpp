@@ -31,73 +31,10 @@
 
 #include "codes.h"
 #include "errors.h"
+#include "paired_runs.h"
 #include "process_time.h"
 
 namespace {
-
-struct Command {
-  std::string name;
-  std::vector<std::string> argv;
-  int status = 0;                     // the exit status every run must end with
-  std::string outPath = "/dev/null";  // standard output, as `> outPath`
-  std::string errPath = "/dev/null";  // standard error, as `2> errPath`
-};
-
-struct Timed {
-  std::vector<std::vector<double>> seconds;  // per command, per round
-  std::vector<long> maxRssKiB;               // per command, the greatest of its rounds
-};
-
-// Runs every command once per round in cwd, the first of them moving on by one each round, after
-// one round that warms the caches and is not counted. False, with the reason on standard error,
-// when a run ends with another status than its command's.
-bool Interleave(const std::vector<Command>& commands, const std::string& cwd, int rounds,
-                Timed& timed) {
-  const std::size_t n = commands.size();
-  timed.seconds.assign(n, {});
-  timed.maxRssKiB.assign(n, 0);
-  for (int round = -1; round < rounds; ++round) {
-    for (std::size_t k = 0; k < n; ++k) {
-      const std::size_t c = (k + static_cast<std::size_t>(round + 1)) % n;
-      const Command& command = commands[c];
-      const ProcessRun run = TimeProcess(command.argv, cwd, command.outPath, {}, command.errPath);
-      if (run.status != command.status) {
-        std::fprintf(stderr, "%s ended with status %d, not %d\n", command.name.c_str(), run.status,
-                     command.status);
-        return false;
-      }
-      if (round < 0) continue;
-      timed.seconds[c].push_back(run.seconds);
-      timed.maxRssKiB[c] = std::max(timed.maxRssKiB[c], run.maxRssKiB);
-    }
-  }
-  return true;
-}
-
-std::vector<double> Ratios(const std::vector<double>& a, const std::vector<double>& b) {
-  std::vector<double> r;
-  for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) r.push_back(a[i] / b[i]);
-  return r;
-}
-
-// One figure line: the median ratio with its quartiles, the target, and the median times.
-void PrintFigure(const char* what, const std::vector<double>& a, const std::vector<double>& b,
-                 const char* aName, const char* bName, const char* target) {
-  const Quartiles q = QuartilesOf(Ratios(a, b));
-  std::printf(
-      "%s: median ratio %.3f (interquartile %.3f to %.3f) over %zu runs (target %s); %s %.3f ms, "
-      "%s %.3f ms (medians)\n",
-      what, q.median, q.q1, q.q3, a.size(), target, aName, Median(a) * 1e3, bName, Median(b) * 1e3);
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteFile(const std::string& path, const std::string& data) {
-  std::ofstream(path, std::ios::binary) << data;
-}
 
 // Characters that code page 437 has, as UTF-8 and as its bytes: box drawing (3 bytes in UTF-8),
 // accented letters and signs (2 bytes), with ASCII between them. No piece starts with a blank, so
@@ -175,17 +112,6 @@ bool NoTemporaryFiles(const std::string& dir, const std::vector<std::string>& ex
 }
 
 }  // namespace
-
-// A copy of a program in folder, as an install makes one. A file that the linker has just
-// written lies in the page cache in pieces that differ from link to link, and a program starts
-// with a page fault for each piece it touches: from the build tree the same code measured up to
-// 0.06 apart between two links. Copied, both programs of a figure start alike.
-std::string Copied(const std::string& program, const std::string& folder) {
-  std::filesystem::create_directories(folder);
-  const std::string copy = folder + "/" + std::filesystem::path(program).filename().string();
-  std::filesystem::copy_file(program, copy, std::filesystem::copy_options::overwrite_existing);
-  return copy;
-}
 
 int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::max(1, std::stoi(argv[1])) : 300;

@@ -1,0 +1,132 @@
+// What a drawing with a warning or an error in every place costs, against a drawing as large with
+// none of either: 25 rows of 32767 letters. Each figure the median of per-round ratios of whole
+// processes run one after the other (paired_runs.h).
+//  1. 25 rows of 32767 tabs: a warning for each tab that PRINT acts on, 819,175 in all.
+//  2. 25 rows of 10,920 bytes that are not UTF-8, each followed by a blank, read with --utf8:
+//     273,000 errors 13.
+// Both through --preview, which reads, converts and checks every row (a conversion with both
+// names stops at the first row of letters or tabs, whose PRINT statement would pass 32767 bytes),
+// with the painted screen written to a file; target: at most 3 times the letters' time. Then the
+// conversions with both names as users run them (the faults' against the letters converted whole
+// with --number=0,1), for comparison. The peak memory of every run: under 8 MiB.
+// Usage: warnings_bench [RUNS] (default 100). A figure whose runs do not end as they should is
+// reported on standard error and the status is 1; the others still run.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "errors.h"
+#include "paired_runs.h"
+#include "process_time.h"
+
+namespace {
+
+constexpr int kRows = 25;
+constexpr std::size_t kLine = 32767;
+constexpr std::size_t kFaultsPerRow = 10920;
+constexpr long kMostKiB = 8 * 1024;
+
+std::string Rows(const std::string& row) {
+  std::string image;
+  for (int r = 0; r < kRows; ++r) image += row + "\r\n";
+  return image;
+}
+
+// The last line of a text, without its line end.
+std::string LastLine(const std::string& text) {
+  if (text.empty()) return {};
+  const std::size_t end = text.back() == '\n' ? text.size() - 1 : text.size();
+  const std::size_t start = text.rfind('\n', end - 1);
+  return text.substr(start == std::string::npos ? 0 : start + 1, end - (start + 1));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int runs = argc > 1 ? std::max(1, std::stoi(argv[1])) : 100;
+  char pattern[] = "/tmp/qorscreen-warnings-XXXXXX";
+  const std::string dir = mkdtemp(pattern);
+  const std::string programs = dir + "-programs";
+  const std::string qorscreen = Copied(QORSCREEN_BIN, programs);
+  const auto in = [&](const std::string& name) { return dir + "/" + name; };
+  WriteFile(in("letters.txt"), Rows(std::string(kLine, 'a')));
+  WriteFile(in("tabs.txt"), Rows(std::string(kLine, '\t')));
+  std::string faults;
+  for (std::size_t i = 0; i < kFaultsPerRow; ++i) faults += "\xFF ";
+  WriteFile(in("faults.txt"), Rows(faults));
+  bool ok = true;
+  const auto require = [&](bool done, const std::string& what) {
+    if (!done) std::fprintf(stderr, "%s\n", what.c_str());
+    ok = ok && done;
+    return done;
+  };
+  const auto noFigure = [](const char* what) {
+    std::printf("%s: no figure, the runs did not do the job\n", what);
+  };
+  const std::string moreWarnings = "qorscreen: tabs.txt: " +
+                                   std::to_string(kLine * kRows - 50) + " more warnings";
+  const std::string moreErrors = "qorscreen: faults.txt: " +
+                                 std::to_string(kFaultsPerRow * kRows - 50) + " more errors";
+
+  const std::vector<Command> commands = {
+      {"preview of the letters", {qorscreen, "--preview", "letters.txt"}, 0, in("letters.out"),
+       in("letters.err")},
+      {"preview of the tabs", {qorscreen, "--preview", "tabs.txt"}, 0, in("tabs.out"),
+       in("tabs.err")},
+      {"preview of the faults", {qorscreen, "--utf8", "--preview", "faults.txt"}, kTypeMismatch,
+       in("faults.out"), in("faults.err")},
+      {"letters converted whole", {qorscreen, "--number=0,1", "letters.txt", "letters.bas"}, 0,
+       in("convert.out"), in("letters-convert.err")},
+      {"faults converted", {qorscreen, "--utf8", "faults.txt", "faults.bas"}, kTypeMismatch,
+       in("convert.out"), in("faults-convert.err")},
+      {"tabs converted", {qorscreen, "tabs.txt", "tabs.bas"}, kIllegalFunctionCall,
+       in("convert.out"), in("tabs-convert.err")},
+  };
+  Timed t;
+  bool done = Interleave(commands, dir, runs, t);
+  if (done) {
+    // Each run did its job: the letters painted, every warning and error counted.
+    done &= require(ReadFile(in("letters.out")).starts_with(std::string(80, 'a') + "\n"),
+                    "the letters' preview did not paint them");
+    done &= require(ReadFile(in("letters.err")).find(": warning: ") != std::string::npos,
+                    "the letters' preview said no warning");
+    done &= require(LastLine(ReadFile(in("tabs.err"))) == moreWarnings,
+                    "the tabs' preview did not count its warnings: " +
+                        LastLine(ReadFile(in("tabs.err"))));
+    done &= require(LastLine(ReadFile(in("faults.err"))) == moreErrors,
+                    "the faults' preview did not count its errors");
+    done &= require(LastLine(ReadFile(in("faults-convert.err"))) == moreErrors,
+                    "the faults' conversion did not count its errors");
+    done &= require(ReadFile(in("letters.bas")).find("\r\n17 PRINT ") != std::string::npos,
+                    "the letters were not converted");
+    done &= require(!std::filesystem::exists(in("faults.bas")) &&
+                        !std::filesystem::exists(in("tabs.bas")),
+                    "a failed conversion wrote its output");
+  }
+  const char* const tabs = "preview: 819,175 warnings (25 rows of 32767 tabs) / 25 rows of 32767 letters";
+  const char* const errs = "preview: 273,000 errors 13 (--utf8) / 25 rows of 32767 letters";
+  const char* const conv = "conversion: 273,000 errors 13 / the letters converted whole";
+  if (done) {
+    PrintFigure(tabs, t.seconds[1], t.seconds[0], "tabs", "letters", "<= 3");
+    PrintFigure(errs, t.seconds[2], t.seconds[0], "faults", "letters", "<= 3");
+    PrintFigure(conv, t.seconds[4], t.seconds[3], "faults", "letters", "for comparison");
+    std::printf("tabs converted (error 5 at row 1, 32,767 warnings): %.3f ms (median)\n",
+                Median(t.seconds[5]) * 1e3);
+    for (std::size_t c = 0; c < commands.size(); ++c) {
+      std::printf("peak memory, %s: %ld KiB (target < %ld)\n", commands[c].name.c_str(),
+                  t.maxRssKiB[c], kMostKiB);
+      require(t.maxRssKiB[c] < kMostKiB, commands[c].name + " took 8 MiB or more");
+    }
+  } else {
+    noFigure(tabs);
+    noFigure(errs);
+    noFigure(conv);
+  }
+  std::filesystem::remove_all(dir);
+  std::filesystem::remove_all(programs);
+  return ok ? 0 : 1;
+}
