@@ -4,10 +4,12 @@
 
 #include "codes.h"
 #include "errors.h"
+#include "face.h"
 #include "image_rows.h"
 #include "messages.h"
 #include "programs.h"
 #include "run_program.h"
+#include "source_model.h"
 #include "temp_dir.h"
 
 namespace {
@@ -38,7 +40,7 @@ TEST_F(Generator, WorkedExample) {
 struct ImageCase {
   const char* name;
   std::string image;
-  std::string source;  // the exact output
+  std::string source;    // the exact output
   std::string err = "";  // the warnings
 };
 
@@ -92,12 +94,13 @@ INSTANTIATE_TEST_SUITE_P(
                          "screen has 25\n"},
         ImageCase{.name = "BlankRowsPast25",
                   .image = Lines(25, "x", "\n") + "\n  \n\n",
-                  .source = [] {
-                    std::string source;
-                    for (int row = 1; row <= 25; ++row)
-                      source += "LOCATE  " + std::to_string(row) + ",1\r\nPRINT \"x\";\r\n";
-                    return source;
-                  }()},
+                  .source =
+                      [] {
+                        std::string source;
+                        for (int row = 1; row <= 25; ++row)
+                          source += "LOCATE  " + std::to_string(row) + ",1\r\nPRINT \"x\";\r\n";
+                        return source;
+                      }()},
         // The Ctrl-Z ends the image, which is said where text follows it.
         ImageCase{.name = "NulDroppedCtrlZEnds",
                   .image = std::string("a\0b\nc\x1A", 6) + "d\n",
@@ -581,9 +584,13 @@ TEST_F(Generator, PreviewWritesThePaintedScreenAsText) {
       {.name = "a row too wide for the screen",
        .args = {"--preview", "-"},
        .input = std::string(83, 'x') + "\n",
-       .out = "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\nxxx\n",
+       .out = "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\nxx"
+              "x\n",
        .err = "-:1:81: warning: text past column 80 wraps onto row 2\n"},
-      {.name = "the name from its prompt", .args = {"--preview"}, .input = "\n", .out = "the default\n"},
+      {.name = "the name from its prompt",
+       .args = {"--preview"},
+       .input = "\n",
+       .out = "the default\n"},
       {.name = "no image",
        .args = {"--preview", "missing.txt"},
        .err = "qorscreen: missing.txt: File not found\n",
@@ -606,6 +613,33 @@ TEST_F(Generator, PreviewWritesThePaintedScreenAsText) {
     EXPECT_EQ(r.err, c.err);
     EXPECT_FALSE(dir.Exists("box.bas"));
     EXPECT_FALSE(dir.Exists("SCREEN.BAS"));
+  }
+}
+
+// The preview paints what the source paints: for drawings full of what PRINT acts on (runs of
+// tabs and cursor moves, line ends, quotes, rows past column 80 and down into the scrolling rows),
+// its text is that of the generated source run by the tests' own reader of it on a cleared screen.
+TEST_F(Generator, PreviewPaintsWhatTheSourcePaints) {
+  const std::string images[] = {
+      "a\t\t\tb\r\n\t\x1c\x1c\x1dz\r\n" + std::string(90, '\t') + "\r\n",
+      "Say \"hi\"\r\n  \x0b\x0b\x1f\x1f\x1e!\r\n" + std::string(200, 'q') + "\t\"\"\r\n",
+      std::string(23, '\n') + std::string(100, '\t') + "x\x0a\x0d\x0ay\r\n" + std::string(85, 'w'),
+      "\x07\x07 bell\r\n\x0c after a clear\r\n" + std::string(79, ' ') + "\t\tz\r\n",
+  };
+  for (const std::string& image : images) {
+    SCOPED_TRACE(::testing::PrintToString(image.substr(0, 40)));
+    dir.Write("form.txt", image);
+    const RunResult preview = Run({"--preview", "form.txt"});
+    ASSERT_EQ(preview.status, 0) << preview.err;
+    const RunResult converted = Run({"form.txt", "form.bas"});
+    ASSERT_EQ(converted.status, 0) << converted.err;
+    EXPECT_EQ(preview.err, converted.err);  // the same warnings
+    std::vector<std::string> lines;
+    const std::string source = dir.Read("form.bas");
+    for (std::size_t at = 0, end; (end = source.find("\r\n", at)) != std::string::npos;
+         at = end + 2)
+      lines.push_back(source.substr(at, end - at));
+    EXPECT_EQ(preview.out, console::ScreenText(PaintedByModel(lines)));
   }
 }
 
