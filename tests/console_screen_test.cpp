@@ -98,7 +98,9 @@ TEST(ConsoleScreen, CodePage437InUtf8AndAsRawBytes) {
 int ModesAskedReading(int keys) {
   TempDir dir;
   PtyTerm t;
-  t.Start({"strace", "-o", dir / "trace", "-e", "trace=ioctl", kProbe, "keys"});
+  // The leak checker of a sanitized build cannot run under strace.
+  t.Start({"strace", "-o", dir / "trace", "-e", "trace=ioctl", kProbe, "keys"}, ".",
+          {{"ASAN_OPTIONS", "detect_leaks=0"}});
   for (int i = 1; i <= keys; ++i) {
     t.Send("a");
     const std::string shown(static_cast<std::size_t>(i), 'k');
