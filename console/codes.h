@@ -43,6 +43,7 @@ inline constexpr int kDel = 83;
 inline constexpr int kShiftF1 = 84;  // Shift+F1 to Shift+F10: 84-93
 inline constexpr int kCtrlF1 = 94;   // Ctrl+F1 to Ctrl+F10: 94-103
 inline constexpr int kAltF1 = 104;   // Alt+F1 to Alt+F10: 104-113
+inline constexpr int kCtrlPrintScreen = 114;
 inline constexpr int kCtrlLeft = 115;
 inline constexpr int kCtrlRight = 116;
 inline constexpr int kCtrlEnd = 117;

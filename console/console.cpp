@@ -5,8 +5,10 @@
 
 #include "face.h"
 #include "fault.h"
+#include "pc_code.h"
 #include "screen.h"
 #include "terminal_modes.h"
+#include "test_hook.h"
 
 namespace console {
 
@@ -98,8 +100,14 @@ int CursorColumn() {
   return AtStartPosition().Column();
 }
 
+std::optional<Key> TakeKey() {
+  return Started().face->TakeKey();
+}
+
 std::string PollKey() {
-  return Started().face->PollKey();
+  while (const std::optional<Key> key = TakeKey())
+    if (std::string code = PcCode(*key); !code.empty()) return code;
+  return {};
 }
 
 void WaitForKey() {

@@ -1,5 +1,6 @@
 // The text console and keyboard: an 80x25 PC text screen with colours, a cursor whose shape is
-// given in scan lines, rows 1 to 24 that scroll, and a keyboard that reports PC key codes.
+// given in scan lines, rows 1 to 24 that scroll, and a keyboard that reports keys as the PC does
+// (key.h), also in the PC's codes (pc_code.h).
 // Every program of the system reaches the screen and the keyboard only through these operations.
 #pragma once
 
@@ -7,7 +8,9 @@
 #include <string>
 #include <string_view>
 
+#include "begin_and_end.h"
 #include "codes.h"
+#include "key.h"
 
 namespace console {
 
@@ -29,9 +32,14 @@ void PrintEach(std::string_view bytes);
 void TabTo(int n);
 // 1-80; after a character in column 80 it is 1.
 int CursorColumn();
-// At once: "" when no key waits, else one character, or the character 0 and a scan code.
+// At once: the next key, or nothing when no key waits. Raises Fault kInputEnded once the keys'
+// input has ended and every key before its end was taken.
+std::optional<Key> TakeKey();
+// TakeKey in the PC's codes (pc_code.h): at once, "" when no key waits, else one character for an
+// ordinary key, or the character 0 and the scan code for an extended key (3, 15-25, 30-38, 44-50,
+// 59-68, 71-73, 75, 77 or 79-140). A key with no such code is skipped.
 std::string PollKey();
-// Waits, without using the processor, until PollKey may have something to deliver.
+// Waits, without using the processor, until TakeKey may have something to deliver.
 void WaitForKey();
 void Bell();
 std::string Blanks(int n);
@@ -53,17 +61,7 @@ inline void SetCursorShape(int first, int last) {
   PlaceCursor({}, {}, {}, first, last);
 }
 
-// How the program uses its standard files, which decides where the screen is drawn and where
-// the keys come from. Given with Begin, before the first operation; without it the console
-// starts with the defaults.
-struct Setup {
-  // Standard input carries data (a file named "-"): the keys come from the controlling terminal.
-  bool inputIsData = false;
-  // Standard output carries data: the screen is drawn on the controlling terminal, not there.
-  bool outputIsData = false;
-  // With no terminal drawn on, the final screen goes to standard output as text.
-  bool screenTextAtEnd = true;
-};
+// How the program uses its standard files (begin_and_end.h), before the first operation.
 void Begin(const Setup& setup);
 
 // Whether keys come as typed lines: from a pipe or a file, or a terminal the screen is not drawn
@@ -78,13 +76,6 @@ void ShowPromptLine(std::string_view text);
 // call from a signal handler. Signals that end the program are caught from this call on.
 using SignalCleanup = void (*)();
 void SetSignalCleanup(SignalCleanup cleanup);
-
-// What failed as the console ended: the system's error number, and the name of the file it
-// concerns (the terminal's, or "standard output" for the screen's text).
-struct EndFailure {
-  int err = 0;
-  std::string name;
-};
 
 // The console's end, on every way out of a program: shows the cursor in its start shape, leaves
 // the screen as it is, and gives the terminal back as it was found. On a drawn terminal the

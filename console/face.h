@@ -9,7 +9,8 @@
 #include <string_view>
 #include <utility>
 
-#include "console.h"
+#include "begin_and_end.h"
+#include "key.h"
 #include "screen.h"
 
 namespace console {
@@ -25,10 +26,12 @@ class Face {
   // Where the model's changes go, or nullptr.
   virtual ScreenSink* Sink() = 0;
   virtual void Bell() = 0;
-  virtual std::string PollKey() = 0;
+  // At once: the next key, or nothing when none waits (see console::TakeKey).
+  virtual std::optional<Key> TakeKey() = 0;
   virtual void WaitForKey() = 0;
-  // Whether the keys come as typed lines rather than one by one (see Keyboard::TypedAsLines, and
-  // a terminal that is not put in raw mode).
+  // Whether the keys come as typed lines rather than one by one, so that the program reads them
+  // as lines (console::ReadKeyLine): from a pipe or a file, or a terminal the screen is not drawn
+  // on.
   virtual bool KeysComeAsLines() { return false; }
   // The next typed line, its bytes as they came; nothing once the input has ended.
   virtual std::optional<std::string> ReadLine() { return std::nullopt; }
@@ -38,7 +41,7 @@ class Face {
   virtual std::optional<EndFailure> Finish() = 0;
 };
 
-// The face for this process, as setup says its standard files are used (console.h): the terminal
+// The face for this process, as setup says its standard files are used: the terminal
 // that standard output is; else the controlling terminal, drawn on once the program first waits
 // for a key; else, and for a terminal that takes no control sequences (TERM=dumb), plain text.
 std::unique_ptr<Face> MakeSystemFace(const Setup& setup);
@@ -54,9 +57,5 @@ std::unique_ptr<Face> MakeTextFace(int textFd, int inFd, int promptFd);
 // trailing blanks and without any control sequence; a cell shows as the character that code page
 // 437 shows for its byte.
 std::string ScreenText(const Screen& screen);
-
-// Replaces the console's face and starts from a fresh model (tests drive the model this way).
-void UseFace(std::unique_ptr<Face> face);
-const Screen& Model();
 
 }  // namespace console

@@ -1,10 +1,11 @@
 #include "key_decoder.h"
 
-#include <cctype>
+#include <cstdint>
 #include <string_view>
 
 #include "codes.h"
 #include "cp437.h"
+#include "pc_code.h"
 
 namespace console {
 
@@ -17,35 +18,42 @@ constexpr int kMaxDigits = 5;
 // Key numbers and modifiers are written with at most this many digits.
 constexpr int kMaxKeyDigits = 3;
 
-// The PC codes of one terminal key, plain and with one modifier; kNone where the PC has no code
-// that the keyboard delivers (that combination is skipped).
-constexpr int kNone = 0;
-struct KeyCodes {
-  int plain, shift, ctrl, alt;
+// The keys one terminal key gives, plain and with one modifier, as the PC reports them; nothing
+// where the PC has no such key that the keyboard delivers (that combination is skipped).
+struct KeyChoices {
+  std::optional<Key> plain = std::nullopt, shift = std::nullopt, ctrl = std::nullopt,
+                     alt = std::nullopt;
 };
 
-constexpr KeyCodes Moving(int plain, int ctrl) {
-  return {plain, plain, ctrl, kNone};
+// A cursor or editing key: Shift leaves it as it is; with Ctrl the PC reports some of them.
+constexpr KeyChoices Moving(KeyName name, bool withCtrl) {
+  return {.plain = NamedKey(name),
+          .shift = NamedKey(name),
+          .ctrl = withCtrl ? std::optional(NamedKey(name, Key::kCtrl)) : std::nullopt,
+          .alt = std::nullopt};
 }
-constexpr KeyCodes FKey(int n) {  // n = 1..12
-  if (n <= 10)
-    return {scan::kF1 + n - 1, scan::kShiftF1 + n - 1, scan::kCtrlF1 + n - 1, scan::kAltF1 + n - 1};
-  return {scan::kF11 + n - 11, scan::kShiftF11 + n - 11, scan::kCtrlF11 + n - 11,
-          scan::kAltF11 + n - 11};
+constexpr KeyChoices FKey(int n) {  // n = 1..12
+  const KeyName f = FunctionKey(n);
+  return {.plain = NamedKey(f),
+          .shift = NamedKey(f, Key::kShift),
+          .ctrl = NamedKey(f, Key::kCtrl),
+          .alt = NamedKey(f, Key::kAlt)};
 }
 // A key of the keypad that types a character; Shift leaves it as it is.
-constexpr KeyCodes Typed(int ch) {
-  return {ch, ch, kNone, kNone};
+constexpr KeyChoices Typed(Key key) {
+  return {.plain = key, .shift = key, .ctrl = std::nullopt, .alt = std::nullopt};
+}
+constexpr KeyChoices Typed(char ch) {
+  return Typed(CharacterKey(static_cast<std::uint8_t>(ch)));
 }
 
-constexpr KeyCodes kUpKey = Moving(scan::kUp, kNone), kDownKey = Moving(scan::kDown, kNone),
-                   kRightKey = Moving(scan::kRight, scan::kCtrlRight),
-                   kLeftKey = Moving(scan::kLeft, scan::kCtrlLeft),
-                   kHomeKey = Moving(scan::kHome, scan::kCtrlHome),
-                   kEndKey = Moving(scan::kEnd, scan::kCtrlEnd),
-                   kPgUpKey = Moving(scan::kPgUp, scan::kCtrlPgUp),
-                   kPgDnKey = Moving(scan::kPgDn, scan::kCtrlPgDn),
-                   kInsKey = Moving(scan::kIns, kNone), kDelKey = Moving(scan::kDel, kNone);
+constexpr KeyChoices kUpKey = Moving(KeyName::kUp, false), kDownKey = Moving(KeyName::kDown, false),
+                     kRightKey = Moving(KeyName::kRight, true),
+                     kLeftKey = Moving(KeyName::kLeft, true),
+                     kHomeKey = Moving(KeyName::kHome, true), kEndKey = Moving(KeyName::kEnd, true),
+                     kPgUpKey = Moving(KeyName::kPgUp, true),
+                     kPgDnKey = Moving(KeyName::kPgDn, true),
+                     kInsKey = Moving(KeyName::kIns, false), kDelKey = Moving(KeyName::kDel, false);
 
 // The forms a row is written in; a row may take several.
 enum Form : unsigned {
@@ -60,68 +68,67 @@ enum Form : unsigned {
 struct KeyRow {
   unsigned forms;
   int id;  // the final byte, or the number n
-  KeyCodes codes;
-  bool character = false;  // the codes are characters, not scan codes
+  KeyChoices keys;
 };
 
 constexpr unsigned kLetter = kCsiFinal | kSs3Final;
 constexpr unsigned kTilde = kNumbered | kRxvt;
 
 constexpr KeyRow kKeyRows[] = {
-    {.forms = kLetter, .id = 'A', .codes = kUpKey},
-    {.forms = kLetter, .id = 'B', .codes = kDownKey},
-    {.forms = kLetter, .id = 'C', .codes = kRightKey},
-    {.forms = kLetter, .id = 'D', .codes = kLeftKey},
-    {.forms = kLetter, .id = 'H', .codes = kHomeKey},
-    {.forms = kLetter, .id = 'F', .codes = kEndKey},
-    {.forms = kLetter, .id = 'P', .codes = FKey(1)},
-    {.forms = kLetter, .id = 'Q', .codes = FKey(2)},
-    {.forms = kLetter, .id = 'R', .codes = FKey(3)},
-    {.forms = kLetter, .id = 'S', .codes = FKey(4)},
-    {.forms = kCsiBare, .id = 'Z', .codes = {scan::kShiftTab, kNone, kNone, kNone}},
-    {.forms = kLinuxFinal, .id = 'A', .codes = FKey(1)},
-    {.forms = kLinuxFinal, .id = 'B', .codes = FKey(2)},
-    {.forms = kLinuxFinal, .id = 'C', .codes = FKey(3)},
-    {.forms = kLinuxFinal, .id = 'D', .codes = FKey(4)},
-    {.forms = kLinuxFinal, .id = 'E', .codes = FKey(5)},
-    {.forms = kNumbered, .id = 1, .codes = kHomeKey},
-    {.forms = kTilde, .id = 2, .codes = kInsKey},
-    {.forms = kTilde, .id = 3, .codes = kDelKey},
-    {.forms = kNumbered, .id = 4, .codes = kEndKey},
-    {.forms = kTilde, .id = 5, .codes = kPgUpKey},
-    {.forms = kTilde, .id = 6, .codes = kPgDnKey},
-    {.forms = kTilde, .id = 7, .codes = kHomeKey},
-    {.forms = kTilde, .id = 8, .codes = kEndKey},
-    {.forms = kTilde, .id = 11, .codes = FKey(1)},
-    {.forms = kTilde, .id = 12, .codes = FKey(2)},
-    {.forms = kTilde, .id = 13, .codes = FKey(3)},
-    {.forms = kTilde, .id = 14, .codes = FKey(4)},
-    {.forms = kTilde, .id = 15, .codes = FKey(5)},
-    {.forms = kTilde, .id = 17, .codes = FKey(6)},
-    {.forms = kTilde, .id = 18, .codes = FKey(7)},
-    {.forms = kTilde, .id = 19, .codes = FKey(8)},
-    {.forms = kTilde, .id = 20, .codes = FKey(9)},
-    {.forms = kTilde, .id = 21, .codes = FKey(10)},
-    {.forms = kTilde, .id = 23, .codes = FKey(11)},
-    {.forms = kTilde, .id = 24, .codes = FKey(12)},
+    {.forms = kLetter, .id = 'A', .keys = kUpKey},
+    {.forms = kLetter, .id = 'B', .keys = kDownKey},
+    {.forms = kLetter, .id = 'C', .keys = kRightKey},
+    {.forms = kLetter, .id = 'D', .keys = kLeftKey},
+    {.forms = kLetter, .id = 'H', .keys = kHomeKey},
+    {.forms = kLetter, .id = 'F', .keys = kEndKey},
+    {.forms = kLetter, .id = 'P', .keys = FKey(1)},
+    {.forms = kLetter, .id = 'Q', .keys = FKey(2)},
+    {.forms = kLetter, .id = 'R', .keys = FKey(3)},
+    {.forms = kLetter, .id = 'S', .keys = FKey(4)},
+    {.forms = kCsiBare, .id = 'Z', .keys = {.plain = NamedKey(KeyName::kTab, Key::kShift)}},
+    {.forms = kLinuxFinal, .id = 'A', .keys = FKey(1)},
+    {.forms = kLinuxFinal, .id = 'B', .keys = FKey(2)},
+    {.forms = kLinuxFinal, .id = 'C', .keys = FKey(3)},
+    {.forms = kLinuxFinal, .id = 'D', .keys = FKey(4)},
+    {.forms = kLinuxFinal, .id = 'E', .keys = FKey(5)},
+    {.forms = kNumbered, .id = 1, .keys = kHomeKey},
+    {.forms = kTilde, .id = 2, .keys = kInsKey},
+    {.forms = kTilde, .id = 3, .keys = kDelKey},
+    {.forms = kNumbered, .id = 4, .keys = kEndKey},
+    {.forms = kTilde, .id = 5, .keys = kPgUpKey},
+    {.forms = kTilde, .id = 6, .keys = kPgDnKey},
+    {.forms = kTilde, .id = 7, .keys = kHomeKey},
+    {.forms = kTilde, .id = 8, .keys = kEndKey},
+    {.forms = kTilde, .id = 11, .keys = FKey(1)},
+    {.forms = kTilde, .id = 12, .keys = FKey(2)},
+    {.forms = kTilde, .id = 13, .keys = FKey(3)},
+    {.forms = kTilde, .id = 14, .keys = FKey(4)},
+    {.forms = kTilde, .id = 15, .keys = FKey(5)},
+    {.forms = kTilde, .id = 17, .keys = FKey(6)},
+    {.forms = kTilde, .id = 18, .keys = FKey(7)},
+    {.forms = kTilde, .id = 19, .keys = FKey(8)},
+    {.forms = kTilde, .id = 20, .keys = FKey(9)},
+    {.forms = kTilde, .id = 21, .keys = FKey(10)},
+    {.forms = kTilde, .id = 23, .keys = FKey(11)},
+    {.forms = kTilde, .id = 24, .keys = FKey(12)},
     // The keypad in application mode: Enter, then * + , - . / and the digits 0 to 9.
-    {.forms = kSs3Final, .id = 'M', .codes = Typed(key::kEnter), .character = true},
-    {.forms = kSs3Final, .id = 'j', .codes = Typed('*'), .character = true},
-    {.forms = kSs3Final, .id = 'k', .codes = Typed('+'), .character = true},
-    {.forms = kSs3Final, .id = 'l', .codes = Typed(','), .character = true},
-    {.forms = kSs3Final, .id = 'm', .codes = Typed('-'), .character = true},
-    {.forms = kSs3Final, .id = 'n', .codes = Typed('.'), .character = true},
-    {.forms = kSs3Final, .id = 'o', .codes = Typed('/'), .character = true},
-    {.forms = kSs3Final, .id = 'p', .codes = Typed('0'), .character = true},
-    {.forms = kSs3Final, .id = 'q', .codes = Typed('1'), .character = true},
-    {.forms = kSs3Final, .id = 'r', .codes = Typed('2'), .character = true},
-    {.forms = kSs3Final, .id = 's', .codes = Typed('3'), .character = true},
-    {.forms = kSs3Final, .id = 't', .codes = Typed('4'), .character = true},
-    {.forms = kSs3Final, .id = 'u', .codes = Typed('5'), .character = true},
-    {.forms = kSs3Final, .id = 'v', .codes = Typed('6'), .character = true},
-    {.forms = kSs3Final, .id = 'w', .codes = Typed('7'), .character = true},
-    {.forms = kSs3Final, .id = 'x', .codes = Typed('8'), .character = true},
-    {.forms = kSs3Final, .id = 'y', .codes = Typed('9'), .character = true},
+    {.forms = kSs3Final, .id = 'M', .keys = Typed(NamedKey(KeyName::kEnter))},
+    {.forms = kSs3Final, .id = 'j', .keys = Typed('*')},
+    {.forms = kSs3Final, .id = 'k', .keys = Typed('+')},
+    {.forms = kSs3Final, .id = 'l', .keys = Typed(',')},
+    {.forms = kSs3Final, .id = 'm', .keys = Typed('-')},
+    {.forms = kSs3Final, .id = 'n', .keys = Typed('.')},
+    {.forms = kSs3Final, .id = 'o', .keys = Typed('/')},
+    {.forms = kSs3Final, .id = 'p', .keys = Typed('0')},
+    {.forms = kSs3Final, .id = 'q', .keys = Typed('1')},
+    {.forms = kSs3Final, .id = 'r', .keys = Typed('2')},
+    {.forms = kSs3Final, .id = 's', .keys = Typed('3')},
+    {.forms = kSs3Final, .id = 't', .keys = Typed('4')},
+    {.forms = kSs3Final, .id = 'u', .keys = Typed('5')},
+    {.forms = kSs3Final, .id = 'v', .keys = Typed('6')},
+    {.forms = kSs3Final, .id = 'w', .keys = Typed('7')},
+    {.forms = kSs3Final, .id = 'x', .keys = Typed('8')},
+    {.forms = kSs3Final, .id = 'y', .keys = Typed('9')},
 };
 
 // xterm counts modifiers as m - 1 = Shift 1 + Alt 2 + Ctrl 4 (+ Meta 8).
@@ -166,41 +173,28 @@ std::optional<Lookup> Classify(const ControlSequence& s) {
 }
 
 // The key of a row with a modifier. Alt wins over Ctrl, Ctrl over Shift, as on the PC keyboard.
-std::string KeyOf(const KeyRow& row, int modifier) {
-  if (modifier < kNoModifier || modifier > kMaxModifier) return {};
+std::optional<Key> KeyOf(const KeyRow& row, int modifier) {
+  if (modifier < kNoModifier || modifier > kMaxModifier) return std::nullopt;
   const int mods = modifier - 1;
-  const int code = mods & kModAlt     ? row.codes.alt
-                   : mods & kModCtrl  ? row.codes.ctrl
-                   : mods & kModShift ? row.codes.shift
-                                      : row.codes.plain;
-  if (code == kNone) return {};
-  return row.character ? std::string(1, static_cast<char>(code)) : ExtendedKey(code);
+  return mods & kModAlt     ? row.keys.alt
+         : mods & kModCtrl  ? row.keys.ctrl
+         : mods & kModShift ? row.keys.shift
+                            : row.keys.plain;
 }
 
-std::string FindKey(unsigned forms, int id, int modifier) {
+std::optional<Key> FindKey(unsigned forms, int id, int modifier) {
   for (const KeyRow& row : kKeyRows)
     if ((row.forms & forms) && row.id == id) return KeyOf(row, modifier);
-  return {};
+  return std::nullopt;
 }
 
-// Alt + a letter or a digit key of the main block: the keys of each row, and the scan code of
-// its first key.
-struct AltRow {
-  std::string_view keys;
-  int firstScan;
-};
-constexpr AltRow kAltRows[] = {{"qwertyuiop", scan::kAltQ},
-                               {"asdfghjkl", scan::kAltA},
-                               {"zxcvbnm", scan::kAltZ},
-                               {"1234567890-=", scan::kAlt1}};
-
-int AltCode(unsigned char c) {
-  if (c == 0) return kNone;
-  const char key = static_cast<char>(std::isalpha(c) ? std::tolower(c) : c);
-  for (const AltRow& row : kAltRows)
-    if (const auto at = row.keys.find(key); at != std::string_view::npos)
-      return row.firstScan + static_cast<int>(at);
-  return kNone;
+// ESC and c: Alt with c, when the PC has that key (a letter, either case, or a key of the digit
+// row).
+std::optional<Key> AltKey(unsigned char c) {
+  const Key key =
+      CharacterKey(c >= 'A' && c <= 'Z' ? static_cast<std::uint8_t>(c - 'A' + 'a') : c, Key::kAlt);
+  if (PcCode(key).empty()) return std::nullopt;
+  return key;
 }
 
 bool Between(unsigned char b, unsigned char lo, unsigned char hi) {
@@ -264,8 +258,8 @@ bool ControlSequence::Plain() const {
   return true;
 }
 
-std::string KeyDecoder::Take() {
-  std::string key = std::move(keys_[nextKey_++]);
+Key KeyDecoder::Take() {
+  const Key key = keys_[nextKey_++];
   if (nextKey_ == keys_.size()) {  // all taken: the queue starts again from its front
     keys_.clear();
     nextKey_ = 0;
@@ -273,8 +267,8 @@ std::string KeyDecoder::Take() {
   return key;
 }
 
-void KeyDecoder::Emit(std::string key) {
-  if (!key.empty()) keys_.push_back(std::move(key));
+void KeyDecoder::Emit(std::optional<Key> key) {
+  if (key) keys_.push_back(*key);
 }
 
 void KeyDecoder::Decode(bool expired) {
@@ -322,19 +316,18 @@ void KeyDecoder::Ground(unsigned char b) {
   if (b == kLineFeed) {
     // Enter, however it comes: typed lines end in LF (a terminal in its normal mode, a pipe, Enter
     // typed before raw mode was taken), and Ctrl-J is LF; CR LF is one Enter.
-    if (!afterCr) Emit(std::string(1, static_cast<char>(key::kEnter)));
+    if (!afterCr) Emit(NamedKey(KeyName::kEnter));
     afterCr_ = false;
   } else if (b == kEscByte) {
     state_ = State::kEscape;
-  } else if (b == 0) {
-    Emit(ExtendedKey(scan::kCtrl2));
   } else if (b == erase_ || b == key::kBackspace) {
-    Emit(std::string(1, static_cast<char>(key::kBackspace)));
+    Emit(NamedKey(KeyName::kBackspace));
   } else if (b >= 0x80 && utf8_) {
     // The start of a character, or a byte that starts none, which is dropped.
     if (utf8Char_.Feed(b) == Utf8Decoder::Step::kMore) state_ = State::kUtf8;
   } else {
-    Emit(std::string(1, static_cast<char>(b)));
+    // Each other byte is the key the PC gives that character for: CR is Enter, NUL Ctrl+2.
+    Emit(KeyOfCharacterCode(b));
   }
 }
 
@@ -343,16 +336,16 @@ void KeyDecoder::Escape(unsigned char b) {
     sequence_.Start(static_cast<char>(b));
     state_ = State::kSequence;
   } else if (b == kEscByte) {  // Esc, and another sequence starts
-    Emit(std::string(1, static_cast<char>(key::kEsc)));
+    Emit(NamedKey(KeyName::kEsc));
   } else if (b >= 0x80 || (typedAsLines_ && (b == key::kEnter || b == kLineFeed))) {
     // Esc, then a key of its own. Keys typed as lines end in Enter, so a lone Esc comes as
     // ESC and the line's end there.
-    Emit(std::string(1, static_cast<char>(key::kEsc)));
+    Emit(NamedKey(KeyName::kEsc));
     state_ = State::kGround;
     Ground(b);
   } else {
     state_ = State::kGround;
-    if (const int alt = AltCode(b)) Emit(ExtendedKey(alt));
+    if (b != 0) Emit(AltKey(b));
   }
 }
 
@@ -364,7 +357,7 @@ void KeyDecoder::Utf8(unsigned char b) {
       state_ = State::kGround;
       // A character that code page 437 lacks types nothing.
       if (const int code = Cp437FromUnicode(utf8Char_.Char()); code >= 0)
-        Emit(std::string(1, static_cast<char>(code)));
+        Emit(CharacterKey(static_cast<std::uint8_t>(code)));
       return;
     case Utf8Decoder::Step::kInvalid:
     case Utf8Decoder::Step::kBroken:  // a broken character: its start is dropped
@@ -374,9 +367,9 @@ void KeyDecoder::Utf8(unsigned char b) {
 }
 
 void KeyDecoder::Settle() {
-  if (state_ == State::kEscape) Emit(std::string(1, static_cast<char>(key::kEsc)));
+  if (state_ == State::kEscape) Emit(NamedKey(KeyName::kEsc));
   if (state_ == State::kSequence && sequence_.Introducer() == 'O' && sequence_.Empty())
-    Emit(ExtendedKey(AltCode('o')));
+    Emit(AltKey('o'));
   state_ = State::kGround;
   utf8Char_.Reset();  // a cut-off character is dropped
 }

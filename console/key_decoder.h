@@ -1,5 +1,5 @@
-// Turns the bytes a terminal sends into PC key codes: one character for an ordinary key, or the
-// character 0 and a scan code for an extended key.
+// Turns the bytes a terminal sends into keys, each made once, as the PC keyboard reports it
+// (key.h): a key the PC has no code for is skipped.
 #pragma once
 
 #include <array>
@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "key.h"
 #include "utf8.h"
 
 namespace console {
@@ -73,7 +74,7 @@ class KeyDecoder {
   // Bytes not yet decoded, or the start of a sequence that waits for the rest.
   bool Incomplete() const { return !pending_.empty() || state_ != State::kGround; }
   bool Ready() const { return nextKey_ < keys_.size(); }
-  std::string Take();
+  Key Take();
 
   // Removes a complete cursor-position reply (ESC [ row ; col R) from the bytes not yet decoded.
   std::optional<std::pair<int, int>> TakePositionReport();
@@ -86,7 +87,7 @@ class KeyDecoder {
   void Escape(unsigned char b);
   void Utf8(unsigned char b);
   void Settle();
-  void Emit(std::string key);
+  void Emit(std::optional<Key> key);
 
   bool utf8_;
   unsigned char erase_;
@@ -102,7 +103,7 @@ class KeyDecoder {
   Utf8Decoder utf8Char_;
   // The keys decoded and not yet taken: from nextKey_ on. A vector, which allocates nothing until
   // the first key comes.
-  std::vector<std::string> keys_;
+  std::vector<Key> keys_;
   std::size_t nextKey_ = 0;
 };
 

@@ -1,7 +1,6 @@
 #include "keyboard.h"
 
 #include <poll.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,7 +10,6 @@
 #include <string>
 #include <utility>
 
-#include "codes.h"
 #include "fault.h"
 
 namespace console {
@@ -21,21 +19,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr auto kEscTimeout = std::chrono::milliseconds(50);
 
-unsigned char EraseOf(int fd) {
-  termios t;
-  if (isatty(fd) && tcgetattr(fd, &t) == 0 && t.c_cc[VERASE] != _POSIX_VDISABLE)
-    return t.c_cc[VERASE];
-  return 127;
-}
-
-// Keys arrive as typed lines from a pipe or a file, and from a terminal in its normal (canonical)
-// mode; in raw mode each key comes on its own and Enter is CR.
-bool TypedAsLines(int fd) {
-  termios t;
-  if (tcgetattr(fd, &t) != 0) return true;
-  return (t.c_lflag & ICANON) != 0;
-}
-
 bool EndsLine(char c) {
   return c == '\r' || c == '\n';
 }
@@ -43,7 +26,15 @@ bool EndsLine(char c) {
 }  // namespace
 
 // No descriptor (no terminal to read from): the input has ended before it began.
-Keyboard::Keyboard(int fd, bool utf8) : fd_(fd), decoder_(utf8, 127), ended_(fd < 0) {}
+Keyboard::Keyboard(int fd, bool utf8)
+    : fd_(fd), decoder_(utf8, modes::InputModes{}.erase), ended_(fd < 0) {
+  UseModes(modes::InputModes{});
+}
+
+void Keyboard::UseModes(const modes::InputModes& modes) {
+  decoder_.SetErase(modes.erase);
+  decoder_.SetTypedAsLines(modes.typedAsLines);
+}
 
 void Keyboard::Read(int timeoutMs) {
   if (ended_) return;
@@ -57,11 +48,6 @@ void Keyboard::Read(int timeoutMs) {
   char buf[4096];
   const ssize_t n = read(fd_, buf, sizeof buf);
   if (n > 0) {
-    // Asked when the first keys come, so a program that reads none never asks.
-    if (!eraseKnown_) decoder_.SetErase(EraseOf(fd_));
-    eraseKnown_ = true;
-    // Asked at each read: raw mode is taken only once the program first waits for a key.
-    decoder_.SetTypedAsLines(console::TypedAsLines(fd_));
     decoder_.Feed(std::string_view(buf, static_cast<std::size_t>(n)));
     lastByte_ = Clock::now();
   } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
@@ -73,14 +59,14 @@ bool Keyboard::Expired() const {
   return ended_ || Clock::now() - lastByte_ >= kEscTimeout;
 }
 
-std::string Keyboard::Poll() {
+std::optional<Key> Keyboard::Poll() {
   if (!decoder_.Ready()) {
     Read(0);
     decoder_.Decode(decoder_.Incomplete() && Expired());
   }
   if (decoder_.Ready()) return decoder_.Take();
   if (ended_ && !decoder_.Incomplete()) throw Fault(Fault::Kind::kInputEnded);
-  return {};
+  return std::nullopt;
 }
 
 void Keyboard::Wait() {
@@ -103,10 +89,6 @@ std::optional<std::pair<int, int>> Keyboard::AwaitPositionReport(
     if (left <= 0 || ended_) return std::nullopt;
     Read(static_cast<int>(left));
   }
-}
-
-bool Keyboard::TypedAsLines() const {
-  return console::TypedAsLines(fd_);
 }
 
 std::optional<std::string> Keyboard::ReadLine() {

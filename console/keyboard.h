@@ -6,26 +6,29 @@
 #include <string>
 #include <utility>
 
+#include "key.h"
 #include "key_decoder.h"
+#include "terminal_modes.h"
 
 namespace console {
 
 class Keyboard {
  public:
-  // utf8: the keys come as UTF-8 characters.
+  // utf8: the keys come as UTF-8 characters. Until told otherwise (UseModes), they come as typed
+  // lines with DEL as the erase character, as from a pipe or a file.
   Keyboard(int fd, bool utf8);
-  // At once: the next key, or "" when none is complete. Raises error 62 once the input has
-  // ended and every key before the end has been delivered.
-  std::string Poll();
+  // What the terminal's modes in force say of the keys (terminal_modes.h), told by whoever asked
+  // the terminal for them; the keyboard itself never asks.
+  void UseModes(const modes::InputModes& modes);
+  // At once: the next key, or nothing when none is complete. Raises Fault kInputEnded once the
+  // input has ended and every key before the end has been delivered.
+  std::optional<Key> Poll();
   // Blocks in the operating system until Poll may have a key (or a lone Esc has timed out).
   void Wait();
   // During start-up only: waits at most timeout for a cursor-position reply, keeping every other
   // byte that arrives meanwhile as keys.
   std::optional<std::pair<int, int>> AwaitPositionReport(std::chrono::milliseconds timeout);
 
-  // Whether keys come as typed lines: from a pipe or a file, or from a terminal in its normal
-  // (canonical) mode.
-  bool TypedAsLines() const;
   // The next typed line, its bytes as they came, without the CR, LF or CR LF that ends it; a last
   // line without an end counts. Nothing once the input has ended. For keys that come as lines:
   // a keyboard reads either lines or keys, not both.
@@ -38,10 +41,9 @@ class Keyboard {
   int fd_;
   KeyDecoder decoder_;
   bool ended_ = false;
-  bool eraseKnown_ = false;  // the terminal's erase character has been asked for
-  std::string lineBytes_;    // read for lines and not yet handed out
+  std::string lineBytes_;     // read for lines and not yet handed out
   std::size_t searched_ = 0;  // lineBytes_ up to here holds no line end
-  bool afterCr_ = false;     // the last line ended in CR: a LF next belongs to it
+  bool afterCr_ = false;      // the last line ended in CR: a LF next belongs to it
   std::chrono::steady_clock::time_point lastByte_{};
 };
 

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <string>
 
+#include "codes.h"
 #include "cp437.h"
 #include "encoding.h"
 #include "face.h"
@@ -119,7 +120,7 @@ class TerminalFace final : public Face, public ScreenSink {
   std::optional<std::pair<int, int>> StartPosition() override {
     // Nothing is drawn yet, or the reply could not come back: the position does not matter.
     if (!drawing_ || !inIsTty_) return std::nullopt;
-    modes::EnterRawMode(inFd_);  // the reply comes without echo and without waiting for Enter
+    TakeRawMode();  // the reply comes without echo and without waiting for Enter
     out_ += kAskPosition;
     (void)Write();  // a terminal gone away: no reply comes, and the keyboard reports the end
     const auto pos = keyboard_.AwaitPositionReport(kPositionReplyWait);
@@ -165,10 +166,10 @@ class TerminalFace final : public Face, public ScreenSink {
     Flush();
   }
 
-  std::string PollKey() override {
+  std::optional<Key> TakeKey() override {
     TakeTerminal();
-    std::string key = keyboard_.Poll();
-    if (key.empty()) Flush();
+    const std::optional<Key> key = keyboard_.Poll();
+    if (!key) Flush();
     return key;
   }
 
@@ -212,9 +213,15 @@ class TerminalFace final : public Face, public ScreenSink {
     }
   }
 
+  // Raw mode on the keys' terminal; the keyboard learns what the modes in force say of the keys
+  // whenever the terminal was asked for them (when raw mode is taken, and after a continue).
+  void TakeRawMode() {
+    if (const auto inputModes = modes::EnterRawMode(inFd_)) keyboard_.UseModes(*inputModes);
+  }
+
   // The program waits for a key: from now on it owns the terminal, and a deferred screen shows.
   void TakeTerminal() {
-    if (inIsTty_) modes::EnterRawMode(inFd_);
+    if (inIsTty_) TakeRawMode();
     if (!drawing_) {
       drawing_ = true;
       Repaint();

@@ -2,20 +2,38 @@
 // The terminal face puts the terminal into raw mode when the program first needs keys one by one
 // and restores its modes when the program ends; every signal that ends or stops the program
 // restores them on the way, exactly as they were found, and resets the screen's colours and
-// cursor.
+// cursor. It is the one place that asks the terminal for its modes: what reading the keys needs of
+// them is asked when raw mode is taken and again after a continue, never for each key.
 #pragma once
 
 #include <termios.h>
 
+#include <optional>
 #include <string_view>
 
 namespace console::modes {
 
+// What reading the keys needs of the terminal's modes in force.
+struct InputModes {
+  // The keys come as typed lines: the terminal is in its normal (canonical) mode, or the keys come
+  // from no terminal at all (a pipe, a file). In raw mode each key comes on its own.
+  bool typedAsLines = true;
+  // The terminal's erase character, which is Backspace; DEL where it names none.
+  unsigned char erase = 0x7F;
+};
+
+// The input modes of fd as they are, asked once and left as they are; the defaults when fd is no
+// terminal.
+InputModes InputModesOf(int fd);
+
 // Saves the modes of the terminal fd and sets raw mode: no echo, no canonical input, no flow
 // control; signals from the keyboard stay on so Ctrl-C interrupts, and output is left as it was.
-// Once taken, a later call after a stop and continue puts raw mode back if the modes were
-// changed meanwhile. Does nothing when fd is not a terminal or the modes were restored for good.
-void EnterRawMode(int fd);
+// Tried once; after a stop and continue a later call puts raw mode back if the modes were changed
+// meanwhile (or tries again if they were refused). Does nothing once the modes are restored for
+// good. Returns the input modes in force whenever it asked the terminal for them: when it takes
+// raw mode (or finds fd no terminal, or raw mode refused), and on the first call after a
+// continue; nothing when they stand as last returned.
+std::optional<InputModes> EnterRawMode(int fd);
 // Restores the modes as found, once, also from the background; later stops and continues no
 // longer touch the terminal. Returns 0, or the error that refused the modes.
 int RestoreModes();

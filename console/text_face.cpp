@@ -6,10 +6,12 @@
 #include <string>
 #include <string_view>
 
+#include "codes.h"
 #include "cp437.h"
 #include "encoding.h"
 #include "face.h"
 #include "keyboard.h"
+#include "terminal_modes.h"
 #include "write_all.h"
 
 namespace console {
@@ -49,8 +51,8 @@ class TextFace final : public Face {
   void Start(const Screen& screen) override { screen_ = &screen; }
   ScreenSink* Sink() override { return nullptr; }
   void Bell() override {}
-  std::string PollKey() override { return Keys().Poll(); }
-  void WaitForKey() override { Keys().Wait(); }
+  std::optional<Key> TakeKey() override { return KeysOneByOne().Poll(); }
+  void WaitForKey() override { KeysOneByOne().Wait(); }
   bool KeysComeAsLines() override { return true; }
   std::optional<std::string> ReadLine() override { return Keys().ReadLine(); }
 
@@ -74,11 +76,20 @@ class TextFace final : public Face {
     if (!keyboard_) keyboard_.emplace(inFd_, LocaleIsUtf8());
     return *keyboard_;
   }
+  // The keyboard for keys read one by one, which decodes them by the terminal's modes: asked once,
+  // as this face never changes them (a pipe or a file has none, and keys come as lines).
+  Keyboard& KeysOneByOne() {
+    Keyboard& keys = Keys();
+    if (!modesKnown_) keys.UseModes(modes::InputModesOf(inFd_));
+    modesKnown_ = true;
+    return keys;
+  }
 
   int textFd_;
   int inFd_;
   int promptFd_;
   std::optional<Keyboard> keyboard_;
+  bool modesKnown_ = false;
   const Screen* screen_ = nullptr;
 };
 

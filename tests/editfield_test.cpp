@@ -169,10 +169,10 @@ TEST(EditField, InsertShapeWhileEditing) {
   // The cursor is shown on the field with scan lines 0-7 in insert mode.
   struct ShapeFace : ScriptFace {
     using ScriptFace::ScriptFace;
-    std::string PollKey() override {
+    std::optional<console::Key> TakeKey() override {
       shapes.push_back(console::Model().Cursor().first);
       visible.push_back(console::Model().Cursor().visible);
-      return ScriptFace::PollKey();
+      return ScriptFace::TakeKey();
     }
     std::vector<int> shapes;
     std::vector<bool> visible;

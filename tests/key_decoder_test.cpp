@@ -1,4 +1,5 @@
-// The key decoder: bytes from a terminal in, PC key codes out.
+// The key decoder: bytes from a terminal in, keys out, each written here as its PC code (a key and
+// its code name each other: pc_code_test.cpp), so that every case also says what PollKey gives.
 #include "key_decoder.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "codes.h"
+#include "pc_code.h"
 
 namespace console {
 namespace {
@@ -16,7 +18,7 @@ std::vector<std::string> DecodeAll(std::string_view bytes, bool expired = true) 
   d.Feed(bytes);
   d.Decode(expired);
   std::vector<std::string> keys;
-  while (d.Ready()) keys.push_back(d.Take());
+  while (d.Ready()) keys.push_back(PcCode(d.Take()));
   return keys;
 }
 
@@ -186,7 +188,7 @@ Keys DecodeInParts(std::string_view bytes, const std::vector<std::size_t>& cuts,
   auto feed = [&](std::size_t to, bool expired) {
     d.Feed(bytes.substr(from, to - from));
     d.Decode(expired);
-    while (d.Ready()) keys.push_back(d.Take());
+    while (d.Ready()) keys.push_back(PcCode(d.Take()));
     from = to;
   };
   for (const std::size_t cut : cuts) feed(cut, false);
@@ -260,7 +262,7 @@ TEST(KeyDecoder, SequenceSplitAcrossReads) {
   for (std::string_view part : {"\x1b", "[", "2", "4", ";5", "~", "\xE2", "\x95\x90"}) {
     d.Feed(part);
     d.Decode(false);
-    while (d.Ready()) keys += d.Take();
+    while (d.Ready()) keys += PcCode(d.Take());
   }
   EXPECT_EQ(keys, ExtendedKey(scan::kCtrlF12) + "\xCD");
 }
@@ -274,9 +276,9 @@ TEST(KeyDecoder, ErasesAndEightBitLocale) {
   KeyDecoder d(false, 8);
   d.Feed("\x08\x7f\xe9");
   d.Decode(true);
-  EXPECT_EQ(d.Take(), "\b");
-  EXPECT_EQ(d.Take(), "\x7f");  // not the erase character here
-  EXPECT_EQ(d.Take(), "\xe9");  // bytes go through as they are
+  EXPECT_EQ(PcCode(d.Take()), "\b");
+  EXPECT_EQ(PcCode(d.Take()), "\x7f");  // not the erase character here
+  EXPECT_EQ(PcCode(d.Take()), "\xe9");  // bytes go through as they are
 }
 
 TEST(KeyDecoder, PositionReportTakenOutKeepingKeys) {
@@ -287,7 +289,7 @@ TEST(KeyDecoder, PositionReportTakenOutKeepingKeys) {
   EXPECT_EQ(*pos, std::make_pair(24, 1));
   d.Decode(true);
   std::string keys;
-  while (d.Ready()) keys += d.Take();
+  while (d.Ready()) keys += PcCode(d.Take());
   EXPECT_EQ(keys, "abc");
 }
 

@@ -1,6 +1,7 @@
 #include "qoredit.h"
 
 #include <cstddef>
+#include <optional>
 
 #include "codes.h"
 #include "console.h"
@@ -27,17 +28,28 @@ bool Fits(const FieldGeometry& g) {
          g.width <= kCols - g.column + 1;
 }
 
-bool IsExitKey(int scanCode) {
-  switch (scanCode) {
-    case scan::kHome:
-    case scan::kUp:
-    case scan::kPgUp:
-    case scan::kEnd:
-    case scan::kDown:
-    case scan::kPgDn:
-      return true;
+// The code that an extra exit key ends the edit with (the scan code; Tab's character), or 0 for a
+// key that is none: Tab, F1-F10, Home, End, Up, Down, PgUp and PgDn.
+int ExtraExitCode(console::KeyName name) {
+  using console::KeyName;
+  switch (name) {
+    case KeyName::kTab:
+      return key::kTab;
+    case KeyName::kHome:
+      return scan::kHome;
+    case KeyName::kUp:
+      return scan::kUp;
+    case KeyName::kPgUp:
+      return scan::kPgUp;
+    case KeyName::kEnd:
+      return scan::kEnd;
+    case KeyName::kDown:
+      return scan::kDown;
+    case KeyName::kPgDn:
+      return scan::kPgDn;
     default:
-      return scanCode >= scan::kF1 && scanCode <= scan::kF10;
+      if (const int f = console::FunctionNumber(name); f >= 1 && f <= 10) return scan::kF1 + f - 1;
+      return 0;
   }
 }
 
@@ -67,9 +79,9 @@ void FieldEditor::Run() {
   bool bellOwed = false;
   while (!Done()) {
     if (bellOwed) console::Bell();
-    std::string key;
-    while ((key = console::PollKey()).empty()) console::WaitForKey();
-    bellOwed = !Key(key);
+    std::optional<console::Key> key;
+    while (!(key = console::TakeKey())) console::WaitForKey();
+    bellOwed = !Act(*key);
   }
 }
 
@@ -78,15 +90,27 @@ void FieldEditor::End() {
   console::SetCursorShape(7, 7);
 }
 
-bool FieldEditor::Key(std::string_view key) {
-  if (key.size() == 2) return ExtendedKey(static_cast<unsigned char>(key[1]));
-  return CharacterKey(static_cast<unsigned char>(key[0]));
-}
-
-bool FieldEditor::ExtendedKey(int k) {
+bool FieldEditor::Act(const console::Key& pressed) {
+  using console::KeyName;
+  // No key edits or ends the field with a modifier held (Shift+Tab, Ctrl+Right, Alt+X).
+  if (pressed.modifiers != 0) return false;
   const int p = position_, L = Len();
-  switch (k) {
-    case scan::kRight:
+  switch (pressed.name) {
+    case KeyName::kCharacter:
+      // The blank to "}" are typed; "~" and the characters from 128 up are refused.
+      if (pressed.character < key::kFirstTyped || pressed.character > key::kLastTyped) return false;
+      return Type(static_cast<char>(pressed.character));
+    case KeyName::kEnter:
+      exitKey_ = key::kEnter;
+      return true;
+    case KeyName::kEsc:
+      exitKey_ = key::kEsc;
+      return true;
+    case KeyName::kBackspace:
+      if (p <= 1) return false;
+      Backspace();
+      return true;
+    case KeyName::kRight:
       if (p > L) return false;
       ++position_;
       // Past column 80 no place can be set: writing the character under the cursor again leaves
@@ -97,16 +121,16 @@ bool FieldEditor::ExtendedKey(int k) {
         console::MoveCursorTo(Column());
       }
       return true;
-    case scan::kLeft:
+    case KeyName::kLeft:
       if (p <= 1) return false;
       --position_;
       console::MoveCursorTo(Column());
       return true;
-    case scan::kDel:
+    case KeyName::kDel:
       if (L < p) return false;
       DeleteAtCursor();
       return true;
-    case scan::kIns:
+    case KeyName::kIns:
       insertMode_ = !insertMode_;
       if (insertMode_) {
         console::SetCursorShape(0, 7);
@@ -115,29 +139,14 @@ bool FieldEditor::ExtendedKey(int k) {
       }
       return true;
     default:
-      if (!IsExitKey(k) || !exitKeysOn_) return false;
-      exitKey_ = k;
-      return true;
+      return ExitBy(ExtraExitCode(pressed.name));
   }
 }
 
-bool FieldEditor::CharacterKey(int k) {
-  if (k == key::kBackspace) {
-    if (position_ <= 1) return false;
-    Backspace();
-    return true;
-  }
-  if (k == key::kTab) {
-    if (!exitKeysOn_) return false;
-    exitKey_ = k;
-    return true;
-  }
-  if (k == key::kEnter || k == key::kEsc) {
-    exitKey_ = k;
-    return true;
-  }
-  if (k >= key::kFirstTyped && k <= key::kLastTyped) return Type(static_cast<char>(k));
-  return false;
+bool FieldEditor::ExitBy(int code) {
+  if (code == 0 || !exitKeysOn_) return false;
+  exitKey_ = code;
+  return true;
 }
 
 void FieldEditor::DeleteAtCursor() {

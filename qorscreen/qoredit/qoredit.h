@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "key.h"
+
 namespace qoredit {
 
 // Where the field lies: its row, the column of its first cell and its number of cells.
@@ -49,9 +51,9 @@ class FieldEditor {
 
  private:
   // Acts on one key; false when it is refused.
-  bool Key(std::string_view key);
-  bool ExtendedKey(int k);
-  bool CharacterKey(int k);
+  bool Act(const console::Key& key);
+  // Ends the edit with this exit key's code; false (refused) when the extra exit keys are off.
+  bool ExitBy(int code);
   bool Type(char ch);
   void DeleteAtCursor();
   void Backspace();

@@ -1,5 +1,6 @@
-// The key decoder against a reference model of its own. The input is read as a list of things a
-// terminal may send, each with the keys it must give:
+// The key decoder against a reference model of its own. The model speaks the PC's codes, and each
+// key the decoder gives is taken as its code (pc_code.h), so a key with no code never matches. The
+// input is read as a list of things a terminal may send, each with the keys it must give:
 // - the key sequences of xterm, rxvt, tmux and the Linux console (arrows, Home, End, PgUp, PgDn,
 //   Ins, Del, F1-F12 with their modifiers, Shift+Tab, the keypad in application mode, Alt with a
 //   key), and the Esc key alone, ended by the timeout;
@@ -30,6 +31,7 @@
 #include "codes.h"
 #include "cp437.h"
 #include "key_decoder.h"
+#include "pc_code.h"
 
 namespace {
 
@@ -452,7 +454,7 @@ class Builder {
     if (!expired) d.Feed("\x1b");
     d.Decode(expired);
     Keys keys;
-    while (d.Ready()) keys.push_back(d.Take());
+    while (d.Ready()) keys.push_back(console::PcCode(d.Take()));
     model_.keys.insert(model_.keys.end(), keys.begin(), keys.end());
     garbage_.reset();
     if (expired) {
@@ -485,7 +487,7 @@ class Builder {
 };
 
 void TakeAll(console::KeyDecoder& d, Keys& keys) {
-  while (d.Ready()) keys.push_back(d.Take());
+  while (d.Ready()) keys.push_back(console::PcCode(d.Take()));
 }
 
 void LookForReport(console::KeyDecoder& d, const std::optional<Report>& want) {

@@ -8,7 +8,10 @@
 // key the editor's text, position and mode must be the model's, the field's cells must show the
 // model's text and then blanks, the cursor must stand on the model's position in the shape of its
 // mode, nothing may be written outside the field, and a key rings the bell exactly when the model
-// refused it. A field that does not fit in its row is error 5 before anything is drawn.
+// refused it. A field that does not fit in its row is error 5 before anything is drawn. The model
+// speaks the PC's codes: the input's codes are turned into keys for the editor (a code the PC never
+// delivers names no key and is left out), and each key the editor reads is given to the model as
+// its code.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -17,8 +20,10 @@
 
 #include "console.h"
 #include "fault.h"
+#include "pc_code.h"
 #include "qoredit.h"
 #include "script_face.h"
+#include "test_hook.h"
 
 namespace {
 
@@ -123,16 +128,16 @@ struct FieldModel {
 
 class FuzzFace : public ScriptFace {
  public:
-  FuzzFace(std::vector<std::string> keys, int row, int column, int width)
-      : ScriptFace(std::move(keys)), row_(row), column_(column), width_(width) {}
+  FuzzFace(const std::vector<std::string>& codes, int row, int column, int width)
+      : ScriptFace(codes), row_(row), column_(column), width_(width) {}
 
   // The key the model has not been given yet is acted on now: what it left is checked first.
-  std::string PollKey() override {
+  std::optional<console::Key> TakeKey() override {
     ++polls_;
     CheckAfterKey();
-    std::string key = ScriptFace::PollKey();
-    if (key.empty()) throw OutOfKeys{};
-    refused_ = !model_->Key(key);
+    const std::optional<console::Key> key = ScriptFace::TakeKey();
+    if (!key) throw OutOfKeys{};
+    refused_ = !model_->Key(console::PcCode(*key));
     return key;
   }
   void WaitForKey() override {}
@@ -220,13 +225,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   std::vector<std::string> keys;
   for (std::size_t i = 5 + textLen; i < size; ++i) {
+    std::string code;
     if (data[i] == 0 && i + 1 < size) {
-      keys.push_back(ExtendedKey(data[++i]));
+      code = ExtendedKey(data[++i]);
     } else if (data[i] >= 0xF0) {
-      keys.push_back(ExtendedKey(kCommonKeys[data[i] - 0xF0]));
+      code = ExtendedKey(kCommonKeys[data[i] - 0xF0]);
     } else {
-      keys.push_back(std::string(1, static_cast<char>(data[i])));
+      code = std::string(1, static_cast<char>(data[i]));
     }
+    if (console::PcKey(code)) keys.push_back(code);
   }
   auto owned = std::make_unique<FuzzFace>(keys, row, column, width);
   FuzzFace& face = *owned;

@@ -1,7 +1,9 @@
 // Runs one named sequence of console operations, for the screen tests: console_probe NAME [wait].
 #include <cstring>
+#include <optional>
 
 #include "console.h"
+#include "key.h"
 
 int main(int argc, char** argv) {
   using namespace console;
@@ -36,6 +38,15 @@ int main(int argc, char** argv) {
     PlaceCursor(5, 80, 1);
     WriteText("z");  // the cursor shows on column 80
     Bell();
+  } else if (std::strcmp(name, "keys") == 0) {
+    // Keys one by one until Esc, each shown as a "k" on row 1 once it is read.
+    PlaceCursor(1, 1);
+    for (;;) {
+      std::optional<Key> key;
+      while (!(key = TakeKey())) WaitForKey();
+      if (*key == NamedKey(KeyName::kEsc)) break;
+      WriteText("k");
+    }
   }
   // "wait": the screen stays as the operations left it until a key comes, so that the tests see
   // it before the end moves the cursor below it.

@@ -1,7 +1,9 @@
-// A console face for tests: keys come from a script, bells are counted, and every cell written
-// is recorded. Nothing reaches a terminal.
+// A console face for tests: keys come from a script written in the PC's codes (pc_code.h), each
+// handed out as its key; bells are counted, and every cell written is recorded. Nothing reaches a
+// terminal.
 #pragma once
 
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -10,14 +12,24 @@
 
 #include "codes.h"
 #include "face.h"
+#include "key.h"
+#include "pc_code.h"
+#include "test_hook.h"
 
 class ScriptFace : public console::Face, public console::ScreenSink {
  public:
-  explicit ScriptFace(std::vector<std::string> keys) : keys_(std::move(keys)) {}
+  // Each script item is a PC code; one that the PC never delivers is a mistake in the script.
+  explicit ScriptFace(const std::vector<std::string>& codes) {
+    for (const std::string& code : codes) {
+      const std::optional<console::Key> key = console::PcKey(code);
+      if (!key) throw std::invalid_argument("no key has the code in the script");
+      keys_.push_back(*key);
+    }
+  }
 
   // Installs a face with these keys as the console's and returns it.
-  static ScriptFace& Use(std::vector<std::string> keys) {
-    auto face = std::make_unique<ScriptFace>(std::move(keys));
+  static ScriptFace& Use(const std::vector<std::string>& codes) {
+    auto face = std::make_unique<ScriptFace>(codes);
     ScriptFace& ref = *face;
     console::UseFace(std::move(face));
     return ref;
@@ -26,7 +38,10 @@ class ScriptFace : public console::Face, public console::ScreenSink {
   void Start(const console::Screen&) override {}
   console::ScreenSink* Sink() override { return this; }
   void Bell() override { bellsAfterKey.push_back(next_); }
-  std::string PollKey() override { return next_ < keys_.size() ? keys_[next_++] : std::string(); }
+  std::optional<console::Key> TakeKey() override {
+    if (next_ >= keys_.size()) return std::nullopt;
+    return keys_[next_++];
+  }
   void WaitForKey() override {
     if (next_ >= keys_.size()) throw std::runtime_error("the script ran out of keys");
   }
@@ -42,6 +57,6 @@ class ScriptFace : public console::Face, public console::ScreenSink {
   bool scrolled = false;
 
  private:
-  std::vector<std::string> keys_;
+  std::vector<console::Key> keys_;
   std::size_t next_ = 0;
 };
