@@ -5,12 +5,9 @@
 #include <vector>
 
 #include "file_name.h"
+#include "image.h"
 #include "options.h"
 #include "warning.h"
-
-namespace seqfile {
-class LineReader;
-}
 
 namespace qorscreen {
 
@@ -24,10 +21,10 @@ using seqfile::FileName;
 void ConvertImage(const FileName& ImageFile, const FileName& OutputFile, const Options& options,
                   std::vector<Warning>& warnings);
 
-// What the image holds that the conversion leaves out, once its rows are read: text after a
-// Ctrl-Z byte within the 25 rows, or a non-blank row after the 25th (said once, at the first).
-// lastRowEnd is the column after the last row read. Looked for only in a regular file, which can
-// be read on without waiting, and in at most 64 KiB past what was read.
-void LookPastTheRows(seqfile::LineReader& image, int lastRowEnd, std::vector<Warning>& warnings);
+// What the image holds that the conversion leaves out, as its reading found it (looked for only in
+// a regular file, and in at most 64 KiB past the rows): text after a Ctrl-Z byte within the 25
+// rows, or a non-blank row after the 25th (said once, at the first). lastRowEnd is the column
+// after the last row read.
+void LookPastTheRows(const Image& image, int lastRowEnd, std::vector<Warning>& warnings);
 
 }  // namespace qorscreen

@@ -8,7 +8,7 @@
 #include "convert_image.h"
 #include "error_trap.h"
 #include "generator.h"
-#include "line_reader.h"
+#include "image_reader.h"
 #include "prompts.h"
 #include "start_up.h"
 
@@ -19,9 +19,9 @@ namespace {
 // The rows' sources, read as the conversion reads them.
 std::vector<RowSource> ReadRows(const FileName& ImageFile, const Options& options,
                                 std::vector<Warning>& warnings) {
-  using seqfile::LineReader;
-  LineReader image(ImageFile.name, ImageFile.standardStream ? LineReader::Source::kStandardInput
-                                                            : LineReader::Source::kFile);
+  const seqfile::ImageRead read = seqfile::ReadImage(ImageFile);
+  if (!read.opened) throw *read.image.failure;
+  const Image& image = read.image;
   SourceGenerator generator(options);
   const auto said = [&] {
     for (Warning w : generator.Warnings()) {
@@ -32,9 +32,10 @@ std::vector<RowSource> ReadRows(const FileName& ImageFile, const Options& option
   std::vector<RowSource> rows;
   try {
     try {
-      for (int LineCount = 1; LineCount <= kRows && !image.EndOfData(); ++LineCount)
-        if (std::optional<RowSource> row = generator.Source(LineCount, image.ReadLine()))
+      for (int LineCount = 1; LineCount <= static_cast<int>(image.rows.size()); ++LineCount)
+        if (std::optional<RowSource> row = generator.Source(LineCount, image.rows[LineCount - 1]))
           rows.push_back(std::move(*row));
+      if (image.failure) throw *image.failure;
     } catch (Failure& e) {
       throw generator.FailureOf(std::move(e));
     }

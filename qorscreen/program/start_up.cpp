@@ -12,7 +12,7 @@
 #include "fault.h"
 #include "convert_image.h"
 #include "error_trap.h"
-#include "line_writer.h"
+#include "temporary_file.h"
 #include "prompts.h"
 
 namespace qorscreen {
