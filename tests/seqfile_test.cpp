@@ -532,7 +532,10 @@ TEST_F(SeqFile, ASignalRemovesTheTemporaryFile) {
   const std::string temporary = Names().front();
   EXPECT_EQ(CodesOf(output.Commit({"x"})), std::vector<int>{});
   dir.Write(temporary, "another file of that name\n");
+  // The folder's descriptor number taken again, as the program may take it for another file.
+  const int folder = open(dir.path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   RemoveTemporaryOnSignal();
+  close(folder);
   EXPECT_EQ(Names(), (std::vector<std::string>{temporary, "out.bas"}));
   EXPECT_EQ(dir.Read("out.bas"), "x\r\n");
 }

@@ -23,8 +23,8 @@ class Descriptor {
     if (fd_ >= 0) (void)close(fd_);
   }
 
-  int get() const { return fd_; }
-  bool open() const { return fd_ >= 0; }
+  int fd() const { return fd_; }
+  bool is_open() const { return fd_ >= 0; }
   // Closes a file that was written, where a failing close may have lost what was written: 0, or
   // -1 with errno set.
   int Close() { return close(std::exchange(fd_, -1)); }

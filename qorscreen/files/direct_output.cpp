@@ -12,7 +12,7 @@ DirectOutput::DirectOutput(Descriptor file, std::string name)
     : file_(std::move(file)), name_(std::move(name)) {}
 
 std::optional<Failure> DirectOutput::Commit(const SourceText& text) && {
-  const int fd = file_.get();
+  const int fd = file_.fd();
   std::optional<Failure> error;
   if (!text.Pieces(
           [&](const char* data, std::size_t size) { return console::WriteAll(fd, data, size); }))
@@ -23,7 +23,7 @@ std::optional<Failure> DirectOutput::Commit(const SourceText& text) && {
 }
 
 void DirectOutput::Abandon(const SourceText& text) && {
-  const int fd = file_.get();
+  const int fd = file_.fd();
   (void)text.Pieces(
       [&](const char* data, std::size_t size) { return console::WriteAll(fd, data, size); });
 }

@@ -25,12 +25,12 @@ ImageInput::ImageInput(const FileName& file) : name_(file.name) {
   Descriptor fd(file.standardStream
                     ? fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0)
                     : OpenRetrying(file.name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
-  if (!fd.open()) {
+  if (!fd.is_open()) {
     openFailure_ = FileError(errno, Op::kOpenInput, name_);
     return;
   }
   struct stat st;
-  const bool known = fstat(fd.get(), &st) == 0;
+  const bool known = fstat(fd.fd(), &st) == 0;
   if (!known || S_ISDIR(st.st_mode)) {
     openFailure_ = FileError(known ? EISDIR : errno, Op::kRead, name_);
     return;

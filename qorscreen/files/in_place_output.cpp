@@ -43,7 +43,7 @@ std::optional<Failure> InPlaceOutput::Commit(const SourceText& text) && {
   // Every signal held off, so that none ends the program halfway through rewriting the file; they
   // come once it is done.
   const console::HeldSignals held(console::HeldSignals::All());
-  const int fd = file_.get();
+  const int fd = file_.fd();
   const auto size = static_cast<off_t>(text.Size());
   // The room first, where the file system can promise it: a full disk then stops the run before
   // the file is touched.

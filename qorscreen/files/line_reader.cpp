@@ -38,7 +38,7 @@ bool LineReader::Fill() {
   if (pos_ < end_) return true;
   pos_ = end_ = 0;
   while (!ended_ && !failure_) {
-    const ssize_t n = read(file_.get(), buffer_.get(), capacity_);
+    const ssize_t n = read(file_.fd(), buffer_.get(), capacity_);
     if (n > 0) {
       end_ = static_cast<std::size_t>(n);
       return true;

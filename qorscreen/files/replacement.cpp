@@ -26,7 +26,7 @@ Replacement::Committed Replacement::Commit(const SourceText& text) && {
     const int err = temp_.RenameOver(leaf_);
     if (err == 0) return {};
     // A folder that refuses to have the file replaced (a sticky one): written in place.
-    if (old_.open() && (err == EPERM || err == EACCES)) return HandOver();
+    if (old_.is_open() && (err == EPERM || err == EACCES)) return HandOver();
     error = FileError(err, Op::kWrite, name_);
   }
   std::vector<Failure> failures{std::move(*error)};

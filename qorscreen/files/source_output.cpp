@@ -39,7 +39,7 @@ std::vector<Failure> Listed(std::optional<Failure> failure) {
 Opened OpenStandardOutput(const std::string& name, FileId image) {
   Descriptor out(fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0));
   struct stat st;
-  if (!out.open() || fstat(out.get(), &st) != 0) return FileError(errno, Op::kOpenOutput, name);
+  if (!out.is_open() || fstat(out.fd(), &st) != 0) return FileError(errno, Op::kOpenOutput, name);
   if (S_ISREG(st.st_mode) && IdOf(st) == image) return Failure(kFileAlreadyOpen, name);
   return DirectOutput(std::move(out), name);
 }
@@ -50,9 +50,9 @@ Opened OpenExisting(const std::string& name, Descriptor folder, const std::strin
   const std::string leaf = LeafOf(target);
   // The file itself must take writing, exactly as when it is written in place (a read-only file, a
   // running program): the rename alone would not ask.
-  Descriptor old(Retrying(
-      [&] { return openat(folder.get(), leaf.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY); }));
-  if (!old.open()) return FileError(errno, Op::kOpenOutput, name);
+  Descriptor old(
+      Retrying([&] { return openat(folder.fd(), leaf.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY); }));
+  if (!old.is_open()) return FileError(errno, Op::kOpenOutput, name);
   // A new file would leave the old text to the file's other names, or make another's file ours.
   if (st.st_nlink > 1 || st.st_uid != geteuid()) return InPlaceOutput(std::move(old), name);
   int err = 0;
@@ -83,7 +83,7 @@ Opened OpenNamed(const std::string& name, FileId image, Notice notice) {
   if (exists && IdOf(st) == image) return Failure(kFileAlreadyOpen, name);
   if (exists && !S_ISREG(st.st_mode)) {
     Descriptor out(OpenRetrying(name.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY));
-    if (!out.open()) return FileError(errno, Op::kOpenOutput, name);
+    if (!out.is_open()) return FileError(errno, Op::kOpenOutput, name);
     return DirectOutput(std::move(out), name);
   }
   // The file is reached through its folder, so a path as long as the system allows works even
@@ -91,7 +91,7 @@ Opened OpenNamed(const std::string& name, FileId image, Notice notice) {
   const std::string folderName = FolderOf(target);
   Descriptor folder(OpenRetrying(folderName.empty() ? "." : folderName.c_str(),
                                  O_PATH | O_DIRECTORY | O_CLOEXEC));
-  if (!folder.open()) return FileError(errno, Op::kOpenOutput, name);
+  if (!folder.is_open()) return FileError(errno, Op::kOpenOutput, name);
   if (exists) return OpenExisting(name, std::move(folder), target, st, notice);
   int err = 0;
   std::optional<TemporaryFile> temp = TemporaryFile::Create(std::move(folder), target, notice, err);

@@ -83,13 +83,13 @@ std::optional<TemporaryFile> TemporaryFile::Create(Descriptor folder, const std:
     letters.Fill(name.data() + name.size() - kLetterCount, kLetterCount);
     std::string shown = InFolder(FolderOf(target), name);
     std::string said = notice ? notice(shown) : std::string();
-    Arm(folder.get(), name, said);
+    Arm(folder.fd(), name, said);
     Descriptor file(Retrying([&] {
-      return openat(folder.get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY,
+      return openat(folder.fd(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY,
                     0666);
     }));
     err = errno;
-    if (file.open())
+    if (file.is_open())
       return TemporaryFile(std::move(folder), std::move(file), name, std::move(shown),
                            std::move(said));
     pending.armed = false;
@@ -117,7 +117,7 @@ TemporaryFile::~TemporaryFile() {
 }
 
 bool TemporaryFile::TakeGroupAndMode(const struct stat& old) {
-  const int fd = file_.get();
+  const int fd = file_.fd();
   struct stat made;
   bool same = fstat(fd, &made) == 0;
   if (same && made.st_gid != old.st_gid)
@@ -129,7 +129,7 @@ bool TemporaryFile::TakeGroupAndMode(const struct stat& old) {
 }
 
 int TemporaryFile::RenameOver(const std::string& leaf) {
-  const int dir = folder_.get();
+  const int dir = folder_.fd();
   if (Retrying([&] { return renameat(dir, leaf_.c_str(), dir, leaf.c_str()); }) != 0) return errno;
   pending.armed = false;
   leaf_.clear();
@@ -139,7 +139,7 @@ int TemporaryFile::RenameOver(const std::string& leaf) {
 std::optional<Failure> TemporaryFile::Remove() {
   if (leaf_.empty()) return std::nullopt;
   file_ = Descriptor();
-  const int removed = Retrying([&] { return unlinkat(folder_.get(), leaf_.c_str(), 0); });
+  const int removed = Retrying([&] { return unlinkat(folder_.fd(), leaf_.c_str(), 0); });
   const int err = errno;
   pending.armed = false;
   leaf_.clear();

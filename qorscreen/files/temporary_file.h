@@ -32,7 +32,7 @@ class TemporaryFile {
   ~TemporaryFile();
 
   // The file, open for writing, until CloseFile.
-  int fd() const { return file_.get(); }
+  int fd() const { return file_.fd(); }
   // Gives the file the group and the permission bits of old; false when it cannot take them.
   bool TakeGroupAndMode(const struct stat& old);
   // Closes the file once it is written: 0, or -1 with errno set when the close may have lost
