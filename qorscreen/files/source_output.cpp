@@ -120,6 +120,7 @@ std::vector<Failure> SourceOutput::Commit(const std::vector<std::string>& lines)
                  [&](Replacement& replacement) {
                    Replacement::Committed done = std::move(replacement).Commit(text);
                    if (!done.handedOver) return std::move(done.failures);
+                   // The folder refused the rename: the output is written in place instead.
                    return Listed(std::move(*done.handedOver).Commit(text));
                  }},
       way);
