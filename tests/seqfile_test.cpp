@@ -1,3 +1,5 @@
+// The file layer in-process: the image read into rows by the line rules, with what lies past them,
+// and the source written to its output by the way that the output calls for.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pthread.h>
@@ -12,90 +14,222 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <random>
 #include <thread>
 
 #include "codes.h"
 #include "errors.h"
 #include "file_errors.h"
-#include "line_reader.h"
-#include "line_writer.h"
+#include "image_reader.h"
+#include "source_output.h"
 #include "temp_dir.h"
 
 namespace seqfile {
 namespace {
 
-int CodeOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const Failure& e) {
-    return e.code();
-  }
-  return 0;
+namespace fs = std::filesystem;
+
+const std::string kPrevious = "previous\r\n";
+
+int CodeOf(const std::optional<Failure>& failure) {
+  return failure ? failure->code() : 0;
+}
+
+// The codes of a commit's or an abandon's failures, in order.
+std::vector<int> CodesOf(const std::vector<Failure>& failures) {
+  std::vector<int> codes;
+  for (const Failure& f : failures) codes.push_back(f.code());
+  return codes;
+}
+
+// The bytes the output must hold for lines.
+std::string Text(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
+
+ino_t Inode(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
 }
 
 class SeqFile : public ::testing::Test {
  protected:
-  std::vector<std::string> ReadAll(const std::string& bytes) {
+  ImageRead Read(const std::string& bytes) {
     dir.Write("in.txt", bytes);
-    LineReader reader(dir / "in.txt");
-    std::vector<std::string> lines;
-    while (!reader.EndOfData()) lines.push_back(reader.ReadLine());
-    return lines;
+    return ReadImage({.name = dir / "in.txt"});
+  }
+  // The rows of an image that reads without a failure.
+  std::vector<std::string> Rows(const std::string& bytes) {
+    const ImageRead read = Read(bytes);
+    EXPECT_TRUE(read.opened);
+    EXPECT_EQ(CodeOf(read.image.failure), 0) << ::testing::PrintToString(bytes);
+    return read.image.rows;
   }
   // The names in the folder: no temporary file may be left.
   std::vector<std::string> Names() const {
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+    for (const auto& entry : fs::directory_iterator(dir.path()))
       names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
   }
+  SourceOutput Output(const std::string& name, FileId image = {}) {
+    return SourceOutput({.name = dir / name}, image, nullptr);
+  }
   TempDir dir;
 };
 
-// The look for text ahead reads by the line rules: it names the line ReadLine would give first
-// with a byte other than a blank, for random runs of blanks, NULs, line ends, Ctrl-Z and text,
-// long runs of NUL bytes and blanks among them (which it passes eight at a time).
-TEST_F(SeqFile, RowWithTextAheadFollowsTheLineRules) {
-  std::mt19937 random(7);
-  const std::string alphabet = std::string(" \0\r\n\x1Ax", 6);
-  // A CR, then runs of eight: the LF after them is a line end of its own.
-  const std::string fixed[] = {std::string("\r\0\0\0\0\0\0\0\0\nx", 11),
-                               std::string("\r").append(16, ' ').append("\nx")};
-  for (int round = 0; round < 3000; ++round) {
-    std::string bytes = "first\n";
-    if (round < 2) bytes += fixed[round];
-    const int pieces = round < 2 ? 0 : std::uniform_int_distribution<int>(0, 12)(random);
-    for (int i = 0; i < pieces; ++i) {
-      const char c = alphabet[std::uniform_int_distribution<std::size_t>(0, 5)(random)];
-      const std::size_t run = std::uniform_int_distribution<int>(0, 1)(random) == 0
-                                  ? std::uniform_int_distribution<std::size_t>(1, 40)(random)
-                                  : 1;
-      if (c == '\x1A' && std::uniform_int_distribution<int>(0, 3)(random) > 0) continue;
-      bytes.append(run, c);
+// What reading an image must find, by the documented rules, written apart from the reader: the
+// rows (CR LF, CR or LF ends one, NUL bytes dropped, the data ended at the first Ctrl-Z, at most
+// 25), and in the 64 KiB past them the text after a Ctrl-Z within the rows or the first row after
+// the 25th with a byte other than a blank or a NUL.
+struct Facts {
+  std::vector<std::string> rows;
+  bool lastRowEnded = false;
+  bool endedAtCtrlZ = false;
+  bool textAfterCtrlZ = false;
+  int rowWithTextAfter = 0;
+  bool operator==(const Facts&) const = default;
+};
+
+void PrintTo(const Facts& f, std::ostream* os) {
+  *os << ::testing::PrintToString(f.rows) << (f.lastRowEnded ? " ended" : " open")
+      << (f.endedAtCtrlZ ? ", Ctrl-Z" : "") << (f.textAfterCtrlZ ? ", text after it" : "")
+      << ", row with text after: " << f.rowWithTextAfter;
+}
+
+// Cuts bytes from at into lines by the line rules: each line's text without its NUL bytes, and
+// whether a line end closed it; at ends past the last line end taken. Stops after count lines.
+std::vector<std::pair<std::string, bool>> Split(const std::string& bytes, std::size_t& at,
+                                                std::size_t count) {
+  std::vector<std::pair<std::string, bool>> lines;
+  while (lines.size() < count && at < bytes.size()) {
+    std::string text;
+    bool ended = false;
+    while (at < bytes.size() && !ended) {
+      const char c = bytes[at++];
+      ended = c == '\r' || c == '\n';
+      if (c == '\r' && at < bytes.size() && bytes[at] == '\n') ++at;
+      if (!ended && c != '\0') text += c;
     }
-    const std::size_t limit =
-        round < 2 ? 100 : std::uniform_int_distribution<std::size_t>(1, 200)(random);
-    // What ReadLine makes of the same bytes, within the limit.
-    int expected = 0;
-    {
-      const std::size_t dataEnd = std::min(bytes.find('\x1A'), bytes.size());
-      dir.Write("in.txt", bytes.substr(0, std::min(dataEnd, 6 + limit)));
-      LineReader reader(dir / "in.txt");
-      reader.ReadLine();
-      for (int row = 2; !reader.EndOfData(); ++row)
-        if (reader.ReadLine().find_first_not_of(' ') != std::string::npos) {
-          expected = row;
-          break;
-        }
-    }
-    dir.Write("in.txt", bytes);
-    LineReader reader(dir / "in.txt");
-    reader.ReadLine();
-    EXPECT_EQ(reader.RowWithTextAhead(limit), expected) << ::testing::PrintToString(bytes)
-                                                       << " within " << limit;
+    lines.emplace_back(text, ended);
   }
+  return lines;
+}
+
+Facts Model(const std::string& bytes) {
+  constexpr std::size_t kLook = 64 * 1024;
+  const std::size_t ctrlZ = bytes.find('\x1A');
+  const std::string data = bytes.substr(0, ctrlZ);
+  Facts f;
+  std::size_t at = 0;
+  for (const auto& [text, ended] : Split(data, at, kRows)) {
+    f.rows.push_back(text);
+    f.lastRowEnded = ended;
+  }
+  const int rows = static_cast<int>(f.rows.size());
+  if (at == data.size()) {
+    f.endedAtCtrlZ = ctrlZ != std::string::npos;
+    const int row = rows > 0 && !f.lastRowEnded ? rows : rows + 1;  // where the Ctrl-Z stands
+    const std::string after = f.endedAtCtrlZ ? bytes.substr(ctrlZ + 1, kLook) : "";
+    f.textAfterCtrlZ =
+        row <= kRows && after.find_first_not_of(std::string(" \r\n\0\x1A", 5)) != std::string::npos;
+    return f;
+  }
+  const std::string ahead = data.substr(at, kLook);
+  std::size_t from = 0;
+  const auto lines = Split(ahead, from, ahead.size() + 1);
+  for (std::size_t i = 0; i < lines.size() && f.rowWithTextAfter == 0; ++i)
+    if (lines[i].first.find_first_not_of(' ') != std::string::npos)
+      f.rowWithTextAfter = kRows + 1 + static_cast<int>(i);
+  return f;
+}
+
+Facts FactsOf(const ImageRead& read) {
+  const qorscreen::Image& image = read.image;
+  return {.rows = image.rows,
+          .lastRowEnded = image.lastRowEnded,
+          .endedAtCtrlZ = image.endedAtCtrlZ,
+          .textAfterCtrlZ = image.textAfterCtrlZ,
+          .rowWithTextAfter = image.rowWithTextAfter};
+}
+
+// Random images around the 25th row: rows with every kind of line end, then runs of blanks, NUL
+// bytes, line ends, Ctrl-Z and text; and the runs of eight that the look passes at once, and the
+// edges of the 64 KiB looked at.
+TEST_F(SeqFile, WhatLiesPastTheRowsAgreesWithTheLineRules) {
+  std::vector<std::string> images;
+  const std::string rows25 = [] {
+    std::string rows;
+    for (int i = 1; i <= kRows; ++i) rows += "row " + std::to_string(i) + "\r\n";
+    return rows;
+  }();
+  const std::string blanks(64 * 1024 - 1, ' ');
+  for (const std::string& tail :
+       {std::string("\r\0\0\0\0\0\0\0\0\nx", 11), std::string("\r").append(16, ' ').append("\nx"),
+        blanks + "x", blanks + " x", std::string(blanks.size(), '\0') + "x", blanks + "\nx",
+        std::string("\r\n\r\n  \0 x", 10)})
+    images.push_back(rows25 + tail);
+  for (const std::string z : {"\x1A", "a\x1A", "a\r\n\x1A"}) {
+    images.push_back(rows25.substr(0, rows25.size() - 2) + z + blanks + "x");
+    images.push_back(rows25.substr(0, rows25.size() - 2) + z + blanks + " x");
+    images.push_back("a\r\n" + std::string(z) + blanks + "x");
+  }
+  std::mt19937 random(7);
+  const auto pick = [&](int low, int high) {
+    return std::uniform_int_distribution<int>(low, high)(random);
+  };
+  const std::string alphabet = std::string(" \0\r\n\x1Ax", 6);
+  const char* const ends[] = {"\r\n", "\r", "\n"};
+  for (int round = 0; round < 3000; ++round) {
+    std::string bytes;
+    const int prefix = pick(0, 1) ? pick(0, 3) : pick(22, 27);
+    for (int i = 0; i < prefix; ++i)
+      bytes.append(1, 'r').append(std::to_string(i)).append(ends[pick(0, 2)]);
+    for (int piece = pick(0, 12); piece > 0; --piece) {
+      const char c = alphabet[static_cast<std::size_t>(pick(0, 5))];
+      if (c == '\x1A' && pick(0, 3) > 0) continue;
+      bytes.append(pick(0, 1) ? static_cast<std::size_t>(pick(1, 40)) : 1u, c);
+    }
+    images.push_back(bytes);
+  }
+  for (const std::string& bytes : images) {
+    const ImageRead read = Read(bytes);
+    ASSERT_EQ(CodeOf(read.image.failure), 0);
+    EXPECT_EQ(FactsOf(read), Model(bytes)) << ::testing::PrintToString(bytes.substr(0, 200));
+  }
+}
+
+// A pipe is never read further than the rows need: the reading ends at the 25th row's line end,
+// with the writer still there, and nothing past the rows is looked for.
+TEST_F(SeqFile, APipeIsReadNoFurtherThanTheRows) {
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  std::string bytes;
+  for (int i = 1; i <= kRows; ++i) bytes += "row\n";
+  bytes += "26\n";
+  ASSERT_EQ(write(ends[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  std::atomic<bool> done{false}, gaveUp{false};
+  std::thread writer([&] {
+    for (int i = 0; i < 500 && !done; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    gaveUp = !done;
+    close(ends[1]);  // lets a reader that waits for more go on
+  });
+  const int saved = dup(STDIN_FILENO);
+  dup2(ends[0], STDIN_FILENO);
+  const ImageRead image = ReadImage({.name = "-", .standardStream = true});
+  done = true;
+  dup2(saved, STDIN_FILENO);
+  close(saved);
+  close(ends[0]);
+  writer.join();
+  EXPECT_FALSE(gaveUp) << "waited for the writer";
+  EXPECT_EQ(image.image.rows, std::vector<std::string>(kRows, "row"));
+  EXPECT_EQ(image.image.rowWithTextAfter, 0);
 }
 
 TEST_F(SeqFile, LineRules) {
@@ -122,21 +256,35 @@ TEST_F(SeqFile, LineRules) {
       {"a\r\nb\r", {"a", "b"}},
   };
   for (const auto& [bytes, lines] : cases) {
-    EXPECT_EQ(ReadAll(bytes), lines) << ::testing::PrintToString(bytes);
+    EXPECT_EQ(Rows(bytes), lines) << ::testing::PrintToString(bytes);
   }
+  // An empty image is read whole: no rows, nothing past them.
+  const ImageRead empty = Read("");
+  EXPECT_TRUE(empty.opened);
+  EXPECT_EQ(FactsOf(empty), Facts());
+}
+
+TEST_F(SeqFile, OnlyTheFirst25LinesAreRows) {
+  std::string bytes;
+  for (int i = 1; i <= 30; ++i) bytes += std::to_string(i) + "\n";
+  const std::vector<std::string> rows = Rows(bytes);
+  ASSERT_EQ(rows.size(), static_cast<std::size_t>(kRows));
+  EXPECT_EQ(rows.back(), "25");
 }
 
 TEST_F(SeqFile, LineEndSplitAcrossBuffers) {
   // CR as the last byte of one read, LF as the first byte of the next, for every buffer size the
-  // reader may have from 4 KiB to 64 KiB.
+  // reader may have from 4 KiB to 64 KiB, in lines of a sixteenth of it, so all are rows.
   for (std::size_t boundary = 1 << 12; boundary <= 1 << 16; boundary <<= 1) {
+    const std::size_t length = boundary / 16;
     std::string bytes;
     std::size_t full = 0;
-    for (; bytes.size() + 1000 < boundary - 1; ++full) bytes += std::string(998, 'x') + "\r\n";
+    for (; bytes.size() + length < boundary - 1; ++full)
+      bytes += std::string(length - 2, 'x') + "\r\n";
     const std::size_t tail = boundary - 1 - bytes.size();
     bytes += std::string(tail, 'y') + "\r\nz";
     ASSERT_EQ(bytes[boundary - 1], '\r');
-    const auto lines = ReadAll(bytes);
+    const auto lines = Rows(bytes);
     ASSERT_EQ(lines.size(), full + 2) << boundary;
     EXPECT_EQ(lines[full], std::string(tail, 'y')) << boundary;
     EXPECT_EQ(lines[full + 1], "z") << boundary;  // the LF went with the CR
@@ -144,71 +292,183 @@ TEST_F(SeqFile, LineEndSplitAcrossBuffers) {
 }
 
 TEST_F(SeqFile, LongestLineAndOneByteMore) {
-  EXPECT_EQ(ReadAll(std::string(32767, 'a') + "\r\n")[0].size(), 32767u);
-  dir.Write("long.txt", "short\r\n" + std::string(32768, 'a'));
-  LineReader reader(dir / "long.txt");
-  EXPECT_EQ(reader.ReadLine(), "short");
-  try {
-    reader.ReadLine();
-    ADD_FAILURE() << "no error";
-  } catch (const Failure& e) {
-    EXPECT_EQ(e.code(), kOutOfStringSpace);
-    EXPECT_EQ(e.file(), dir / "long.txt");
-    EXPECT_EQ(e.row(), 2);  // the line being read
-  }
+  EXPECT_EQ(Rows(std::string(32767, 'a') + "\r\n")[0].size(), 32767u);
+  const ImageRead read = Read("short\r\n" + std::string(32768, 'a'));
+  EXPECT_TRUE(read.opened);
+  EXPECT_EQ(read.image.rows, std::vector<std::string>{"short"});  // the rows before it
+  ASSERT_TRUE(read.image.failure);
+  EXPECT_EQ(read.image.failure->code(), kOutOfStringSpace);
+  EXPECT_EQ(read.image.failure->file(), dir / "in.txt");
+  EXPECT_EQ(read.image.failure->row(), 2);  // the line being read
   // Dropped NUL bytes count toward the limit: a run of them ends too (a sparse file, /dev/zero).
   const std::string nuls(32767, '\0');
-  EXPECT_EQ(ReadAll(std::string(nuls).append("\nx")), (std::vector<std::string>{"", "x"}));
-  EXPECT_EQ(CodeOf([&] { ReadAll(std::string(nuls).append("a")); }), kOutOfStringSpace);
-  EXPECT_EQ(CodeOf([&] { ReadAll(std::string(nuls).append(1, '\0')); }), kOutOfStringSpace);
-  LineReader zeros("/dev/zero");
-  EXPECT_EQ(CodeOf([&] { zeros.ReadLine(); }), kOutOfStringSpace);
+  EXPECT_EQ(Rows(std::string(nuls).append("\nx")), (std::vector<std::string>{"", "x"}));
+  EXPECT_EQ(CodeOf(Read(std::string(nuls).append("a")).image.failure), kOutOfStringSpace);
+  EXPECT_EQ(CodeOf(Read(std::string(nuls).append(1, '\0')).image.failure), kOutOfStringSpace);
+  EXPECT_EQ(CodeOf(ReadImage({.name = "/dev/zero"}).image.failure), kOutOfStringSpace);
 }
 
-TEST_F(SeqFile, ReadingPastTheEndIsError62) {
-  dir.Write("e.txt", "");
-  LineReader reader(dir / "e.txt");
-  EXPECT_TRUE(reader.EndOfData());
-  EXPECT_EQ(CodeOf([&] { reader.ReadLine(); }), kInputPastEnd);
+TEST_F(SeqFile, AFailedReadNamesTheFileAfterTheRowsBeforeIt) {
+  const ImageRead read = ReadImage({.name = "/proc/self/mem"});
+  EXPECT_TRUE(read.opened);
+  EXPECT_EQ(read.image.rows, std::vector<std::string>{});
+  ASSERT_TRUE(read.image.failure);
+  EXPECT_EQ(read.image.failure->code(), kPathFileAccess);
+  EXPECT_EQ(read.image.failure->file(), "/proc/self/mem");
+  EXPECT_EQ(read.image.failure->detail(), std::strerror(EIO));
 }
 
-TEST_F(SeqFile, WriteLineAddsCrLfAndCommitWritesOut) {
+TEST_F(SeqFile, CommitWritesEveryLineWithCrLf) {
   {
-    LineWriter writer(dir / "out.bas", {});
-    writer.WriteLine("LOCATE  1,1");
-    writer.WriteLine(std::string("a\0b\"", 4));
-    EXPECT_EQ(dir.Read("out.bas"), "");  // still buffered
-    writer.Commit();
+    SourceOutput output = Output("out.bas");
+    EXPECT_FALSE(dir.Exists("out.bas"));  // nothing until the commit
+    EXPECT_EQ(CodesOf(output.Commit({"LOCATE  1,1", std::string("a\0b\"", 4), ""})),
+              std::vector<int>{});
   }
-  EXPECT_EQ(dir.Read("out.bas"), std::string("LOCATE  1,1\r\na\0b\"\r\n", 19));
+  EXPECT_EQ(dir.Read("out.bas"), std::string("LOCATE  1,1\r\na\0b\"\r\n\r\n", 21));
   EXPECT_EQ(Names(), std::vector<std::string>{"out.bas"});
 }
 
-TEST_F(SeqFile, AWriterNotCommittedLeavesTheOutputAsItWas) {
-  dir.Write("out.bas", "previous\r\n");
-  {
-    LineWriter writer(dir / "out.bas", {});
-    // More than a buffer's worth: some of it has gone out to the temporary file.
-    for (int i = 0; i < 10000; ++i) writer.WriteLine("LOCATE  1,1");
+// How an output is written follows from what it is: replaced by a new file (a new inode, the old
+// mode), written in place where a new file would change it (the same inode, every name showing
+// the new text), or directly. Each with a source of some megabytes, in lines of every length
+// around the pieces the text is written in, over an old file longer and one shorter than it.
+TEST_F(SeqFile, EveryWayWritesTheWholeText) {
+  std::mt19937 random(11);
+  std::vector<std::string> lines;
+  for (std::size_t size = 0; size < (3u << 20);) {
+    const std::size_t length = std::uniform_int_distribution<std::size_t>(0, 70000)(random);
+    lines.push_back(std::string(length, static_cast<char>('a' + lines.size() % 26)));
+    size += length + 2;
   }
-  EXPECT_EQ(dir.Read("out.bas"), "previous\r\n");
-  EXPECT_EQ(Names(), std::vector<std::string>{"out.bas"});
-  {
-    LineWriter writer(dir / "new.bas", {});
-    writer.WriteLine("x");
+  lines.push_back(std::string(SourceText::kPiece - 2, 'p'));  // a piece made exactly full
+  const std::string text = Text(lines);
+  enum class Way { kNew, kReplaced, kInPlace, kDirect };
+  struct Case {
+    const char* name;
+    Way way;
+    std::string previous = "";
+  };
+  const Case cases[] = {
+      {.name = "a new file", .way = Way::kNew},
+      {.name = "replaced", .way = Way::kReplaced, .previous = kPrevious},
+      {.name = "hard-linked, longer", .way = Way::kInPlace, .previous = text + text},
+      {.name = "hard-linked, shorter", .way = Way::kInPlace, .previous = kPrevious},
+      {.name = "a FIFO", .way = Way::kDirect},
+  };
+  for (const Case& c : cases) {
+    for (const auto& e : fs::directory_iterator(dir.path())) fs::remove(e.path());
+    const std::string out = dir / "out.bas";
+    if (!c.previous.empty()) {
+      dir.Write("out.bas", c.previous);
+      fs::permissions(out, fs::perms(0640));
+    }
+    if (c.way == Way::kInPlace) fs::create_hard_link(out, dir / "other.bas");
+    std::string got;
+    std::thread reader;
+    if (c.way == Way::kDirect) {
+      ASSERT_EQ(mkfifo(out.c_str(), 0644), 0);
+      reader = std::thread([&] {
+        const int fd = open(out.c_str(), O_RDONLY);
+        char buf[1 << 16];
+        for (ssize_t n; fd >= 0 && (n = read(fd, buf, sizeof buf)) > 0;)
+          got.append(buf, static_cast<std::size_t>(n));
+        if (fd >= 0) close(fd);
+      });
+    }
+    const ino_t before = Inode(out);
+    EXPECT_EQ(CodesOf(Output("out.bas").Commit(lines)), std::vector<int>{}) << c.name;
+    if (reader.joinable()) reader.join();
+    if (c.way == Way::kDirect) {
+      EXPECT_TRUE(got == text) << c.name << ": " << got.size() << " bytes of " << text.size();
+      EXPECT_TRUE(fs::is_fifo(out)) << c.name;
+      continue;
+    }
+    EXPECT_TRUE(dir.Read("out.bas") == text)
+        << c.name << ": " << dir.Read("out.bas").size() << " bytes of " << text.size();
+    if (c.way == Way::kReplaced) {
+      EXPECT_NE(Inode(out), before) << c.name;
+    }
+    if (c.way == Way::kInPlace) {
+      EXPECT_EQ(Inode(out), before) << c.name;
+      EXPECT_TRUE(dir.Read("other.bas") == text) << c.name;
+    }
+    if (!c.previous.empty()) {
+      EXPECT_EQ(fs::status(out).permissions(), fs::perms(0640)) << c.name;
+    }
+    const std::vector<std::string> expected = c.way == Way::kInPlace
+                                                  ? std::vector<std::string>{"other.bas", "out.bas"}
+                                                  : std::vector<std::string>{"out.bas"};
+    EXPECT_EQ(Names(), expected) << c.name;
   }
+}
+
+// Another user's output, written by root: in place, so it stays theirs.
+TEST_F(SeqFile, AnotherUsersOutputIsWrittenInPlace) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root may give a file to another user";
+  dir.Write("out.bas", kPrevious);
+  ASSERT_EQ(chown((dir / "out.bas").c_str(), 65534, 65534), 0);
+  const ino_t before = Inode(dir / "out.bas");
+  EXPECT_EQ(CodesOf(Output("out.bas").Commit({"x"})), std::vector<int>{});
+  EXPECT_EQ(dir.Read("out.bas"), "x\r\n");
+  EXPECT_EQ(Inode(dir / "out.bas"), before);
+  struct stat st {};
+  ASSERT_EQ(stat((dir / "out.bas").c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 65534u);
+}
+
+// Given up, or gone uncommitted, an output is as it was and no temporary file is left; one written
+// directly gets the lines made before the failure.
+TEST_F(SeqFile, AnOutputNotCommittedIsLeftAsItWas) {
+  const std::vector<std::string> lines(10000, "LOCATE  1,1");
+  for (const bool linked : {false, true})
+    for (const bool abandoned : {false, true}) {
+      fs::remove(dir / "other.bas");
+      dir.Write("out.bas", kPrevious);
+      if (linked) fs::create_hard_link(dir / "out.bas", dir / "other.bas");
+      {
+        SourceOutput output = Output("out.bas");
+        if (abandoned) {
+          EXPECT_EQ(CodesOf(output.Abandon(lines)), std::vector<int>{});
+          EXPECT_EQ(CodesOf(output.Commit(lines)), std::vector<int>{});  // done already
+        }
+      }
+      EXPECT_EQ(dir.Read("out.bas"), kPrevious) << linked << abandoned;
+      const std::vector<std::string> names = linked
+                                                 ? std::vector<std::string>{"other.bas", "out.bas"}
+                                                 : std::vector<std::string>{"out.bas"};
+      EXPECT_EQ(Names(), names) << linked << abandoned;
+    }
+  fs::remove(dir / "other.bas");
+  { SourceOutput output = Output("new.bas"); }
+  EXPECT_EQ(CodesOf(Output("new.bas").Abandon({"x"})), std::vector<int>{});
   EXPECT_EQ(Names(), std::vector<std::string>{"out.bas"});
+  // Written directly, the lines given go out.
+  const std::string fifo = dir / "out.fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  std::string got;
+  std::thread reader([&] {
+    const int fd = open(fifo.c_str(), O_RDONLY);
+    char buf[4096];
+    for (ssize_t n; fd >= 0 && (n = read(fd, buf, sizeof buf)) > 0;)
+      got.append(buf, static_cast<std::size_t>(n));
+    if (fd >= 0) close(fd);
+  });
+  EXPECT_EQ(CodesOf(Output("out.fifo").Abandon({"LOCATE  1,1", "PRINT"})), std::vector<int>{});
+  reader.join();
+  EXPECT_EQ(got, "LOCATE  1,1\r\nPRINT\r\n");
 }
 
 TEST_F(SeqFile, OpenFailures) {
   dir.Write("image.txt", "keep\r\n");
-  std::filesystem::create_directory(dir.path() / "sub");
+  fs::create_directory(dir.path() / "sub");
   const auto reading = [&](const std::string& name) {
-    return CodeOf([&] { LineReader reader(dir / name); });
+    const ImageRead read = ReadImage({.name = dir / name});
+    EXPECT_FALSE(read.opened) << name;
+    EXPECT_TRUE(read.image.rows.empty()) << name;
+    return CodeOf(read.image.failure);
   };
-  const auto writing = [&](const std::string& name) {
-    return CodeOf([&] { LineWriter writer(dir / name, {}); });
-  };
+  const auto writing = [&](const std::string& name) { return CodeOf(Output(name).OpenFailure()); };
   EXPECT_EQ(reading("missing.txt"), kFileNotFound);
   EXPECT_EQ(reading("nodir/in.txt"), kPathNotFound);
   EXPECT_EQ(reading("image.txt/in.txt"), kPathNotFound);
@@ -218,30 +478,66 @@ TEST_F(SeqFile, OpenFailures) {
   EXPECT_EQ(reading(std::string(300, 'n')), kBadFileName);
   EXPECT_EQ(dir.Read("image.txt"), "keep\r\n");
   // The failure names the file as it was given.
-  try {
-    LineReader reader(dir / "missing.txt");
-  } catch (const Failure& e) {
-    EXPECT_EQ(e.file(), dir / "missing.txt");
-    EXPECT_EQ(e.row(), 0);
-  }
+  const ImageRead missing = ReadImage({.name = dir / "missing.txt"});
+  ASSERT_TRUE(missing.image.failure);
+  EXPECT_EQ(missing.image.failure->file(), dir / "missing.txt");
+  EXPECT_EQ(missing.image.failure->row(), 0);
+  // An output not opened takes nothing.
+  SourceOutput output = Output("nodir/out.bas");
+  EXPECT_EQ(CodesOf(output.Commit({"x"})), std::vector<int>{});
+  EXPECT_EQ(Names(), (std::vector<std::string>{"image.txt", "sub"}));
 }
 
 TEST_F(SeqFile, SameFileAsTheImageIsRefusedBeforeTruncating) {
   dir.Write("image.txt", "keep\r\n");
   ASSERT_EQ(link((dir / "image.txt").c_str(), (dir / "hard.txt").c_str()), 0);
   ASSERT_EQ(symlink("image.txt", (dir / "soft.txt").c_str()), 0);
-  LineReader image(dir / "image.txt");
+  const ImageInput image({.name = dir / "image.txt"});
+  ASSERT_FALSE(image.OpenFailure());
   for (const char* name : {"image.txt", "hard.txt", "soft.txt"})
-    EXPECT_EQ(CodeOf([&] { LineWriter writer(dir / name, image.Id()); }), kFileAlreadyOpen) << name;
+    EXPECT_EQ(CodeOf(Output(name, image.Id()).OpenFailure()), kFileAlreadyOpen) << name;
+  // Standard output appending to the image.
+  const int saved = dup(STDOUT_FILENO);
+  const int append = open((dir / "image.txt").c_str(), O_WRONLY | O_APPEND);
+  dup2(append, STDOUT_FILENO);
+  SourceOutput out({.name = "-", .standardStream = true}, image.Id(), nullptr);
+  dup2(saved, STDOUT_FILENO);
+  close(append);
+  close(saved);
+  EXPECT_EQ(CodeOf(out.OpenFailure()), kFileAlreadyOpen);
   EXPECT_EQ(dir.Read("image.txt"), "keep\r\n");
   EXPECT_EQ(Names(), (std::vector<std::string>{"hard.txt", "image.txt", "soft.txt"}));
 }
 
-TEST_F(SeqFile, DiskFullWhenTheBufferGoesOut) {
-  LineWriter writer("/dev/full", {});
-  writer.WriteLine("x");
-  EXPECT_EQ(CodeOf([&] { writer.Commit(); }), kDiskFull);
-  EXPECT_EQ(CodeOf([&] { writer.Commit(); }), 0);  // closed all the same: nothing left to fail
+TEST_F(SeqFile, DiskFullWhenWrittenDirectly) {
+  SourceOutput output({.name = "/dev/full"}, {}, nullptr);
+  EXPECT_EQ(CodesOf(output.Commit({"x"})), std::vector<int>{kDiskFull});
+  EXPECT_EQ(CodesOf(output.Commit({"x"})), std::vector<int>{});  // closed all the same
+}
+
+// The signal path removes the temporary file being written, and nothing once it has taken the
+// output's place.
+TEST_F(SeqFile, ASignalRemovesTheTemporaryFile) {
+  dir.Write("out.bas", kPrevious);
+  {
+    SourceOutput output = Output("out.bas");
+    std::vector<std::string> names = Names();
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_TRUE(names.front().starts_with(".out.bas.qorscreen-")) << names.front();
+    RemoveTemporaryOnSignal();
+    EXPECT_EQ(Names(), std::vector<std::string>{"out.bas"});
+  }
+  EXPECT_EQ(dir.Read("out.bas"), kPrevious);
+  SourceOutput output = Output("out.bas");
+  const std::string temporary = Names().front();
+  EXPECT_EQ(CodesOf(output.Commit({"x"})), std::vector<int>{});
+  dir.Write(temporary, "another file of that name\n");
+  // The folder's descriptor number taken again, as the program may take it for another file.
+  const int folder = open(dir.path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  RemoveTemporaryOnSignal();
+  close(folder);
+  EXPECT_EQ(Names(), (std::vector<std::string>{temporary, "out.bas"}));
+  EXPECT_EQ(dir.Read("out.bas"), "x\r\n");
 }
 
 std::atomic<int> interruptions{0};
@@ -288,20 +584,19 @@ TEST_F(SeqFile, AnInterruptedOpenIsMadeAgain) {
       if (!output && fd >= 0 && write(fd, "Hi\r\n", 4) != 4) ADD_FAILURE() << "write";
       if (fd >= 0) close(fd);
     });
-    std::unique_ptr<LineReader> reader;
-    std::unique_ptr<LineWriter> writer;
-    const int code = CodeOf([&] {
-      if (output) {
-        writer = std::make_unique<LineWriter>(fifo, FileId{});
-      } else {
-        reader = std::make_unique<LineReader>(fifo);
-      }
-    });
+    std::optional<ImageInput> reader;
+    std::optional<SourceOutput> writer;
+    if (output) {
+      writer.emplace(FileName{.name = fifo}, FileId{}, nullptr);
+    } else {
+      reader.emplace(FileName{.name = fifo});
+    }
     partner.join();
-    EXPECT_EQ(code, 0) << (output ? "output" : "input");
+    const std::optional<Failure>& failure = output ? writer->OpenFailure() : reader->OpenFailure();
+    EXPECT_EQ(CodeOf(failure), 0) << (output ? "output" : "input");
     EXPECT_EQ(interruptions.load(), 3) << (output ? "output" : "input");
     if (reader) {
-      EXPECT_EQ(reader->ReadLine(), "Hi");
+      EXPECT_EQ(reader->Read().image.rows, std::vector<std::string>{"Hi"});
     }
   }
   sigaction(SIGUSR1, &saved, nullptr);

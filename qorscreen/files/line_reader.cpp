@@ -1,18 +1,15 @@
 #include "line_reader.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "codes.h"
-#include "errors.h"
 #include "file_errors.h"
-#include "retrying.h"
 
 namespace seqfile {
 
@@ -29,43 +26,25 @@ bool Special(char c) {
 
 }  // namespace
 
-LineReader::LineReader(const std::string& name, Source source) : name_(name) {
-  // Standard input is read through a descriptor of the reader's own, which it may close.
-  fd_ = source == Source::kStandardInput
-            ? fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0)
-            : OpenRetrying(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-  if (fd_ < 0) throw FileError(errno, Op::kOpenInput, name);
-  struct stat st;
-  const bool known = fstat(fd_, &st) == 0;
-  if (!known || S_ISDIR(st.st_mode)) {
-    const int err = known ? EISDIR : errno;
-    close(fd_);
-    throw FileError(err, Op::kRead, name);
-  }
-  id_ = {st.st_dev, st.st_ino};
-  regular_ = S_ISREG(st.st_mode);
+LineReader::LineReader(Descriptor file, std::string name, std::size_t size)
+    : file_(std::move(file)), name_(std::move(name)) {
   // A small file in one read, with a byte to spare so the end shows at once (a file that gives
   // no size, as those of /proc, counts as large); not cleared first, since the reads fill it.
-  const auto size = static_cast<std::size_t>(st.st_size);
-  capacity_ = S_ISREG(st.st_mode) && size > 0 && size < kBufferSize ? size + 1 : kBufferSize;
+  capacity_ = size > 0 && size < kBufferSize ? size + 1 : kBufferSize;
   buffer_ = std::make_unique_for_overwrite<char[]>(capacity_);
-}
-
-LineReader::~LineReader() {
-  close(fd_);  // read only: nothing is lost when closing fails
 }
 
 bool LineReader::Fill() {
   if (pos_ < end_) return true;
   pos_ = end_ = 0;
-  while (!ended_) {
-    const ssize_t n = read(fd_, buffer_.get(), capacity_);
+  while (!ended_ && !failure_) {
+    const ssize_t n = read(file_.fd(), buffer_.get(), capacity_);
     if (n > 0) {
       end_ = static_cast<std::size_t>(n);
       return true;
     }
     if (n == 0) ended_ = true;
-    if (n < 0 && errno != EINTR) throw FileError(errno, Op::kRead, name_);
+    if (n < 0 && errno != EINTR) failure_ = FileError(errno, Op::kRead, name_);
   }
   return false;
 }
@@ -80,21 +59,17 @@ bool LineReader::EndOfData() {
 bool LineReader::TextAfterCtrlZ(std::size_t limit) {
   if (!ctrlZ_) return false;
   std::size_t at = pos_ + 1;
-  try {
-    while (limit > 0) {
-      if (at == end_) {
-        // The reads go on past the data's end: the buffer is not needed for lines any more.
-        pos_ = at;
-        if (!Fill()) return false;
-        at = pos_;
-      }
-      for (; at < end_ && limit > 0; ++at, --limit) {
-        const char c = buffer_[at];
-        if (c != ' ' && !Special(c)) return true;
-      }
+  while (limit > 0) {
+    if (at == end_) {
+      // The reads go on past the data's end: the buffer is not needed for lines any more.
+      pos_ = at;
+      if (!Fill()) return false;
+      at = pos_;
     }
-  } catch (const Failure&) {
-    return false;
+    for (; at < end_ && limit > 0; ++at, --limit) {
+      const char c = buffer_[at];
+      if (c != ' ' && !Special(c)) return true;
+    }
   }
   return false;
 }
@@ -126,25 +101,25 @@ int LineReader::RowWithTextAhead(std::size_t limit) {
   return 0;
 }
 
-std::string LineReader::ReadLine() {
-  if (EndOfData()) throw Failure(kInputPastEnd, name_);
+std::nullopt_t LineReader::TooLong() {
+  failure_ = Failure(kOutOfStringSpace, name_).AtRow(linesRead_);
+  return std::nullopt;
+}
+
+std::optional<std::string> LineReader::ReadLine() {
   ++linesRead_;
   lineEnded_ = false;
   std::string line;
   // The line's bytes so far, the dropped NUL bytes included: they count toward the limit, so a
   // run of them (/dev/zero, a sparse file) ends with error 14 instead of being read forever.
   std::size_t taken = 0;
-  const auto take = [&](std::size_t n) {
-    taken += n;
-    if (taken > static_cast<std::size_t>(kMaxString))
-      throw Failure(kOutOfStringSpace, name_).AtRow(linesRead_);
-  };
+  constexpr auto kLimit = static_cast<std::size_t>(kMaxString);
   while (!EndOfData()) {
     const char* from = buffer_.get() + pos_;
     const char* to = from;
     for (const char* last = buffer_.get() + end_; to < last && !Special(*to);) ++to;
     const std::size_t n = static_cast<std::size_t>(to - from);
-    take(n);
+    if ((taken += n) > kLimit) return TooLong();
     line.append(from, n);
     pos_ += n;
     if (pos_ == end_) continue;
@@ -153,9 +128,10 @@ std::string LineReader::ReadLine() {
     ++pos_;
     lineEnded_ = c == '\r' || c == '\n';
     if (c == '\r' && !EndOfData() && buffer_[pos_] == '\n') ++pos_;  // CR LF counts once
-    if (lineEnded_) return line;
-    take(1);  // a NUL byte, dropped
+    if (lineEnded_) break;
+    if (++taken > kLimit) return TooLong();  // a NUL byte, dropped
   }
+  if (failure_) return std::nullopt;  // a read failed: the line is not whole
   return line;
 }
 

@@ -7,48 +7,13 @@
 #include "convert.h"
 #include "convert_image.h"
 #include "error_trap.h"
-#include "line_reader.h"
+#include "image_reader.h"
 #include "prompts.h"
 #include "start_up.h"
 
 namespace qorscreen {
 
 namespace {
-
-constexpr std::size_t kLookAhead = 64 * 1024;
-
-// The image's rows, read as the conversion reads them.
-Image ReadRows(const FileName& ImageFile, Reporter& reporter, bool& opened) {
-  using seqfile::LineReader;
-  Image image{.name = ImageFile.name};
-  opened = false;
-  try {
-    LineReader reader(ImageFile.name, ImageFile.standardStream ? LineReader::Source::kStandardInput
-                                                               : LineReader::Source::kFile);
-    opened = true;
-    try {
-      while (image.rows.size() < static_cast<std::size_t>(kRows) && !reader.EndOfData())
-        image.rows.push_back(reader.ReadLine());
-    } catch (const Failure& e) {
-      image.failure = e;
-      return image;
-    }
-    image.lastRowEnded = reader.LineEndRead();
-    if (!reader.IsFile()) return image;
-    try {
-      if (reader.EndOfData()) {
-        image.endedAtCtrlZ = reader.EndedAtCtrlZ();
-        image.textAfterCtrlZ = image.endedAtCtrlZ && reader.TextAfterCtrlZ(kLookAhead);
-      } else {
-        image.rowWithTextAfter = reader.RowWithTextAhead(kLookAhead);
-      }
-    } catch (const Failure&) {
-    }
-  } catch (const Failure& e) {
-    reporter.Fail(e);
-  }
-  return image;
-}
 
 // What the rows' LOCATE and PRINT statements do, on a screen that BASIC's CLS cleared.
 void Paint(const std::vector<RowSource>& rows) {
@@ -78,10 +43,9 @@ void Paint(const std::vector<RowSource>& rows) {
 
 // The image read and painted, or its failure reported.
 void Show(const FileName& ImageFile, const Options& options, Reporter& reporter) {
-  bool opened;
-  const Image image = ReadRows(ImageFile, reporter, opened);
-  if (!opened) return;
-  const Conversion conversion = Convert(image, {}, options, reporter, Make::kPaint);
+  const seqfile::ImageRead read = seqfile::ReadImage(ImageFile);
+  if (!read.opened) return reporter.Fail(*read.image.failure);
+  const Conversion conversion = Convert(read.image, {}, options, reporter, Make::kPaint);
   if (conversion.failure) return reporter.Fail(*conversion.failure);
   Paint(conversion.rows);
 }

@@ -6,7 +6,7 @@
 #include "console.h"
 #include "convert_image.h"
 #include "error_trap.h"
-#include "line_writer.h"
+#include "temporary_file.h"
 #include "prompts.h"
 
 namespace qorscreen {

@@ -1,0 +1,142 @@
+#include "source_output.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+#include "file_errors.h"
+#include "paths.h"
+#include "retrying.h"
+
+namespace seqfile {
+
+namespace {
+
+template <class... Call>
+struct Overloaded : Call... {
+  using Call::operator()...;
+};
+template <class... Call>
+Overloaded(Call...) -> Overloaded<Call...>;
+
+// The way chosen for an output, or why it cannot be opened.
+using Opened = std::variant<Failure, DirectOutput, InPlaceOutput, Replacement>;
+
+FileId IdOf(const struct stat& st) {
+  return {st.st_dev, st.st_ino};
+}
+
+std::vector<Failure> Listed(std::optional<Failure> failure) {
+  if (!failure) return {};
+  return {std::move(*failure)};
+}
+
+// Standard output, written directly through a descriptor of the output's own; never the image
+// itself (as with "qorscreen form.txt - >> form.txt").
+Opened OpenStandardOutput(const std::string& name, FileId image) {
+  Descriptor out(fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0));
+  struct stat st;
+  if (!out.is_open() || fstat(out.fd(), &st) != 0) return FileError(errno, Op::kOpenOutput, name);
+  if (S_ISREG(st.st_mode) && IdOf(st) == image) return Failure(kFileAlreadyOpen, name);
+  return DirectOutput(std::move(out), name);
+}
+
+// A regular output that exists (st), leaf in folder: target is its path, the end of name's links.
+Opened OpenExisting(const std::string& name, Descriptor folder, const std::string& target,
+                    const struct stat& st, Notice notice) {
+  const std::string leaf = LeafOf(target);
+  // The file itself must take writing, exactly as when it is written in place (a read-only file, a
+  // running program): the rename alone would not ask.
+  Descriptor old(
+      Retrying([&] { return openat(folder.fd(), leaf.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY); }));
+  if (!old.is_open()) return FileError(errno, Op::kOpenOutput, name);
+  // A new file would leave the old text to the file's other names, or make another's file ours.
+  if (st.st_nlink > 1 || st.st_uid != geteuid()) return InPlaceOutput(std::move(old), name);
+  int err = 0;
+  std::optional<TemporaryFile> temp = TemporaryFile::Create(std::move(folder), target, notice, err);
+  // A folder that takes no new file, holding a file that may be written: written in place.
+  if (!temp && (err == EACCES || err == EPERM)) return InPlaceOutput(std::move(old), name);
+  if (!temp) return FileError(err, Op::kOpenOutput, name);
+  // The new file takes the old one's group and permission bits (its owner is ours, as the old
+  // one's is). When it cannot, the old file is written in place, which keeps them.
+  if (temp->TakeGroupAndMode(st)) return Replacement(std::move(*temp), leaf, std::move(old), name);
+  if (std::optional<Failure> left = temp->Remove()) return std::move(*left);
+  return InPlaceOutput(std::move(old), name);
+}
+
+// The output by its name.
+Opened OpenNamed(const std::string& name, FileId image, Notice notice) {
+  // A name that is no symbolic link needs no more looking at; a link is followed to its end. Not
+  // knowing what is there (a failure other than its absence) stops the run before anything.
+  struct stat st;
+  std::string target = name;
+  bool exists = lstat(name.c_str(), &st) == 0;
+  if (exists && S_ISLNK(st.st_mode)) {
+    target = LinkTarget(name);
+    exists = stat(name.c_str(), &st) == 0;  // a link to nothing yet: the file is made at its end
+  }
+  if (!exists && errno != ENOENT) return FileError(errno, Op::kOpenOutput, name);
+  if (exists && S_ISDIR(st.st_mode)) return FileError(EISDIR, Op::kOpenOutput, name);
+  if (exists && IdOf(st) == image) return Failure(kFileAlreadyOpen, name);
+  if (exists && !S_ISREG(st.st_mode)) {
+    Descriptor out(OpenRetrying(name.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY));
+    if (!out.is_open()) return FileError(errno, Op::kOpenOutput, name);
+    return DirectOutput(std::move(out), name);
+  }
+  // The file is reached through its folder, so a path as long as the system allows works even
+  // where the temporary file's name is longer than the output's.
+  const std::string folderName = FolderOf(target);
+  Descriptor folder(OpenRetrying(folderName.empty() ? "." : folderName.c_str(),
+                                 O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (!folder.is_open()) return FileError(errno, Op::kOpenOutput, name);
+  if (exists) return OpenExisting(name, std::move(folder), target, st, notice);
+  int err = 0;
+  std::optional<TemporaryFile> temp = TemporaryFile::Create(std::move(folder), target, notice, err);
+  if (!temp) return FileError(err, Op::kOpenOutput, name);
+  return Replacement(std::move(*temp), LeafOf(target), Descriptor(), name);
+}
+
+}  // namespace
+
+SourceOutput::SourceOutput(const FileName& output, FileId image, Notice notice) {
+  Opened opened = output.standardStream ? OpenStandardOutput(output.name, image)
+                                        : OpenNamed(output.name, image, notice);
+  std::visit(
+      Overloaded{[&](Failure& failure) { openFailure_ = std::move(failure); },
+                 [&](auto& way) { way_.emplace<std::decay_t<decltype(way)>>(std::move(way)); }},
+      opened);
+}
+
+std::vector<Failure> SourceOutput::Commit(const std::vector<std::string>& lines) {
+  const SourceText text(lines);
+  Way way = std::exchange(way_, std::monostate());
+  return std::visit(
+      Overloaded{[](std::monostate) { return std::vector<Failure>(); },
+                 [&](DirectOutput& direct) { return Listed(std::move(direct).Commit(text)); },
+                 [&](InPlaceOutput& inPlace) { return Listed(std::move(inPlace).Commit(text)); },
+                 [&](Replacement& replacement) {
+                   Replacement::Committed done = std::move(replacement).Commit(text);
+                   if (!done.handedOver) return std::move(done.failures);
+                   // The folder refused the rename: the output is written in place instead.
+                   return Listed(std::move(*done.handedOver).Commit(text));
+                 }},
+      way);
+}
+
+std::vector<Failure> SourceOutput::Abandon(const std::vector<std::string>& lines) {
+  Way way = std::exchange(way_, std::monostate());
+  return std::visit(
+      Overloaded{[&](DirectOutput& direct) {
+                   std::move(direct).Abandon(SourceText(lines));
+                   return std::vector<Failure>();
+                 },
+                 [](Replacement& replacement) { return Listed(std::move(replacement).Abandon()); },
+                 // Nothing written yet: left as it was.
+                 [](auto&) { return std::vector<Failure>(); }},
+      way);
+}
+
+}  // namespace seqfile
