@@ -67,24 +67,42 @@ int main(int argc, char** argv) {
   const auto noFigure = [](const char* what) {
     std::printf("%s: no figure, the runs did not do the job\n", what);
   };
-  const std::string moreWarnings = "qorscreen: tabs.txt: " +
-                                   std::to_string(kLine * kRows - 50) + " more warnings";
-  const std::string moreErrors = "qorscreen: faults.txt: " +
-                                 std::to_string(kFaultsPerRow * kRows - 50) + " more errors";
+  const std::string moreWarnings =
+      "qorscreen: tabs.txt: " + std::to_string(kLine * kRows - 50) + " more warnings";
+  const std::string moreErrors =
+      "qorscreen: faults.txt: " + std::to_string(kFaultsPerRow * kRows - 50) + " more errors";
 
   const std::vector<Command> commands = {
-      {"preview of the letters", {qorscreen, "--preview", "letters.txt"}, 0, in("letters.out"),
+      {"preview of the letters",
+       {qorscreen, "--preview", "letters.txt"},
+       0,
+       in("letters.out"),
        in("letters.err")},
-      {"preview of the tabs", {qorscreen, "--preview", "tabs.txt"}, 0, in("tabs.out"),
+      {"preview of the tabs",
+       {qorscreen, "--preview", "tabs.txt"},
+       0,
+       in("tabs.out"),
        in("tabs.err")},
-      {"preview of the faults", {qorscreen, "--utf8", "--preview", "faults.txt"}, kTypeMismatch,
-       in("faults.out"), in("faults.err")},
-      {"letters converted whole", {qorscreen, "--number=0,1", "letters.txt", "letters.bas"}, 0,
-       in("convert.out"), in("letters-convert.err")},
-      {"faults converted", {qorscreen, "--utf8", "faults.txt", "faults.bas"}, kTypeMismatch,
-       in("convert.out"), in("faults-convert.err")},
-      {"tabs converted", {qorscreen, "tabs.txt", "tabs.bas"}, kIllegalFunctionCall,
-       in("convert.out"), in("tabs-convert.err")},
+      {"preview of the faults",
+       {qorscreen, "--utf8", "--preview", "faults.txt"},
+       kTypeMismatch,
+       in("faults.out"),
+       in("faults.err")},
+      {"letters converted whole",
+       {qorscreen, "--number=0,1", "letters.txt", "letters.bas"},
+       0,
+       in("convert.out"),
+       in("letters-convert.err")},
+      {"faults converted",
+       {qorscreen, "--utf8", "faults.txt", "faults.bas"},
+       kTypeMismatch,
+       in("convert.out"),
+       in("faults-convert.err")},
+      {"tabs converted",
+       {qorscreen, "tabs.txt", "tabs.bas"},
+       kIllegalFunctionCall,
+       in("convert.out"),
+       in("tabs-convert.err")},
   };
   Timed t;
   bool done = Interleave(commands, dir, runs, t);
@@ -94,20 +112,21 @@ int main(int argc, char** argv) {
                     "the letters' preview did not paint them");
     done &= require(ReadFile(in("letters.err")).find(": warning: ") != std::string::npos,
                     "the letters' preview said no warning");
-    done &= require(LastLine(ReadFile(in("tabs.err"))) == moreWarnings,
-                    "the tabs' preview did not count its warnings: " +
-                        LastLine(ReadFile(in("tabs.err"))));
+    done &= require(
+        LastLine(ReadFile(in("tabs.err"))) == moreWarnings,
+        "the tabs' preview did not count its warnings: " + LastLine(ReadFile(in("tabs.err"))));
     done &= require(LastLine(ReadFile(in("faults.err"))) == moreErrors,
                     "the faults' preview did not count its errors");
     done &= require(LastLine(ReadFile(in("faults-convert.err"))) == moreErrors,
                     "the faults' conversion did not count its errors");
     done &= require(ReadFile(in("letters.bas")).find("\r\n17 PRINT ") != std::string::npos,
                     "the letters were not converted");
-    done &= require(!std::filesystem::exists(in("faults.bas")) &&
-                        !std::filesystem::exists(in("tabs.bas")),
-                    "a failed conversion wrote its output");
+    done &= require(
+        !std::filesystem::exists(in("faults.bas")) && !std::filesystem::exists(in("tabs.bas")),
+        "a failed conversion wrote its output");
   }
-  const char* const tabs = "preview: 819,175 warnings (25 rows of 32767 tabs) / 25 rows of 32767 letters";
+  const char* const tabs =
+      "preview: 819,175 warnings (25 rows of 32767 tabs) / 25 rows of 32767 letters";
   const char* const errs = "preview: 273,000 errors 13 (--utf8) / 25 rows of 32767 letters";
   const char* const conv = "conversion: 273,000 errors 13 / the letters converted whole";
   if (done) {

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <random>
-#include <utility>
 #include <set>
 #include <sstream>
+#include <utility>
 
 #include "basic.h"
 #include "basic_rows.h"
@@ -114,9 +114,8 @@ TEST_F(NumberedBasic, ItsOwnListingGivesTheFileBack) {
   dir.Write("form.txt", image);
   for (const char* numbering : {"--number", "--number=50000,1"}) {
     SCOPED_TRACE(numbering);
-    ASSERT_EQ(RunProgram({kQorscreen, numbering, "form.txt", "form.bas"}, dir.path().string())
-                  .status,
-              0);
+    ASSERT_EQ(
+        RunProgram({kQorscreen, numbering, "form.txt", "form.bas"}, dir.path().string()).status, 0);
     RunInBasic(dir.path().string(), "LOAD \"form.bas\":SAVE \"LISTED.BAS\",A:SYSTEM");
     std::string listed = dir.Read("LISTED.BAS");
     if (listed.ends_with('\x1A')) listed.pop_back();  // the end of file mark that PC-BASIC adds
@@ -126,7 +125,8 @@ TEST_F(NumberedBasic, ItsOwnListingGivesTheFileBack) {
     const std::vector<std::string> painted = LoadAndRunInBasic(dir.path().string(), "LISTED.BAS");
     std::vector<std::string> source;
     std::istringstream lines(listed);
-    for (std::string line; std::getline(lines, line);) source.push_back(line.substr(0, line.size() - 1));
+    for (std::string line; std::getline(lines, line);)
+      source.push_back(line.substr(0, line.size() - 1));
     std::vector<std::string> modelled = RowsOf(PaintedByModel(source));
     for (std::string& r : modelled) r.erase(r.find_last_not_of(' ') + 1);
     EXPECT_EQ(painted, modelled);
@@ -141,9 +141,9 @@ TEST_F(NumberedBasic, LongStatementsGoOnInLinesThatPcBasicTakes) {
   std::string fifteen = " ";
   for (int i = 0; i < 15; ++i) fifteen += "\"1234";
   const std::string image = std::string(80, '"') + "\r\n" + fifteen + "\r\n" +
-                            std::string(80, '\x01') + "\r\n" + "  " +
-                            std::string(78, '\x7F') + "\r\n" + Lines(19, "", "\r\n") +
-                            std::string(80, '"') + "\r\n" + fifteen + "\r\n";
+                            std::string(80, '\x01') + "\r\n" + "  " + std::string(78, '\x7F') +
+                            "\r\n" + Lines(19, "", "\r\n") + std::string(80, '"') + "\r\n" +
+                            fifteen + "\r\n";
   const std::vector<std::string> expected = ImageRows(image);
   for (const char* numbering : {"--number", "--number=50000,1"}) {
     const std::vector<std::string> painted = Painted(image, {numbering});
@@ -283,8 +283,9 @@ Drawing RandomDrawing(unsigned seed, bool pitfalls) {
   std::mt19937 random(seed);
   auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
   // 0x1A would end the image; a drawing in UTF-8 can hold its symbol.
-  const std::string shown = "\x01\x02\x03\x04\x05\x06\x08\x0E\x0F\x10\x11\x12\x13\x14\x15"
-                            "\x16\x17\x18\x19\x1B\x7F";
+  const std::string shown =
+      "\x01\x02\x03\x04\x05\x06\x08\x0E\x0F\x10\x11\x12\x13\x14\x15"
+      "\x16\x17\x18\x19\x1B\x7F";
   const std::string acting = "\x07\x09\x0B\x0C\x1C\x1D\x1E\x1F";
   Drawing d;
   for (int row = 1; row <= 25; ++row) {
@@ -304,8 +305,8 @@ Drawing RandomDrawing(unsigned seed, bool pitfalls) {
     }
     line.append(static_cast<std::size_t>(pick(0, 30)), ' ');
     const bool toTheEnd = (row >= 24 && pick(0, 1)) || pick(0, 5) == 0;
-    const int length = toTheEnd ? 80 - static_cast<int>(line.size())
-                                : pick(1, 80 - static_cast<int>(line.size()));
+    const int length =
+        toTheEnd ? 80 - static_cast<int>(line.size()) : pick(1, 80 - static_cast<int>(line.size()));
     for (int i = 0; i < length; ++i) {
       const int what = pick(0, 11);
       if (what <= 1) {
@@ -376,7 +377,8 @@ TEST_P(BasicRandomDrawings, AreWarnedAboutWhereverThePaintDiffers) {
     const std::vector<std::string> painted = LoadAndRunInBasic(dir.path().string(), "image.bas");
     std::vector<std::string> source;
     std::istringstream lines(dir.Read("image.bas"));
-    for (std::string line; std::getline(lines, line);) source.push_back(line.substr(0, line.size() - 1));
+    for (std::string line; std::getline(lines, line);)
+      source.push_back(line.substr(0, line.size() - 1));
     std::vector<std::string> modelled = RowsOf(PaintedByModel(source));
     for (std::string& row : modelled) row.erase(row.find_last_not_of(' ') + 1);
     EXPECT_EQ(painted, modelled) << what;
@@ -395,9 +397,9 @@ INSTANTIATE_TEST_SUITE_P(Seeds, BasicRandomDrawings, ::testing::Range(1u, 17u));
 // PC-BASIC runs each case's PRINT after a CLS, and the model the same strings on a fresh screen.
 struct PrintCase {
   const char* name;
-  int row, col;                     // where LOCATE puts the cursor
-  std::vector<std::string> items;   // the strings PRINT takes, each a literal or one byte
-  std::string before = "";          // a row written first, from column 1 of the case's row
+  int row, col;                    // where LOCATE puts the cursor
+  std::vector<std::string> items;  // the strings PRINT takes, each a literal or one byte
+  std::string before = "";         // a row written first, from column 1 of the case's row
 };
 
 std::string AsBasic(const std::string& item) {
@@ -411,7 +413,11 @@ TEST_F(Basic, PrintPaintsAsTheConsoleModelDoes) {
   const PrintCase cases[] = {
       {.name = "every code between two letters", .row = 10, .col = 40, .items = {}},
       {.name = "tab writes blanks", .row = 10, .col = 40, .items = {"A", "\t", "B"}, .before = x60},
-      {.name = "right moves over", .row = 10, .col = 40, .items = {"A", "\x1c", "B"}, .before = x60},
+      {.name = "right moves over",
+       .row = 10,
+       .col = 40,
+       .items = {"A", "\x1c", "B"},
+       .before = x60},
       {.name = "tab past the last stop", .row = 10, .col = 75, .items = {"A", "\t", "B"}},
       {.name = "tab from a stop", .row = 5, .col = 73, .items = {"\t", "B"}},
       {.name = "tab before a stop", .row = 5, .col = 72, .items = {"\t", "B"}},
@@ -460,8 +466,8 @@ TEST_F(Basic, PrintPaintsAsTheConsoleModelDoes) {
       for (int code = 1; code <= 127; code = code == 31 ? 127 : code + 1)
         items.insert(items.end(), {"a", std::string(1, static_cast<char>(code))});
     std::string statement = std::to_string(line++) + " CLS: LOCATE 1, 1: PRINT \"top\";";
-    if (!c.before.empty()) statement += ": LOCATE " + std::to_string(c.row) + ", 1: PRINT " +
-                                        AsBasic(c.before) + ";";
+    if (!c.before.empty())
+      statement += ": LOCATE " + std::to_string(c.row) + ", 1: PRINT " + AsBasic(c.before) + ";";
     statement += ": LOCATE " + std::to_string(c.row) + ", " + std::to_string(c.col);
     program += statement + "\r\n";
     // One PRINT statement per string paints as one PRINT of them all, and keeps lines short.

@@ -51,10 +51,11 @@ std::vector<Entry> Quickfix(const TempDir& dir, const std::string& file) {
 }
 
 TEST(Quickfix, VimTakesFileRowAndColumnFromEachLine) {
-  ASSERT_EQ(std::system("command -v vim >/dev/null 2>&1"), 0) << "vim is missing: apt-get install vim";
+  ASSERT_EQ(std::system("command -v vim >/dev/null 2>&1"), 0)
+      << "vim is missing: apt-get install vim";
   TempDir dir;
-  dir.Write("form.txt", "Name:\tJohn\n" + std::string(85, '-') + "\n" + Lines(24, "", "\n") +
-                            "row 27\n");
+  dir.Write("form.txt",
+            "Name:\tJohn\n" + std::string(85, '-') + "\n" + Lines(24, "", "\n") + "row 27\n");
   RunResult r = RunProgram({kQorscreen, "form.txt", "form.bas"}, dir.path().string());
   ASSERT_EQ(r.status, 0) << r.err;
   dir.Write("warnings.txt", r.err);
@@ -72,8 +73,8 @@ TEST(Quickfix, VimTakesFileRowAndColumnFromEachLine) {
   ASSERT_EQ(r.status, 13);
   dir.Write("errors.txt", r.err);
   EXPECT_EQ(Quickfix(dir, "errors.txt"),
-            (std::vector<Entry>{{"price.txt", 1, 10,
-                                 " error: Type mismatch (U+20AC is not in code page 437)"}}));
+            (std::vector<Entry>{
+                {"price.txt", 1, 10, " error: Type mismatch (U+20AC is not in code page 437)"}}));
 }
 
 }  // namespace

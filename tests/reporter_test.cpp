@@ -8,6 +8,8 @@
 #include <tuple>
 
 #include "diagnostics.h"
+#include "error_trap.h"
+#include "fault.h"
 
 namespace qorscreen {
 namespace {
@@ -131,6 +133,17 @@ TEST(Reporter, TheFirstFiftyByPlaceInAnyOrder) {
           "qorscreen: form.txt: " + std::to_string(errors - kMostOfAKind) + " more errors\n";
     ASSERT_EQ(r.Text(), expected) << "round " << round;
   }
+}
+
+// What the console raises in its own terms is, to the program, the numbered error of its kind; so
+// is running out of memory, and anything else is an internal error.
+TEST(ErrorTrap, WhatIsRaisedIsItsNumberedError) {
+  const auto code = [](auto raised) { return AsFailure(std::make_exception_ptr(raised)).code(); };
+  EXPECT_EQ(code(console::Fault(console::Fault::Kind::kOutOfRange)), kIllegalFunctionCall);
+  EXPECT_EQ(code(console::Fault(console::Fault::Kind::kInputEnded)), kInputPastEnd);
+  EXPECT_EQ(code(std::bad_alloc()), kOutOfMemory);
+  EXPECT_EQ(code(std::length_error("string")), kOutOfStringSpace);
+  EXPECT_EQ(code(std::runtime_error("other")), kInternalError);
 }
 
 }  // namespace

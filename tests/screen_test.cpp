@@ -6,8 +6,8 @@
 #include <functional>
 
 #include "console.h"
-#include "fault.h"
 #include "face.h"
+#include "fault.h"
 
 namespace console {
 namespace {

@@ -350,9 +350,11 @@ using namespace testing_pty;
 // the line below, where the warning follows. No file is written.
 TEST(Preview, PaintsTheDrawingOverEarlierText) {
   TempDir dir;
-  dir.Write("form.txt", "\xC9\xCD\xCD\xBB\r\n\xBA\x10 \xBA\r\n\xC8\xCD\xCD\xBC\r\n\r\n Name:\tJohn\r\n");
+  dir.Write("form.txt",
+            "\xC9\xCD\xCD\xBB\r\n\xBA\x10 \xBA\r\n\xC8\xCD\xCD\xBC\r\n\r\n Name:\tJohn\r\n");
   PtyTerm t;
-  for (int r = 1; r <= 25; ++r) t.Paint("\x1b[" + std::to_string(r) + ";1Hold line " + std::to_string(r));
+  for (int r = 1; r <= 25; ++r)
+    t.Paint("\x1b[" + std::to_string(r) + ";1Hold line " + std::to_string(r));
   t.Start({kQorscreen, "--preview", "form.txt"}, dir.path().string());
   EXPECT_EQ(t.Wait(), 0);
   EXPECT_SCREEN(t, 'w', R"(

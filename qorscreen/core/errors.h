@@ -1,13 +1,11 @@
-// The numbered errors: their codes, the text of each, and the failure value that carries one to the
-// program's one error trap together with what the trap needs to say where it happened.
+// The numbered errors: their codes, the text of each, and the failure value that carries one, with
+// where it happened, to whoever says it.
 #pragma once
 
 #include <array>
-#include <exception>
 #include <string>
 #include <string_view>
 #include <utility>
-#include <vector>
 
 enum ErrorCode : int {
   kSyntaxError = 2,
@@ -117,10 +115,10 @@ inline constexpr std::array<std::string_view, kLastErrorCode + 1> ErrorText = []
   return texts;
 }();
 
-// A failure of any operation: the numbered error, and where it happened as far as the operation
-// knows: the file it concerns, the row of the screen image and the column in that row, and a
-// detail that the diagnostic line adds in parentheses. Whoever knows more adds it on the way.
-class Failure : public std::exception {
+// A failure of any operation, as a value: the numbered error, and where it happened as far as the
+// operation knows: the file it concerns, the row of the screen image and the column in that row,
+// and a detail that the diagnostic line adds in parentheses. Whoever knows more adds it on the way.
+class Failure {
  public:
   explicit Failure(ErrorCode code, std::string file = {}) : code_(code), file_(std::move(file)) {}
 
@@ -129,7 +127,6 @@ class Failure : public std::exception {
   int row() const { return row_; }        // 0: not in a row
   int column() const { return column_; }  // 0: not at a column
   const std::string& detail() const { return detail_; }
-  const char* what() const noexcept override { return "numbered error"; }
 
   Failure& InFile(std::string file) {
     file_ = std::move(file);
@@ -147,12 +144,6 @@ class Failure : public std::exception {
     detail_ = std::move(detail);
     return *this;
   }
-  // More failures found in the same run, each said after this one.
-  Failure& Also(Failure other) {
-    also_.push_back(std::move(other));
-    return *this;
-  }
-  const std::vector<Failure>& also() const { return also_; }
 
  private:
   ErrorCode code_;
@@ -160,5 +151,4 @@ class Failure : public std::exception {
   int row_ = 0;
   int column_ = 0;
   std::string detail_;
-  std::vector<Failure> also_;
 };

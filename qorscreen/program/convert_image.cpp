@@ -28,8 +28,8 @@ void ConvertImage(const FileName& ImageFile, const FileName& OutputFile, const O
   const Image image = input.Read().image;
   const Conversion conversion = Convert(image, OutputFile.name, options, reporter);
   if (conversion.failure) reporter.Fail(*conversion.failure);
-  const std::vector<Failure> failures = conversion.failure ? output.Abandon(conversion.lines)
-                                                           : output.Commit(conversion.lines);
+  const std::vector<Failure> failures =
+      conversion.failure ? output.Abandon(conversion.lines) : output.Commit(conversion.lines);
   for (const Failure& failure : failures) reporter.Fail(failure);
 }
 

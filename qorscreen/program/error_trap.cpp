@@ -20,8 +20,6 @@ std::string ScreenMessage(const Failure& error) {
 Failure AsFailure(const std::exception_ptr& thrown) {
   try {
     std::rethrow_exception(thrown);
-  } catch (const Failure& e) {
-    return e;
   } catch (const console::Fault& e) {
     return Failure(e.kind() == console::Fault::Kind::kOutOfRange ? kIllegalFunctionCall
                                                                  : kInputPastEnd);

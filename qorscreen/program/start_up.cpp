@@ -6,8 +6,8 @@
 #include "console.h"
 #include "convert_image.h"
 #include "error_trap.h"
-#include "temporary_file.h"
 #include "prompts.h"
+#include "temporary_file.h"
 
 namespace qorscreen {
 
