@@ -41,9 +41,10 @@ void PaintCheck::Row(const RowSource& source, Findings& findings) {
   if (drawing_.empty()) drawing_.reserve(2048);  // a form's rows, at one allocation
   drawn_[static_cast<std::size_t>(row - 1)] = {drawing_.size(), drawn.size()};
   drawing_ += drawn;
+  // PRINT acts only on bytes that a CHR$ item stands for.
   bool acts = false;
-  for (std::size_t i = 0; i < drawn.size() && !acts; ++i)
-    acts = console::PrintActsOn(static_cast<std::uint8_t>(drawn[i]));
+  for (auto piece = Pieces(source).begin(); piece != Pieces::Iterator() && !acts; ++piece)
+    acts = piece->chr && console::PrintActsOn(static_cast<std::uint8_t>(drawn[piece->at]));
   // A row within the 80 columns, without a byte that PRINT acts on, lands cell for cell as
   // drawn and scrolls nothing.
   if (!acts && drawn.size() <= static_cast<std::size_t>(kCols) && !screen_) return;
