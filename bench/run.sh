@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the release programs and runs every benchmark; the figures go to standard output.
 # bash bench/run.sh [RUNS]: RUNS paired runs for the conversion and terminal figures (300 when not
-# given); the decoder figure takes 40 pairs, the warnings figures RUNS/3 rounds. The build is the bench preset of CMakePresets.json:
-# the release one, with QORSCREEN_BENCH on, in build-bench.
+# given); the decoder figure takes 40 pairs, the warnings figures RUNS/3 rounds. The build is the
+# bench preset of CMakePresets.json: the release one, with QORSCREEN_BENCH on, in build-bench.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake --preset bench >/dev/null
