@@ -18,6 +18,10 @@ Warning Tab(int row, int column) {
   return {.file = "form.txt", .row = row, .column = column, .kind = WarningKind::kActs, .byte = 9};
 }
 
+Warning Bell(int row, int column) {
+  return {.file = "form.txt", .row = row, .column = column, .kind = WarningKind::kActs, .byte = 7};
+}
+
 constexpr const char* kTabText =
     "warning: tab (byte 9) moves the cursor to the next tab stop instead of showing a character";
 
@@ -93,23 +97,31 @@ TEST(Reporter, AtMostFiftyOfAKindThenHowManyMore) {
 TEST(Reporter, TheFirstFiftyByPlaceInAnyOrder) {
   std::mt19937 random(11);
   for (int round = 0; round < 200; ++round) {
+    // Two of each kind that differ at the same place, so that their order there shows.
     struct Item {
       int row, column;
       bool error;
       int order;
+      bool other;
+      Warning AsWarning() const { return other ? Bell(row, column) : Tab(row, column); }
+      CharacterFault AsFault() const {
+        return {.column = column, .character = other ? U'\u20AC' : U'\0'};
+      }
     };
     std::vector<Item> items;
     const int n = std::uniform_int_distribution<int>(0, 160)(random);
     for (int i = 0; i < n; ++i)
-      items.push_back({std::uniform_int_distribution<int>(1, 30)(random),
-                       std::uniform_int_distribution<int>(1, 4)(random),
-                       std::uniform_int_distribution<int>(0, 2)(random) == 0, i});
+      // Few places in half the rounds, where many share one; many in the others.
+      items.push_back({std::uniform_int_distribution<int>(1, round % 2 ? 10 : 30)(random),
+                       std::uniform_int_distribution<int>(1, round % 2 ? 3 : 4)(random),
+                       std::uniform_int_distribution<int>(0, 2)(random) == 0, i,
+                       std::uniform_int_distribution<int>(0, 1)(random) == 0});
     Reporter r;
     for (const Item& item : items) {
       if (item.error) {
-        r.Fault(NotUtf8(item.column), "form.txt", item.row);
+        r.Fault(item.AsFault(), "form.txt", item.row);
       } else {
-        r.Warn(Tab(item.row, item.column));
+        r.Warn(item.AsWarning());
       }
     }
     // The reference: every line made, sorted, cut.
@@ -122,8 +134,8 @@ TEST(Reporter, TheFirstFiftyByPlaceInAnyOrder) {
     std::size_t errors = 0, warnings = 0;
     for (const Item& item : sorted) {
       if (++(item.error ? errors : warnings) > kMostOfAKind) continue;
-      expected += item.error ? DiagnosticLine(FailureOf(NotUtf8(item.column), "form.txt", item.row))
-                             : WarningLine(Tab(item.row, item.column));
+      expected += item.error ? DiagnosticLine(FailureOf(item.AsFault(), "form.txt", item.row))
+                             : WarningLine(item.AsWarning());
     }
     if (warnings > kMostOfAKind)
       expected +=
