@@ -122,16 +122,8 @@ int main(int argc, char** argv) {
   const std::string programs = dir + "-programs";
   const std::string qorscreen = Copied(QORSCREEN_BIN, programs);
   const auto in = [&](const char* name) { return dir + "/" + name; };
-  bool ok = true;
   // What a figure's runs must have done; a figure is printed only when they did.
-  const auto require = [&](bool done, const char* what) {
-    if (!done) std::fprintf(stderr, "%s\n", what);
-    ok = ok && done;
-    return done;
-  };
-  const auto noFigure = [](const char* what) {
-    std::printf("%s: no figure, the runs did not do the job\n", what);
-  };
+  Checks checks;
 
   // 1. The sample over an existing output, against the floor and against cat.
   {
@@ -153,18 +145,20 @@ int main(int argc, char** argv) {
     if (done) {
       const std::string image = ReadFile(sample);
       const std::string out = ReadFile(in("out.bas"));
-      done &= require(out.rfind("LOCATE ", 0) == 0 && out.find("\r\nPRINT ") != std::string::npos,
-                      "the conversion did not write BASIC source");
-      done &= require(ReadFile(in("cat.bas")) == image, "cat did not copy the sample");
+      done &= checks.Require(
+          out.rfind("LOCATE ", 0) == 0 && out.find("\r\nPRINT ") != std::string::npos,
+          "the conversion did not write BASIC source");
+      done &= checks.Require(ReadFile(in("cat.bas")) == image, "cat did not copy the sample");
 #ifdef FLOOR_BIN
-      done &= require(ReadFile(in("floor.bas")) == image, "floor_convert did not copy the sample");
+      done &= checks.Require(ReadFile(in("floor.bas")) == image,
+                             "floor_convert did not copy the sample");
 #endif
     }
 #ifdef FLOOR_BIN
     if (done) {
       PrintFigure(overFloor, t.seconds[0], t.seconds[1], "qorscreen", "floor_convert", "<= 1.10");
     } else {
-      noFigure(overFloor);
+      PrintNoFigure(overFloor);
     }
 #else
     std::printf("%s: no floor in a sanitizer build\n", overFloor);
@@ -172,7 +166,7 @@ int main(int argc, char** argv) {
     if (done) {
       PrintFigure(overCat, t.seconds[0], t.seconds.back(), "qorscreen", "cat", "<= 1.0");
     } else {
-      noFigure(overCat);
+      PrintNoFigure(overCat);
     }
   }
 
@@ -189,26 +183,26 @@ int main(int argc, char** argv) {
     };
     Timed t;
     const char* const figure = "failed conversion (missing image, status 53) / successful one";
-    bool done = require(!std::filesystem::exists(missing), "the missing image exists");
+    bool done = checks.Require(!std::filesystem::exists(missing), "the missing image exists");
     done = done && Interleave(commands, dir, runs, t);
     if (done) {
       // A failed run leaves the output that the successful ones wrote as it was.
       const std::string before = ReadFile(in("out.bas"));
       const ProcessRun failed =
           TimeProcess(commands[0].argv, dir, in("screen.txt"), {}, in("err.txt"));
-      done &= require(
+      done &= checks.Require(
           failed.status == kFileNotFound && !before.empty() && ReadFile(in("out.bas")) == before,
           "the failed conversion did not leave the output as it was");
     }
     if (done) {
       PrintFigure(figure, t.seconds[0], t.seconds[1], "failed", "successful", "<= 1.05");
     } else {
-      noFigure(figure);
+      PrintNoFigure(figure);
     }
   }
-  require(NoTemporaryFiles(dir, {"out.bas", "floor.bas", "cat.bas", "screen.txt", "err.txt",
-                                 "floor-screen.txt", "floor-err.txt", "cat-err.txt"}),
-          "the conversions left files behind");
+  checks.Require(NoTemporaryFiles(dir, {"out.bas", "floor.bas", "cat.bas", "screen.txt", "err.txt",
+                                        "floor-screen.txt", "floor-err.txt", "cat-err.txt"}),
+                 "the conversions left files behind");
 
   // 3. --utf8 on long lines against the same image with its bytes copied.
   {
@@ -239,15 +233,15 @@ int main(int argc, char** argv) {
     const char* const figure = "--utf8 on 25 long lines / the same without --utf8";
     bool done = Interleave(commands, dir, runs, t);
     if (done) {
-      done &= require(PrintsAll(ReadFile(in("utf8.bas")), cp437),
-                      "--utf8 did not write the lines in code page 437");
-      done &= require(PrintsAll(ReadFile(in("bytes.bas")), utf8Lines),
-                      "the conversion without --utf8 did not copy the lines' bytes");
+      done &= checks.Require(PrintsAll(ReadFile(in("utf8.bas")), cp437),
+                             "--utf8 did not write the lines in code page 437");
+      done &= checks.Require(PrintsAll(ReadFile(in("bytes.bas")), utf8Lines),
+                             "the conversion without --utf8 did not copy the lines' bytes");
     }
     if (done) {
       PrintFigure(figure, t.seconds[0], t.seconds[1], "--utf8", "bytes copied", "<= 1.5");
     } else {
-      noFigure(figure);
+      PrintNoFigure(figure);
     }
   }
 
@@ -275,7 +269,7 @@ int main(int argc, char** argv) {
     bool done = Interleave(commands, dir, runs / 3 + 1, t);
     if (done) {
       const std::string big = ReadFile(in("big.bas"));
-      done &= require(
+      done &= checks.Require(
           big.find("PRINT \"line 25\";") != std::string::npos && big == ReadFile(in("small.bas")),
           "the 1 GiB image did not give the 25 lines' source");
     }
@@ -283,11 +277,11 @@ int main(int argc, char** argv) {
       PrintFigure(figure, t.seconds[0], t.seconds[1], "1 GiB", "25 lines", "about 1.0");
       std::printf("peak memory of the 1 GiB conversion: %ld KiB (target < 4096)\n", t.maxRssKiB[0]);
     } else {
-      noFigure(figure);
+      PrintNoFigure(figure);
     }
   }
 
   std::filesystem::remove_all(dir);
   std::filesystem::remove_all(programs);
-  return ok ? 0 : 1;
+  return checks.Status();
 }

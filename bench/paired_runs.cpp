@@ -50,6 +50,16 @@ void PrintFigure(const char* what, const std::vector<double>& a, const std::vect
       what, q.median, q.q1, q.q3, a.size(), target, aName, Median(a) * 1e3, bName, Median(b) * 1e3);
 }
 
+bool Checks::Require(bool done, const std::string& what) {
+  if (!done) std::fprintf(stderr, "%s\n", what.c_str());
+  ok_ = ok_ && done;
+  return done;
+}
+
+void PrintNoFigure(const char* what) {
+  std::printf("%s: no figure, the runs did not do the job\n", what);
+}
+
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

@@ -30,6 +30,21 @@ bool Interleave(const std::vector<Command>& commands, const std::string& cwd, in
 void PrintFigure(const char* what, const std::vector<double>& a, const std::vector<double>& b,
                  const char* aName, const char* bName, const char* target);
 
+// What a benchmark's runs must have done: each check that fails is said on standard error, and
+// the benchmark then ends with status 1.
+class Checks {
+ public:
+  // done, said when it is false.
+  bool Require(bool done, const std::string& what);
+  int Status() const { return ok_ ? 0 : 1; }
+
+ private:
+  bool ok_ = true;
+};
+
+// The line in place of a figure whose runs did not do their job.
+void PrintNoFigure(const char* what);
+
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& data);
 

@@ -58,15 +58,8 @@ int main(int argc, char** argv) {
   std::string faults;
   for (std::size_t i = 0; i < kFaultsPerRow; ++i) faults += "\xFF ";
   WriteFile(in("faults.txt"), Rows(faults));
-  bool ok = true;
-  const auto require = [&](bool done, const std::string& what) {
-    if (!done) std::fprintf(stderr, "%s\n", what.c_str());
-    ok = ok && done;
-    return done;
-  };
-  const auto noFigure = [](const char* what) {
-    std::printf("%s: no figure, the runs did not do the job\n", what);
-  };
+  // What a figure's runs must have done; a figure is printed only when they did.
+  Checks checks;
   const std::string moreWarnings =
       "qorscreen: tabs.txt: " + std::to_string(kLine * kRows - 50) + " more warnings";
   const std::string moreErrors =
@@ -108,20 +101,20 @@ int main(int argc, char** argv) {
   bool done = Interleave(commands, dir, runs, t);
   if (done) {
     // Each run did its job: the letters painted, every warning and error counted.
-    done &= require(ReadFile(in("letters.out")).starts_with(std::string(80, 'a') + "\n"),
-                    "the letters' preview did not paint them");
-    done &= require(ReadFile(in("letters.err")).find(": warning: ") != std::string::npos,
-                    "the letters' preview said no warning");
-    done &= require(
+    done &= checks.Require(ReadFile(in("letters.out")).starts_with(std::string(80, 'a') + "\n"),
+                           "the letters' preview did not paint them");
+    done &= checks.Require(ReadFile(in("letters.err")).find(": warning: ") != std::string::npos,
+                           "the letters' preview said no warning");
+    done &= checks.Require(
         LastLine(ReadFile(in("tabs.err"))) == moreWarnings,
         "the tabs' preview did not count its warnings: " + LastLine(ReadFile(in("tabs.err"))));
-    done &= require(LastLine(ReadFile(in("faults.err"))) == moreErrors,
-                    "the faults' preview did not count its errors");
-    done &= require(LastLine(ReadFile(in("faults-convert.err"))) == moreErrors,
-                    "the faults' conversion did not count its errors");
-    done &= require(ReadFile(in("letters.bas")).find("\r\n17 PRINT ") != std::string::npos,
-                    "the letters were not converted");
-    done &= require(
+    done &= checks.Require(LastLine(ReadFile(in("faults.err"))) == moreErrors,
+                           "the faults' preview did not count its errors");
+    done &= checks.Require(LastLine(ReadFile(in("faults-convert.err"))) == moreErrors,
+                           "the faults' conversion did not count its errors");
+    done &= checks.Require(ReadFile(in("letters.bas")).find("\r\n17 PRINT ") != std::string::npos,
+                           "the letters were not converted");
+    done &= checks.Require(
         !std::filesystem::exists(in("faults.bas")) && !std::filesystem::exists(in("tabs.bas")),
         "a failed conversion wrote its output");
   }
@@ -138,14 +131,14 @@ int main(int argc, char** argv) {
     for (std::size_t c = 0; c < commands.size(); ++c) {
       std::printf("peak memory, %s: %ld KiB (target < %ld)\n", commands[c].name.c_str(),
                   t.maxRssKiB[c], kMostKiB);
-      require(t.maxRssKiB[c] < kMostKiB, commands[c].name + " took 8 MiB or more");
+      checks.Require(t.maxRssKiB[c] < kMostKiB, commands[c].name + " took 8 MiB or more");
     }
   } else {
-    noFigure(tabs);
-    noFigure(errs);
-    noFigure(conv);
+    PrintNoFigure(tabs);
+    PrintNoFigure(errs);
+    PrintNoFigure(conv);
   }
   std::filesystem::remove_all(dir);
   std::filesystem::remove_all(programs);
-  return ok ? 0 : 1;
+  return checks.Status();
 }

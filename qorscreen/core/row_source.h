@@ -19,7 +19,12 @@ struct RowSource {
 };
 
 // The source of a row, given its text without trailing blanks (not empty).
-RowSource SourceOfRow(int row, std::string_view trimmed);
+inline RowSource SourceOfRow(int row, std::string_view trimmed) {
+  RowSource source{.row = row, .text = std::string(trimmed)};
+  if (const std::size_t blanks = trimmed.find_first_not_of(' '); blanks > 0)
+    source.tab = static_cast<int>(blanks) + 1;
+  return source;
+}
 
 // Bytes that a string literal must not hold: the double quote, which would end it; CR, LF and
 // 0x1A, which would end the line or the file; and the other control bytes and 127, which a BASIC

@@ -63,13 +63,6 @@ std::size_t Digits(long n) {
 
 }  // namespace
 
-RowSource SourceOfRow(int row, std::string_view trimmed) {
-  RowSource source{.row = row, .text = std::string(trimmed)};
-  const std::size_t blanks = trimmed.find_first_not_of(' ');
-  if (blanks > 0) source.tab = static_cast<int>(blanks) + 1;
-  return source;
-}
-
 std::string BuildLocateLine(int row) {
   std::string line = "LOCATE ";
   AppendSigned(line, row);

@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "file_errors.h"
-#include "write_all.h"
 
 namespace seqfile {
 
@@ -12,20 +11,15 @@ DirectOutput::DirectOutput(Descriptor file, std::string name)
     : file_(std::move(file)), name_(std::move(name)) {}
 
 std::optional<Failure> DirectOutput::Commit(const SourceText& text) && {
-  const int fd = file_.fd();
   std::optional<Failure> error;
-  if (!text.Pieces(
-          [&](const char* data, std::size_t size) { return console::WriteAll(fd, data, size); }))
-    error = FileError(errno, Op::kWrite, name_);
+  if (!text.WriteTo(file_.fd())) error = FileError(errno, Op::kWrite, name_);
   // What did not go out is lost: a failing close does not fail a second time over the same bytes.
   if (file_.Close() != 0 && !error) error = FileError(errno, Op::kWrite, name_);
   return error;
 }
 
 void DirectOutput::Abandon(const SourceText& text) && {
-  const int fd = file_.fd();
-  (void)text.Pieces(
-      [&](const char* data, std::size_t size) { return console::WriteAll(fd, data, size); });
+  (void)text.WriteTo(file_.fd());
 }
 
 }  // namespace seqfile

@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "file_errors.h"
-#include "write_all.h"
 
 namespace seqfile {
 
@@ -15,11 +14,8 @@ Replacement::Replacement(TemporaryFile temp, std::string leaf, Descriptor old, s
       name_(std::move(name)) {}
 
 Replacement::Committed Replacement::Commit(const SourceText& text) && {
-  const int fd = temp_.fd();
   std::optional<Failure> error;
-  if (!text.Pieces(
-          [&](const char* data, std::size_t size) { return console::WriteAll(fd, data, size); }))
-    error = FileError(errno, Op::kWrite, name_);
+  if (!text.WriteTo(temp_.fd())) error = FileError(errno, Op::kWrite, name_);
   // A close that fails may have lost what was written: the old file stays.
   if (temp_.CloseFile() != 0 && !error) error = FileError(errno, Op::kWrite, name_);
   if (!error) {

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "write_all.h"
+
 namespace seqfile {
 
 class SourceText {
@@ -43,6 +45,13 @@ class SourceText {
     for (const std::string& line : lines_)
       if (!add(line) || !add("\r\n")) return false;
     return piece.empty() || put(piece.data(), piece.size());
+  }
+
+  // Writes the text to fd from where it stands, piece after piece; false, with errno set, at the
+  // first piece that fails (console::WriteAll).
+  bool WriteTo(int fd) const {
+    return Pieces(
+        [fd](const char* data, std::size_t size) { return console::WriteAll(fd, data, size); });
   }
 
  private:
