@@ -1,7 +1,9 @@
-// The terminal face: mirrors every change of the model with ECMA-48 sequences, collected in one
-// buffer that goes out with one write when the program waits for a key, rings the bell or ends.
-// After a stop and continue, or when the terminal's size changes, it paints the whole screen again
-// from the model.
+// The terminal face: shows the model with ECMA-48 sequences, one frame at a time. The model's
+// changes are only marked as they happen; when the program waits for a key, rings the bell or
+// ends, the cells that differ from what the terminal shows go out, in one write. A frame holds at
+// most the screen's 2,000 cells and their colours, however much was printed to make it: what was
+// painted over or scrolled away before the frame is never sent. After a stop and continue, or when
+// the terminal's size changes, it paints the whole screen again from the model.
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -9,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstddef>
 #include <cstdlib>
@@ -28,7 +31,6 @@ namespace console {
 namespace {
 
 constexpr int kPcToAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-constexpr std::size_t kFlushAt = 1 << 16;
 constexpr auto kPositionReplyWait = std::chrono::milliseconds(200);
 
 constexpr const char* kShowCursor = "\x1b[?25h";
@@ -93,6 +95,13 @@ int ControllingTerminalOf(int fd) {
   return open(name, O_WRONLY | O_NOCTTY | O_CLOEXEC);
 }
 
+// What the terminal shows of a cell, as far as this program drew it; a cell not known shows
+// whatever the terminal showed before.
+struct Shown {
+  Cell cell;
+  bool known = false;
+};
+
 class TerminalFace final : public Face, public ScreenSink {
  public:
   TerminalFace(int outFd, int inFd, int textFd, bool deferred)
@@ -133,36 +142,29 @@ class TerminalFace final : public Face, public ScreenSink {
 
   ScreenSink* Sink() override { return this; }
 
-  void PutCell(int row, int col, Cell cell) override {
-    if (!drawing_ || RepaintIfAsked()) return;
-    Draw(row, col, cell);
-    if (out_.size() >= kFlushAt) (void)Write();  // gone away: see Write
-  }
+  // The model's changes are marked, not drawn: the next frame shows where they led.
+  void PutCell(int /*row*/, int /*col*/, Cell /*cell*/) override { changed_ = true; }
 
   void ScrollUp(Attr attr) override {
-    if (!drawing_ || RepaintIfAsked()) return;
-    if (rows_ >= kScrollRows) {
-      SetAttr(attr);
-      out_ += kScrollRows1To24;
-      termRow_ = termCol_ = 1;  // resetting the region homes the cursor
-      return;
-    }
-    // A terminal too small for the region: the rows again from the model.
-    for (int r = 1; r <= std::min(rows_, kScrollRows); ++r) DrawRow(r);
+    changed_ = true;
+    scrollAttr_ = attr;
+    if (scrolls_ < kScrollRows) ++scrolls_;  // past 24 every row of 1-24 is new
   }
 
   void Clear(Attr attr) override {
     cleared_ = true;
     clearAttr_ = attr;
-    if (!drawing_ || RepaintIfAsked()) return;
-    EraseAll();
+    erase_ = true;
+    scrolls_ = 0;  // what they moved is blank now
+    changed_ = true;
   }
 
-  void Ring() override { Bell(); }
+  // A printed code 7: the bell rings with the next frame, once however many were printed.
+  void Ring() override { ring_ = ring_ || drawing_; }
 
   void Bell() override {
     if (!drawing_) return;
-    out_ += '\a';
+    ring_ = true;
     Flush();
   }
 
@@ -191,6 +193,7 @@ class TerminalFace final : public Face, public ScreenSink {
   std::optional<EndFailure> Finish() override {
     std::optional<EndFailure> failure;
     if (drawing_) {
+      Render();
       out_ += ScreenReset();
       if (!Write()) failure = EndFailure{.err = errno, .name = TerminalName(outFd_)};
     }
@@ -228,15 +231,8 @@ class TerminalFace final : public Face, public ScreenSink {
     }
   }
 
-  // Paints the whole screen again when a continue or a new size asked for it; true when it did.
-  bool RepaintIfAsked() {
-    if (!modes::TakeRepaintRequest()) return false;
-    Repaint();
-    return true;
-  }
-
-  // The whole screen from the model, clipped to the terminal's size now: cells, colours, cursor.
-  // Whatever was waiting to go out is superseded.
+  // The whole screen again from the model at the next frame, clipped to the terminal's size now:
+  // cells, colours, cursor. Whatever was waiting to go out is superseded.
   void Repaint() {
     ReadSize();
     out_.clear();
@@ -244,19 +240,81 @@ class TerminalFace final : public Face, public ScreenSink {
     sgr_ = visible_ = shape_ = -1;
     out_ += kHideCursor;
     visible_ = 0;
-    if (cleared_) EraseAll();
-    for (int r = 1; r <= std::min(rows_, kRows); ++r) DrawRow(r);
+    for (auto& row : shown_) row.fill(Shown{});
+    erase_ = cleared_;
+    scrolls_ = 0;
+    changed_ = true;
   }
 
-  void DrawRow(int row) {
-    for (int c = 1; c <= std::min(cols_, kCols); ++c)
-      if (screen_->Known(row, c)) Draw(row, c, screen_->At(row, c));
+  // What the frame changes on the terminal, into the buffer: the erase, the scrolls that move
+  // what the terminal showed before the program drew there, the cells that differ from what it
+  // shows, and the bell.
+  void Render() {
+    if (modes::TakeRepaintRequest()) Repaint();
+    if (erase_) EraseAll();
+    if (scrolls_ > 0) ScrollShown();
+    if (changed_) {
+      for (int r = 1; r <= std::min(rows_, kRows); ++r) RenderRow(r);
+      changed_ = false;
+    }
+    if (ring_) out_ += '\a';
+    ring_ = false;
+  }
+
+  // The row's cells that differ from what the terminal shows. A short gap between two of them is
+  // written over with what it already shows where that takes fewer bytes than a cursor move.
+  void RenderRow(int row) {
+    auto& shown = shown_[static_cast<std::size_t>(row - 1)];
+    for (int c = 1; c <= std::min(cols_, kCols); ++c) {
+      if (!screen_->Known(row, c)) continue;
+      const Cell cell = screen_->At(row, c);
+      Shown& s = shown[static_cast<std::size_t>(c - 1)];
+      if (s.known && s.cell == cell) continue;
+      if (termRow_ == row && termCol_ >= 1 && termCol_ < c && GapIsCheap(shown, c))
+        for (int g = termCol_; g < c; ++g)
+          Draw(row, g, shown[static_cast<std::size_t>(g - 1)].cell);
+      Draw(row, c, cell);
+      s = Shown{cell, true};
+    }
+  }
+
+  // Whether the cells from the terminal's column up to col, all shown already, cost fewer bytes
+  // to write again than the move to col: one byte each, in the colours in force.
+  bool GapIsCheap(const std::array<Shown, kCols>& shown, int col) const {
+    if (col - termCol_ >= static_cast<int>(CursorTo(termRow_, col).size())) return false;
+    for (int g = termCol_; g < col; ++g) {
+      const Shown& s = shown[static_cast<std::size_t>(g - 1)];
+      if (!s.known || s.cell.attr != sgr_ || s.cell.ch < 32 || s.cell.ch >= 127) return false;
+    }
+    return true;
+  }
+
+  // Rows 1-24 moved up as the model scrolled, where the terminal shows there what the program
+  // did not draw (the shell's lines above a program that started at the bottom), so that it moves
+  // with them. Where the program drew every cell of them, the cells that changed are drawn instead.
+  void ScrollShown() {
+    const int scrolls = scrolls_;
+    scrolls_ = 0;
+    if (rows_ < kScrollRows) return;
+    bool unknown = false;
+    for (int r = 0; r < kScrollRows; ++r)
+      for (int c = 0; c < std::min(cols_, kCols); ++c) unknown = unknown || !shown_[r][c].known;
+    if (!unknown) return;
+    SetAttr(scrollAttr_);
+    for (int n = 0; n < scrolls; ++n) {
+      out_ += kScrollRows1To24;
+      std::rotate(shown_.begin(), shown_.begin() + 1, shown_.begin() + kScrollRows);
+      shown_[kScrollRows - 1].fill(Shown{Cell{' ', scrollAttr_}, true});
+    }
+    termRow_ = termCol_ = 1;  // resetting the region homes the cursor
   }
 
   void EraseAll() {
     SetAttr(clearAttr_);
     out_ += kEraseAll;  // the whole terminal, beyond 80x25 too, in the clear's colours
     termRow_ = termCol_ = 1;
+    for (auto& row : shown_) row.fill(Shown{Cell{' ', clearAttr_}, true});
+    erase_ = false;
   }
 
   void Draw(int row, int col, Cell cell) {
@@ -316,21 +374,24 @@ class TerminalFace final : public Face, public ScreenSink {
         out_ += Shape(c.first);
         shape_ = shape;
       }
-      // An 80-column terminal waiting to wrap already shows the column-81 cursor on column 80.
-      const bool waitingToWrap =
-          c.col > kCols && cols_ == kCols && termRow_ == c.row && termCol_ == c.col;
-      if (!waitingToWrap && c.row <= rows_ && ShownColumn(c.col) <= cols_)
-        MoveTo(c.row, ShownColumn(c.col));
     }
+    // The place too while the cursor is hidden, as the cells of a frame are not drawn in the
+    // order they were painted in. An 80-column terminal waiting to wrap already shows the
+    // column-81 cursor on column 80.
+    const bool waitingToWrap =
+        c.col > kCols && cols_ == kCols && termRow_ == c.row && termCol_ == c.col;
+    if (!waitingToWrap && c.row <= rows_ && ShownColumn(c.col) <= cols_)
+      MoveTo(c.row, ShownColumn(c.col));
     if (visible_ != static_cast<int>(c.visible)) {
       out_ += c.visible ? kShowCursor : kHideCursor;
       visible_ = c.visible;
     }
   }
 
+  // The frame: what changed since the last one, and the cursor, in one write.
   void Flush() {
     if (!drawing_) return;
-    RepaintIfAsked();
+    Render();
     SyncCursor();
     if (!out_.empty()) (void)Write();  // gone away: see Write
   }
@@ -354,8 +415,15 @@ class TerminalFace final : public Face, public ScreenSink {
   bool utf8_;
   bool drawing_;
   bool linux_ = false;
-  bool cleared_ = false;
+  bool cleared_ = false;  // the model has been cleared: a repaint erases first
   Attr clearAttr_ = 0x07;
+  std::array<std::array<Shown, kCols>, kRows> shown_{};
+  // Marked since the last frame: cells changed, the model cleared, rows 1-24 scrolled, the bell.
+  bool changed_ = false;
+  bool erase_ = false;
+  int scrolls_ = 0;
+  Attr scrollAttr_ = 0x07;
+  bool ring_ = false;
   int rows_ = kRows;
   int cols_ = kCols;
   const Screen* screen_ = nullptr;
