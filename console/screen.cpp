@@ -107,7 +107,7 @@ void Screen::Put(std::uint8_t ch) {
 
 void Screen::PutBlanks(int n) {
   if (n <= 0) return;
-  if (sink_) {  // a sink sees each cell
+  if (sink_ && sink_->WantsEachBlank()) {  // a sink sees each cell
     while (n-- > 0) Put(' ');
     return;
   }

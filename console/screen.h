@@ -32,6 +32,9 @@ class ScreenSink {
   virtual void Clear(Attr attr) = 0;
   // The bell, from a printed code 7.
   virtual void Ring() {}
+  // Whether PutCell is wanted for each blank of a run that fills part of a row at once (a tab's);
+  // a sink that reads the cells from the model when it needs them says no.
+  virtual bool WantsEachBlank() const { return true; }
 };
 
 struct CursorState {

@@ -1,6 +1,7 @@
 // The terminal face: shows the model with ECMA-48 sequences, one frame at a time. The model's
-// changes are only marked as they happen; when the program waits for a key, rings the bell or
-// ends, the cells that differ from what the terminal shows go out, in one write. A frame holds at
+// clears, scrolls and bells are only marked as they happen; when the program waits for a key,
+// rings the bell or ends, the model's cells that differ from what the terminal shows go out, in
+// one write. A frame holds at
 // most the screen's 2,000 cells and their colours, however much was printed to make it: what was
 // painted over or scrolled away before the frame is never sent. After a stop and continue, or when
 // the terminal's size changes, it paints the whole screen again from the model.
@@ -142,11 +143,12 @@ class TerminalFace final : public Face, public ScreenSink {
 
   ScreenSink* Sink() override { return this; }
 
-  // The model's changes are marked, not drawn: the next frame shows where they led.
-  void PutCell(int /*row*/, int /*col*/, Cell /*cell*/) override { changed_ = true; }
+  // The model's changes are not drawn as they come: the next frame compares the model's cells
+  // with what the terminal shows, and draws where they led.
+  void PutCell(int /*row*/, int /*col*/, Cell /*cell*/) override {}
+  bool WantsEachBlank() const override { return false; }
 
   void ScrollUp(Attr attr) override {
-    changed_ = true;
     scrollAttr_ = attr;
     if (scrolls_ < kScrollRows) ++scrolls_;  // past 24 every row of 1-24 is new
   }
@@ -156,7 +158,6 @@ class TerminalFace final : public Face, public ScreenSink {
     clearAttr_ = attr;
     erase_ = true;
     scrolls_ = 0;  // what they moved is blank now
-    changed_ = true;
   }
 
   // A printed code 7: the bell rings with the next frame, once however many were printed.
@@ -243,7 +244,6 @@ class TerminalFace final : public Face, public ScreenSink {
     for (auto& row : shown_) row.fill(Shown{});
     erase_ = cleared_;
     scrolls_ = 0;
-    changed_ = true;
   }
 
   // What the frame changes on the terminal, into the buffer: the erase, the scrolls that move
@@ -253,10 +253,7 @@ class TerminalFace final : public Face, public ScreenSink {
     if (modes::TakeRepaintRequest()) Repaint();
     if (erase_) EraseAll();
     if (scrolls_ > 0) ScrollShown();
-    if (changed_) {
-      for (int r = 1; r <= std::min(rows_, kRows); ++r) RenderRow(r);
-      changed_ = false;
-    }
+    for (int r = 1; r <= std::min(rows_, kRows); ++r) RenderRow(r);
     if (ring_) out_ += '\a';
     ring_ = false;
   }
@@ -418,8 +415,7 @@ class TerminalFace final : public Face, public ScreenSink {
   bool cleared_ = false;  // the model has been cleared: a repaint erases first
   Attr clearAttr_ = 0x07;
   std::array<std::array<Shown, kCols>, kRows> shown_{};
-  // Marked since the last frame: cells changed, the model cleared, rows 1-24 scrolled, the bell.
-  bool changed_ = false;
+  // Marked since the last frame: the model cleared, rows 1-24 scrolled, the bell.
   bool erase_ = false;
   int scrolls_ = 0;
   Attr scrollAttr_ = 0x07;
