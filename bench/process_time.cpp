@@ -55,7 +55,7 @@ ProcessRun TimeProcess(const std::vector<std::string>& argv, const std::string& 
 
 ProcessRun TimeProcessInPty(const std::vector<std::string>& argv, const std::string& cwd,
                             PtySession session, const std::map<std::string, std::string>& env,
-                            std::string* output) {
+                            std::string* output, const std::string& errPath) {
   int master = -1, slave = -1;
   winsize ws{};
   ws.ws_row = 25;
@@ -70,6 +70,13 @@ ProcessRun TimeProcessInPty(const std::vector<std::string>& argv, const std::str
                                     }
                                     for (int fd = 0; fd <= 2; ++fd) dup2(slave, fd);
                                     close(slave);
+                                    if (errPath.empty()) return;
+                                    const int err =
+                                        open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+                                    if (err >= 0 && err != STDERR_FILENO) {
+                                      dup2(err, STDERR_FILENO);
+                                      close(err);
+                                    }
                                   }});
   close(slave);
   // Until the program and its terminal are gone: then reading the master side fails (EIO).

@@ -26,10 +26,11 @@ ProcessRun TimeProcess(const std::vector<std::string>& argv, const std::string& 
 enum class PtySession { kShell, kOwn };
 // Runs argv in cwd with a new 80x25 pseudo-terminal as its three standard files, with env set as
 // above. What it writes to the terminal is read as it comes and, when output is given, kept there;
-// nothing answers it (no reply to a position query, no keys).
+// nothing answers it (no reply to a position query, no keys). With errPath, standard error goes
+// there instead (kShell only), so that the terminal gets what the program draws alone.
 ProcessRun TimeProcessInPty(const std::vector<std::string>& argv, const std::string& cwd,
                             PtySession session, const std::map<std::string, std::string>& env = {},
-                            std::string* output = nullptr);
+                            std::string* output = nullptr, const std::string& errPath = "");
 double Median(std::vector<double> values);
 
 // The quartiles of a set of figures, linear between neighbours; q1 to q3 is the spread.

@@ -9,8 +9,12 @@
 //     conversion with both names (target: none);
 //  5. a conversion with both names in a pseudo-terminal against the same conversion with its
 //     standard output to a file: whole process, paired runs in alternating order, the median of
-//     the per-pair ratios (target: at most 1.1).
-// Usage: terminal_bench [PAIRS] (default 300 pairs for 5, a sixth of that for 4).
+//     the per-pair ratios (target: at most 1.1);
+//  6. --preview on a terminal of 25 rows of 32767 letters and of 32767 tabs: the bytes written to
+//     the terminal (target: at most what the screen's 2,000 cells and their colours need, 6,564),
+//     and the tabs' time against the letters' (target: at most 3).
+// Every program runs as a copy made at the start, as an install makes one.
+// Usage: terminal_bench [PAIRS] (default 300 pairs for 5, a sixth of that for 4 and 6).
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,6 +25,8 @@
 #include <string_view>
 #include <thread>
 
+#include "codes.h"
+#include "paired_runs.h"
 #include "process_time.h"
 #include "pty_term.h"
 
@@ -74,10 +80,11 @@ bool FirstPaints(const std::string& qorscreen, const std::string& dir, int runs,
 
 int main(int argc, char** argv) {
   const int pairs = argc > 1 ? std::max(1, std::stoi(argv[1])) : 300;
-  const std::string qorscreen = QORSCREEN_BIN;
-  const std::string demo = DEMO_BIN;
   char pattern[] = "/tmp/qorscreen-bench-XXXXXX";
   const std::string dir = mkdtemp(pattern);
+  const std::string programs = dir + "-programs";
+  const std::string qorscreen = Copied(QORSCREEN_BIN, programs);
+  const std::string demo = Copied(DEMO_BIN, programs);
 
   PtyTerm t;
   t.Start({qorscreen}, dir);
@@ -166,6 +173,57 @@ int main(int argc, char** argv) {
         Median(toFile) * 1e3, pairs, Median(ratios), shell ? "" : ", for comparison",
         conversionQueries);
   }
+
+  // The preview on a terminal: the bytes of its one frame, and the tabs' time against the letters'.
+  {
+    const char* const figure = "--preview on a terminal, 25 rows of 32767 tabs / of letters";
+    const std::string letters(kMaxString, 'a'), tabs(kMaxString, '\t');
+    std::string lettersImage, tabsImage;
+    for (int r = 0; r < kRows; ++r) {
+      lettersImage += letters + "\r\n";
+      tabsImage += tabs + "\r\n";
+    }
+    WriteFile(dir + "/letters.txt", lettersImage);
+    WriteFile(dir + "/tabs.txt", tabsImage);
+    // Each cell in its longest UTF-8 form, a cursor move and every colour changed on each row, and
+    // the start's and end's sequences.
+    constexpr std::size_t kMostBytes = kRows * (kCols * 3 + 8 + 12) + 64;
+    const std::vector<std::string> previewLetters = {qorscreen, "--preview", "letters.txt"},
+                                   previewTabs = {qorscreen, "--preview", "tabs.txt"};
+    std::vector<double> onLetters, onTabs, ratios;
+    std::string lettersShown, tabsShown;
+    bool done = true;
+    for (int i = -1; i < paintRuns && done; ++i) {
+      ProcessRun a, b;
+      lettersShown.clear();
+      tabsShown.clear();
+      const std::string err = dir + "/preview-err.txt";
+      if (i % 2) {
+        a = TimeProcessInPty(previewTabs, dir, PtySession::kShell, env, &tabsShown, err);
+        b = TimeProcessInPty(previewLetters, dir, PtySession::kShell, env, &lettersShown, err);
+      } else {
+        b = TimeProcessInPty(previewLetters, dir, PtySession::kShell, env, &lettersShown, err);
+        a = TimeProcessInPty(previewTabs, dir, PtySession::kShell, env, &tabsShown, err);
+      }
+      done = a.status == 0 && b.status == 0 &&
+             lettersShown.find(std::string(80, 'a')) != std::string::npos;
+      if (i < 0) continue;
+      onTabs.push_back(a.seconds);
+      onLetters.push_back(b.seconds);
+      ratios.push_back(a.seconds / b.seconds);
+    }
+    if (done) {
+      std::printf(
+          "--preview on a terminal, bytes written: 25 rows of 32767 letters %zu, of tabs %zu "
+          "(target <= %zu)\n",
+          lettersShown.size(), tabsShown.size(), kMostBytes);
+      PrintFigure(figure, onTabs, onLetters, "tabs", "letters", "<= 3");
+    } else {
+      std::fprintf(stderr, "the preview did not paint the letters on the terminal\n");
+      PrintNoFigure(figure);
+    }
+  }
   std::filesystem::remove_all(dir);
+  std::filesystem::remove_all(programs);
   return 0;
 }
