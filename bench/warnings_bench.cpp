@@ -4,11 +4,15 @@
 //  1. 25 rows of 32767 tabs: a warning for each tab that PRINT acts on, 819,175 in all.
 //  2. 25 rows of 10,920 bytes that are not UTF-8, each followed by a blank, read with --utf8:
 //     273,000 errors 13.
+//  3. 25 rows of 32767 double quotes, each a CHR$(34) item of its own.
+//  4. 25 rows of 32767 control bytes, every one that a line can hold over and over: each a
+//     CHR$(n) item that PRINT acts on or shows (clears, line ends, cursor moves, bells, tabs).
 // Both through --preview, which reads, converts and checks every row (a conversion with both
 // names stops at the first row of letters or tabs, whose PRINT statement would pass 32767 bytes),
 // with the painted screen written to a file; target: at most 3 times the letters' time. Then the
-// conversions with both names as users run them (the faults' against the letters converted whole
-// with --number=0,1), for comparison. The peak memory of every run: under 8 MiB.
+// conversions with both names as users run them: the quotes' with --number=0,1 against the
+// letters' (target: at most 3), the faults' against the letters converted whole with --number=0,1,
+// for comparison. The peak memory of every run: under 8 MiB.
 // Usage: warnings_bench [RUNS] (default 100). A figure whose runs do not end as they should is
 // reported on standard error and the status is 1; the others still run.
 #include <unistd.h>
@@ -58,6 +62,13 @@ int main(int argc, char** argv) {
   std::string faults;
   for (std::size_t i = 0; i < kFaultsPerRow; ++i) faults += "\xFF ";
   WriteFile(in("faults.txt"), Rows(faults));
+  WriteFile(in("quotes.txt"), Rows(std::string(kLine, '"')));
+  std::string controls;
+  while (controls.size() < kLine)
+    for (int b = 1; b < 32 || b == 127; b = b == 31 ? 127 : b + 1)
+      if (b != '\n' && b != '\r' && b != 0x1A) controls += static_cast<char>(b);
+  controls.resize(kLine);
+  WriteFile(in("controls.txt"), Rows(controls));
   // What a figure's runs must have done; a figure is printed only when they did.
   Checks checks;
   const std::string moreWarnings =
@@ -96,6 +107,21 @@ int main(int argc, char** argv) {
        kIllegalFunctionCall,
        in("convert.out"),
        in("tabs-convert.err")},
+      {"preview of the quotes",
+       {qorscreen, "--preview", "quotes.txt"},
+       0,
+       in("quotes.out"),
+       in("quotes.err")},
+      {"preview of the control bytes",
+       {qorscreen, "--preview", "controls.txt"},
+       0,
+       in("controls.out"),
+       in("controls.err")},
+      {"quotes converted whole",
+       {qorscreen, "--number=0,1", "quotes.txt", "quotes.bas"},
+       0,
+       in("convert.out"),
+       in("quotes-convert.err")},
   };
   Timed t;
   bool done = Interleave(commands, dir, runs, t);
@@ -117,15 +143,28 @@ int main(int argc, char** argv) {
     done &= checks.Require(
         !std::filesystem::exists(in("faults.bas")) && !std::filesystem::exists(in("tabs.bas")),
         "a failed conversion wrote its output");
+    done &= checks.Require(ReadFile(in("quotes.out")).starts_with(std::string(80, '"') + "\n"),
+                           "the quotes' preview did not paint them");
+    const std::string quotesSource = ReadFile(in("quotes.bas"));
+    done &= checks.Require(quotesSource.find("\r\n17 PRINT CHR$(34);") != std::string::npos,
+                           "the quotes were not converted");
+    done &= checks.Require(ReadFile(in("controls.err")).find(": warning: ") != std::string::npos,
+                           "the control bytes' preview said no warning");
   }
   const char* const tabs =
       "preview: 819,175 warnings (25 rows of 32767 tabs) / 25 rows of 32767 letters";
   const char* const errs = "preview: 273,000 errors 13 (--utf8) / 25 rows of 32767 letters";
   const char* const conv = "conversion: 273,000 errors 13 / the letters converted whole";
+  const char* const quotes = "preview: 25 rows of 32767 double quotes / of letters";
+  const char* const controlBytes = "preview: 25 rows of 32767 control bytes / of letters";
+  const char* const quotesConv = "conversion --number: 25 rows of 32767 double quotes / of letters";
   if (done) {
     PrintFigure(tabs, t.seconds[1], t.seconds[0], "tabs", "letters", "<= 3");
     PrintFigure(errs, t.seconds[2], t.seconds[0], "faults", "letters", "<= 3");
     PrintFigure(conv, t.seconds[4], t.seconds[3], "faults", "letters", "for comparison");
+    PrintFigure(quotes, t.seconds[6], t.seconds[0], "quotes", "letters", "<= 3");
+    PrintFigure(controlBytes, t.seconds[7], t.seconds[0], "control bytes", "letters", "<= 3");
+    PrintFigure(quotesConv, t.seconds[8], t.seconds[3], "quotes", "letters", "<= 3");
     std::printf("tabs converted (error 5 at row 1, 32,767 warnings): %.3f ms (median)\n",
                 Median(t.seconds[5]) * 1e3);
     for (std::size_t c = 0; c < commands.size(); ++c) {
@@ -137,6 +176,9 @@ int main(int argc, char** argv) {
     PrintNoFigure(tabs);
     PrintNoFigure(errs);
     PrintNoFigure(conv);
+    PrintNoFigure(quotes);
+    PrintNoFigure(controlBytes);
+    PrintNoFigure(quotesConv);
   }
   std::filesystem::remove_all(dir);
   std::filesystem::remove_all(programs);
