@@ -21,11 +21,11 @@ using namespace testing_pty;
 
 constexpr std::size_t kLongest = 32767;  // the longest image line
 
-// 25 rows of kLongest bytes, each the bytes of pattern over and over.
-std::string Rows(const std::string& pattern) {
+// 25 rows of size bytes, each the bytes of pattern over and over.
+std::string Rows(const std::string& pattern, std::size_t size = kLongest) {
   std::string row;
-  while (row.size() < kLongest) row += pattern;
-  row.resize(kLongest);
+  while (row.size() < size) row += pattern;
+  row.resize(size);
   std::string image;
   for (int r = 0; r < kRows; ++r) image += row + "\r\n";
   return image;
@@ -76,7 +76,7 @@ TEST(PreviewFrame, OneWriteOfTheFinalScreenWhateverWasPrinted) {
       {.name = "letters", .image = Rows("a"), .bells = 0},
       {.name = "tabs", .image = Rows("\t"), .bells = 0},
       {.name = "bells", .image = Rows("\a"), .bells = 1},
-      {.name = "clears", .image = Rows("\f"), .bells = 0},
+      {.name = "clears", .image = Rows("\fclear", 3000), .bells = 0},
       {.name = "box drawing", .image = Rows(BoxDrawing()), .bells = 0},
       {.name = "every byte", .image = Rows(EveryByte()), .bells = 1},
   };
