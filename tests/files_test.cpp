@@ -342,7 +342,10 @@ TEST_F(Files, DevicesAndFifosAreWrittenDirectly) {
 // A shell script run in the test's folder, with the program as $Q: what the shell's redirections
 // and compound commands make of a run.
 RunResult Shell(const TempDir& dir, const std::string& script) {
-  return RunProgram({"/bin/sh", "-c", "Q=\"$0\"; " + script, kQorscreen}, dir.path().string());
+  // $TRACE: strace, quiet, following forks; a sanitizer's leak check cannot work under it.
+  const std::string trace = "TRACE='env ASAN_OPTIONS=detect_leaks=0 strace -f -qq -o /dev/null'; ";
+  return RunProgram({"/bin/sh", "-c", trace + "Q=\"$0\"; " + script, kQorscreen},
+                    dir.path().string());
 }
 
 // An output name that stands for one of the process's descriptors is written through it, from
@@ -437,8 +440,8 @@ TEST_F(Files, AclsAndAttributesAreKept) {
   };
   struct Case {
     const char* name;
-    const char* setUp;   // made in the folder after out.bas is written
-    std::string inject;  // an strace injection for the run
+    const char* setUp;        // made in the folder after out.bas is written
+    std::string inject = "";  // an strace injection for the run
     bool inPlace = false;
   };
   const Case cases[] = {
@@ -469,9 +472,9 @@ TEST_F(Files, AclsAndAttributesAreKept) {
     const std::string before = identity();
     struct stat old {};
     ASSERT_EQ(stat((dir / "out.bas").c_str(), &old), 0);
-    const std::string run = c.inject.empty() ? "$Q image.txt out.bas"
-                                             : "strace -f -qq -o /dev/null -e inject=" + c.inject +
-                                                   " $Q image.txt out.bas";
+    const std::string run = c.inject.empty()
+                                ? "$Q image.txt out.bas"
+                                : "$TRACE -e inject=" + c.inject + " $Q image.txt out.bas";
     const RunResult r = Shell(dir, run);
     EXPECT_EQ(r.status, 0) << c.name << ": " << r.err;
     EXPECT_EQ(dir.Read("out.bas"), "LOCATE  1,1\r\nPRINT \"Hi\";\r\n") << c.name;
@@ -500,7 +503,8 @@ TEST_F(Files, TwoWritersInPlaceGiveOneWholeOutput) {
   const pid_t first = StartProgram(
       {.argv = {"strace", "-f", "-qq", "-o", "/dev/null", "-e",
                 "inject=ftruncate:delay_enter=1500000", kQorscreen, "short.txt", "out.bas"},
-       .cwd = dir.path().string()});
+       .cwd = dir.path().string(),
+       .env = {{"ASAN_OPTIONS", "detect_leaks=0"}}});
   // The first run has written its text over the old one and waits before the cut.
   for (int i = 0; i < 1000 && !dir.Read("out.bas").starts_with(shortText); ++i)
     std::this_thread::sleep_for(5ms);
@@ -529,6 +533,28 @@ TEST_F(Files, InPlaceFailuresSayWhatTheFileHolds) {
   ASSERT_GT(fresh.size(), 600u);
   ASSERT_LT(fresh.size(), 1024u);
   const std::string longer(2000, 'L'), shorter = "old\r\n";
+  // Which close (counted from 1, as strace's when= counts) is the output's, the first after the
+  // text is written in place.
+  dir.Write("out.bas", shorter);
+  fs::create_hard_link(dir.path() / "out.bas", dir.path() / "other.bas");
+  ASSERT_EQ(Shell(dir,
+                  "env ASAN_OPTIONS=detect_leaks=0 strace -f -o trace.txt -e trace=close,pwrite64 "
+                  "$Q image.txt out.bas")
+                .status,
+            0);
+  int outputClose = 0;
+  {
+    std::istringstream trace(dir.Read("trace.txt"));
+    int closes = 0;
+    bool written = false;
+    for (std::string line; outputClose == 0 && std::getline(trace, line);) {
+      if (line.find(" close(") != std::string::npos) ++closes;
+      if (written && line.find(" close(") != std::string::npos) outputClose = closes;
+      written = written || line.find(" pwrite64(") != std::string::npos;
+    }
+  }
+  ASSERT_GT(outputClose, 0);
+  const std::string closeFails = "close:error=EIO:when=" + std::to_string(outputClose);
   const std::string inPart = " the file is written only in part)\n";
   struct Case {
     const char* name;
@@ -539,17 +565,17 @@ TEST_F(Files, InPlaceFailuresSayWhatTheFileHolds) {
     std::string holds;   // what out.bas holds afterwards
     bool linked = true;  // written in place
   };
-  const std::string trace = "strace -f -qq -o /dev/null -e inject=";
+  const std::string trace = "$TRACE -e inject=";
   const std::string run = " $Q image.txt out.bas";
   const std::string access = "qorscreen: out.bas: " + Message(kPathFileAccess);
   const Case cases[] = {
       {"the cut fails", trace + "ftruncate:error=EIO" + run, longer, kPathFileAccess,
        access + " (Input/output error;" + inPart, fresh + longer.substr(fresh.size())},
       {"no cut to fail", trace + "ftruncate:error=EIO" + run, shorter, 0, "", fresh},
-      {"the close fails", trace + "close:error=EIO:when=2" + run, longer, kPathFileAccess,
+      {"the close fails", trace + closeFails + run, longer, kPathFileAccess,
        access + " (Input/output error;" + inPart, fresh},
-      {"the close fails, nothing to cut", trace + "close:error=EIO:when=2" + run, shorter,
-       kPathFileAccess, access + " (Input/output error;" + inPart, fresh},
+      {"the close fails, nothing to cut", trace + closeFails + run, shorter, kPathFileAccess,
+       access + " (Input/output error;" + inPart, fresh},
       {"the file-size limit", "ulimit -f 1 &&" + run, longer, kPathFileAccess,
        access + " (File too large;" + inPart, fresh.substr(0, 512) + longer.substr(512)},
       {"the file-size limit, a shorter old text", "ulimit -f 1 &&" + run, shorter, kPathFileAccess,
@@ -602,9 +628,10 @@ pid_t TracedBy(pid_t pid) {
 int UnnamedOpen(const TempDir& dir) {
   dir.Write("probe.txt", "Hi\n");
   dir.Write("probe.bas", kPrevious);
-  const RunResult r = RunProgram({"strace", "-qq", "-o", "probe.trace", "-e", "trace=openat",
-                                  kQorscreen, "probe.txt", "probe.bas"},
-                                 dir.path().string());
+  const RunResult r =
+      RunProgram({"env", "ASAN_OPTIONS=detect_leaks=0", "strace", "-qq", "-o", "probe.trace", "-e",
+                  "trace=openat", kQorscreen, "probe.txt", "probe.bas"},
+                 dir.path().string());
   std::istringstream trace(dir.Read("probe.trace"));
   int n = 0;
   for (std::string line; r.status == 0 && std::getline(trace, line);)
