@@ -47,8 +47,6 @@ class TemporaryFile {
 
   // The file, open for writing, until it takes the output's place.
   int fd() const { return file_.fd(); }
-  // Whether it has a name yet (one named at once, or one named for its rename).
-  bool named() const { return !leaf_.empty(); }
   // Gives the file all that the old output old (open as oldFd, its state st) is besides its text:
   // the group, the permission bits and the extended attributes, ACLs among them. False when it
   // cannot take one of them, or when it is not the old one's owner's (who alone can give it away).
