@@ -4,6 +4,7 @@
 // the new output is there, and a message for every other status.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -24,6 +25,37 @@ const std::string kImage = "Name:\r\n  Phone:\r\n" + std::string(300, 'x') + "\r
 const std::string kPrevious = "previous\r\n";
 constexpr fs::perms kMode = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
 
+// What the previous output is, and so which way the run writes it.
+enum class Way {
+  kPlain,      // replaced by a temporary file made without a name
+  kLinked,     // another hard link to it: written in place, under its lock
+  kAttribute,  // an extended attribute on it, which the temporary file is given
+  kNamed,      // a file system that makes no file without a name: the temporary file named at once
+};
+
+const char* NameOf(Way setup) {
+  switch (setup) {
+    case Way::kPlain:
+      return "replaced";
+    case Way::kLinked:
+      return "hard-linked";
+    case Way::kAttribute:
+      return "with an attribute";
+    case Way::kNamed:
+      return "named at once";
+  }
+  return "";
+}
+
+constexpr const char* kAttributeName = "user.note";
+constexpr const char* kAttributeValue = "keep";
+
+std::string AttributeOf(const fs::path& path) {
+  char value[64];
+  const ssize_t n = getxattr(path.c_str(), kAttributeName, value, sizeof value);
+  return n < 0 ? std::string() : std::string(value, static_cast<std::size_t>(n));
+}
+
 class Faults : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -34,22 +66,32 @@ class Faults : public ::testing::Test {
     ASSERT_EQ(RunProgram({kQorscreen, "image.txt", "fresh.bas"}, dir.path().string()).status, 0);
     fresh = dir.Read("fresh.bas");
     fs::remove(dir.path() / "fresh.bas");
-    trace = TraceOfARun();
+    trace = TraceOfARun(Way::kPlain);
+    // The open of the temporary file without a name, refused as a file system without them does.
+    noUnnamed = "openat:error=EOPNOTSUPP:when=" + std::to_string(Nth("openat", "O_TMPFILE"));
+    dir.Write("probe", "");
+    attributes = setxattr((dir / "probe").c_str(), kAttributeName, kAttributeValue, 4, 0) == 0;
+    fs::remove(dir.path() / "probe");
   }
 
   // The image and the previous output (mode 0640, so that a new file must be given the mode),
-  // and nothing else; with a second name for the output when linked.
-  void Reset(bool linked) {
+  // and nothing else; with a second name for the output when linked, an attribute when asked.
+  void Reset(Way setup) {
     for (const auto& e : fs::directory_iterator(dir.path())) fs::remove(e.path());
     dir.Write("image.txt", kImage);
     dir.Write("out.bas", kPrevious);
     fs::permissions(dir.path() / "out.bas", kMode);
-    if (linked) fs::create_hard_link(dir.path() / "out.bas", dir.path() / "other.bas");
+    if (setup == Way::kLinked)
+      fs::create_hard_link(dir.path() / "out.bas", dir.path() / "other.bas");
+    if (setup == Way::kAttribute) {
+      ASSERT_EQ(setxattr((dir / "out.bas").c_str(), kAttributeName, kAttributeValue, 4, 0), 0);
+    }
   }
 
   // The conversion over the previous output, with strace's injections (each an -e inject=...).
-  RunResult Run(const std::vector<std::string>& injects, bool linked = false) {
-    Reset(linked);
+  RunResult Run(std::vector<std::string> injects, Way setup = Way::kPlain) {
+    Reset(setup);
+    if (setup == Way::kNamed) injects.insert(injects.begin(), noUnnamed);
     std::vector<std::string> argv = Strace();
     argv.insert(argv.end(), {"-o", "/dev/null"});
     for (const std::string& inject : injects) argv.insert(argv.end(), {"-e", "inject=" + inject});
@@ -58,27 +100,34 @@ class Faults : public ::testing::Test {
   }
 
   // The rule, after a run. said: whether the messages could be written (a failing write may be
-  // the message's own).
-  void ExpectKept(const RunResult& r, const std::string& what, bool linked = false,
+  // the message's own). Only a run that says the file is written only in part may leave it so.
+  void ExpectKept(const RunResult& r, const std::string& what, Way setup = Way::kPlain,
                   bool said = true) {
     const std::string out = dir.Read("out.bas");
     if (r.status == 0) {
       EXPECT_EQ(out, fresh) << what << ": status 0 without the new output; " << r.err;
-    } else {
+    } else if (r.err.find("the file is written only in part") == std::string::npos) {
       EXPECT_TRUE(out == kPrevious || out == fresh)
           << what << ": a cut-off output " << r.status << ": " << ::testing::PrintToString(out);
       // A signal's end is its own report.
       if (said && r.status < 128) {
         EXPECT_NE(r.err, "") << what << ": status " << r.status << " without a message";
       }
+    } else {
+      EXPECT_EQ(setup, Way::kLinked) << what << ": only an output written in place is cut";
     }
     EXPECT_EQ(fs::status(dir.path() / "out.bas").permissions(), kMode) << what;
-    if (linked) {
+    if (setup == Way::kLinked) {
       EXPECT_EQ(dir.Read("other.bas"), out) << what << ": the other name differs";
+    }
+    if (setup == Way::kAttribute) {
+      EXPECT_EQ(AttributeOf(dir.path() / "out.bas"), kAttributeValue) << what << "; " << r.err;
     }
     for (const auto& e : fs::directory_iterator(dir.path())) {
       const std::string name = e.path().filename().string();
-      if (name == "image.txt" || name == "out.bas" || (linked && name == "other.bas")) continue;
+      if (name == "image.txt" || name == "out.bas" ||
+          (setup == Way::kLinked && name == "other.bas"))
+        continue;
       if (said) {
         EXPECT_NE(r.err.find(name), std::string::npos)
             << what << ": " << name << " left without a word; " << r.err;
@@ -88,12 +137,15 @@ class Faults : public ::testing::Test {
   }
 
   // The file-system calls of a run without faults, in order: each line's call and its text.
-  std::vector<std::pair<std::string, std::string>> TraceOfARun() {
-    Reset(false);
+  std::vector<std::pair<std::string, std::string>> TraceOfARun(Way setup) {
+    Reset(setup);
     std::vector<std::string> argv = Strace();
     argv.insert(argv.end(),
-                {"-o", "trace.txt", "-e", "trace=%file,%desc,fchown,fchmod,ftruncate,fallocate",
-                 kQorscreen, "image.txt", "out.bas"});
+                {"-o", "trace.txt", "-e",
+                 "trace=%file,%desc,fchown,fchmod,ftruncate,fallocate,flock,flistxattr,fgetxattr,"
+                 "fsetxattr,fremovexattr"});
+    if (setup == Way::kNamed) argv.insert(argv.end(), {"-e", "inject=" + noUnnamed});
+    argv.insert(argv.end(), {kQorscreen, "image.txt", "out.bas"});
     const RunResult r = RunProgram(argv, dir.path().string());
     EXPECT_EQ(r.status, 0) << r.err;
     std::vector<std::pair<std::string, std::string>> calls;
@@ -110,23 +162,25 @@ class Faults : public ::testing::Test {
   }
 
   // Which call of its kind (counted from 1, as strace's when= counts) is the first whose line
-  // holds mark.
-  int Nth(const std::string& call, const std::string& mark) {
+  // holds mark, in the run's trace (the plain run's unless given).
+  int Nth(const std::string& call, const std::string& mark,
+          const std::vector<std::pair<std::string, std::string>>* of = nullptr) {
     int n = 0;
-    for (const auto& [name, line] : trace)
+    for (const auto& [name, line] : of ? *of : trace)
       if (name == call && (++n, line.find(mark) != std::string::npos)) return n;
     ADD_FAILURE() << "no " << call << " with " << mark;
     return 0;
   }
 
-  // The program's own file-system calls, from its opening of the image on (what the loader and a
-  // sanitizer's runtime do before is theirs), by name: the when= of the first, and how many.
-  // Memory mappings are no file-system work.
-  std::map<std::string, std::pair<int, int>> OwnCalls() {
+  // The program's own file-system calls in a trace, from its opening of the image on (what the
+  // loader and a sanitizer's runtime do before is theirs), by name: the when= of the first, and
+  // how many. Memory mappings are no file-system work.
+  static std::map<std::string, std::pair<int, int>> OwnCalls(
+      const std::vector<std::pair<std::string, std::string>>& calls) {
     std::map<std::string, int> before;
     std::map<std::string, std::pair<int, int>> own;
     bool started = false;
-    for (const auto& [call, line] : trace) {
+    for (const auto& [call, line] : calls) {
       started = started || line.find("\"image.txt\"") != std::string::npos;
       if (call == "execve" || call.starts_with("mmap") || call == "munmap") continue;
       if (!started) {
@@ -145,35 +199,58 @@ class Faults : public ::testing::Test {
 
   TempDir dir;
   std::string fresh;
-  std::vector<std::pair<std::string, std::string>> trace;  // TraceOfARun's, taken at the start
+  std::vector<std::pair<std::string, std::string>> trace;  // the plain run's, taken at the start
+  std::string noUnnamed;
+  bool attributes = false;  // the file system takes user attributes
 };
 
 // Every file-system call of a conversion over an existing output, failed in turn with EIO, with
-// ENOSPC and with EINTR, alone and together with a failing write.
+// ENOSPC and with EINTR, alone and together with a failing write: for an output replaced, one
+// written in place, one with an attribute to be given to the new file, and one whose temporary
+// file is named at once.
 TEST_F(Faults, EveryCallFailedInTurn) {
   // A sanitizer's runtime makes calls of its own along the program's failure paths (a pipe it
   // writes to, to probe memory; the program's own name, read for a report), which the injections
   // would fail in its place: the runtime's checks, not the program's, would then be tested. The
   // release build runs this; the cases below run in both.
   if (kSanitized) GTEST_SKIP() << "the sanitizer runtime's own calls would be failed";
-  const std::map<std::string, std::pair<int, int>> calls = OwnCalls();
-  ASSERT_GT(calls.size(), 5u);
-  ASSERT_TRUE(calls.contains("renameat") || calls.contains("rename")) << "no replacement seen";
-  const int firstWrite = Nth("write", "LOCATE");
   int trials = 0;
-  for (const auto& [call, range] : calls)
-    for (int when = range.first; when < range.first + range.second; ++when)
-      for (const char* err : {"EIO", "ENOSPC", "EINTR"})
-        for (const bool withWrite : {false, true}) {
-          if (withWrite && call == "write") continue;
-          std::vector<std::string> injects{call + ":error=" + err +
-                                           ":when=" + std::to_string(when)};
-          if (withWrite) injects.push_back("write:error=ENOSPC:when=" + std::to_string(firstWrite));
-          // The first write is the output's, or where the run fails before it, the message's.
-          const std::string what = injects[0] + (withWrite ? " and " + injects[1] : "");
-          ExpectKept(Run(injects), what, false, !withWrite);
-          ++trials;
-        }
+  for (const Way setup : {Way::kPlain, Way::kLinked, Way::kAttribute, Way::kNamed}) {
+    if (setup == Way::kAttribute && !attributes) continue;  // said by the test below
+    const auto calls = OwnCalls(TraceOfARun(setup));
+    const std::string way = NameOf(setup);
+    ASSERT_GT(calls.size(), 5u) << way;
+    // Each way's own calls are there to be failed.
+    const std::map<Way, std::vector<std::string>> own = {
+        {Way::kPlain, {"renameat", "linkat", "flistxattr"}},
+        {Way::kLinked, {"flock", "fallocate", "pwrite64"}},
+        {Way::kAttribute, {"fgetxattr", "fsetxattr", "linkat"}},
+        {Way::kNamed, {"renameat", "unlinkat"}},
+    };
+    for (const std::string& call : own.at(setup)) {
+      if (call == "unlinkat") continue;  // only on the failure paths
+      EXPECT_TRUE(calls.contains(call)) << way << ": no " << call;
+    }
+    const int firstWrite = setup == Way::kLinked ? 0 : Nth("write", "LOCATE");
+    for (const auto& [call, range] : calls) {
+      // The open that refuses a file without a name is the one injection strace takes for it.
+      if (setup == Way::kNamed && call == "openat") continue;
+      for (int when = range.first; when < range.first + range.second; ++when)
+        for (const char* err : {"EIO", "ENOSPC", "EINTR"})
+          for (const bool withWrite : {false, true}) {
+            if (withWrite && (call == "write" || setup == Way::kLinked)) continue;
+            std::vector<std::string> injects{call + ":error=" + err +
+                                             ":when=" + std::to_string(when)};
+            if (withWrite)
+              injects.push_back("write:error=ENOSPC:when=" + std::to_string(firstWrite));
+            // The first write is the output's, or where the run fails before it, the message's.
+            const std::string what =
+                way + ": " + injects[0] + (withWrite ? " and " + injects[1] : "");
+            ExpectKept(Run(injects, setup), what, setup, !withWrite);
+            ++trials;
+          }
+    }
+  }
   RecordProperty("trials", trials);
 }
 
@@ -181,7 +258,7 @@ TEST_F(Faults, EveryCallFailedInTurn) {
 TEST_F(Faults, DoubleFaults) {
   // The calls that the cases fail, found in the run without faults.
   const std::string noTemporary =
-      "openat:error=EACCES:when=" + std::to_string(Nth("openat", "O_EXCL"));
+      "openat:error=EACCES:when=" + std::to_string(Nth("openat", "O_TMPFILE"));
   const std::string outputWrite = "write:when=" + std::to_string(Nth("write", "LOCATE"));
   const std::string outputStat =
       "newfstatat:error=EIO:when=" + std::to_string(Nth("newfstatat", "\"out.bas\""));
@@ -191,7 +268,7 @@ TEST_F(Faults, DoubleFaults) {
     int status;
     const char* output;  // "previous" or "fresh"
     const char* said = "";
-    bool linked = false;
+    Way setup = Way::kPlain;
   };
   const Case cases[] = {
       // A folder that takes no new file (the temporary file refused), then a full disk: written
@@ -230,40 +307,41 @@ TEST_F(Faults, DoubleFaults) {
        .injects = {outputWrite + ":error=ENOSPC", "unlinkat:error=EIO"},
        .status = kDiskFull,
        .output = "previous",
-       .said = "the temporary file is left behind"},
+       .said = "the temporary file is left behind",
+       .setup = Way::kNamed},
       {.name = "the rename refused (a sticky folder): written in place",
        .injects = {"renameat:error=EPERM"},
        .status = 0,
        .output = "fresh"},
       // Other names of the file: written in place, so they all show the new text.
-      {.name = "hard-linked", .injects = {}, .status = 0, .output = "fresh", .linked = true},
+      {.name = "hard-linked", .injects = {}, .status = 0, .output = "fresh", .setup = Way::kLinked},
       {.name = "hard-linked, then a full disk",
        .injects = {"fallocate:error=ENOSPC"},
        .status = kDiskFull,
        .output = "previous",
-       .linked = true},
+       .setup = Way::kLinked},
       {.name = "a write of nothing",
        .injects = {outputWrite + ":retval=0"},
        .status = kPathFileAccess,
        .output = "previous"},
   };
   for (const Case& c : cases) {
-    const RunResult r = Run(c.injects, c.linked);
+    const RunResult r = Run(c.injects, c.setup);
     EXPECT_EQ(r.status, c.status) << c.name << ": " << r.err;
     EXPECT_EQ(dir.Read("out.bas"), std::string(c.output) == "fresh" ? fresh : kPrevious) << c.name;
     EXPECT_NE(r.err.find(c.said), std::string::npos) << c.name << ": " << r.err;
-    ExpectKept(r, c.name, c.linked);
+    ExpectKept(r, c.name, c.setup);
   }
 }
 
 // Written in place where the file system cannot reserve room, and the file-size limit reached
 // at 512 bytes: the old text is gone, and the message says the file is written only in part.
 TEST_F(Faults, AWriteFailingInTheMiddleIsSaid) {
-  Reset(false);
+  Reset(Way::kPlain);
   const std::string run =
       "trap '' XFSZ; ulimit -f 1 && exec env ASAN_OPTIONS=detect_leaks=0"
       " strace -f -qq -o /dev/null -e inject=openat:error=EACCES:when=" +
-      std::to_string(Nth("openat", "O_EXCL")) + " -e inject=fallocate:error=EOPNOTSUPP " +
+      std::to_string(Nth("openat", "O_TMPFILE")) + " -e inject=fallocate:error=EOPNOTSUPP " +
       kQorscreen + " image.txt out.bas";
   const std::string image(600, 'x');
   dir.Write("image.txt", image + "\r\n");

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <chrono>
 #include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "codes.h"
@@ -338,37 +339,349 @@ TEST_F(Files, DevicesAndFifosAreWrittenDirectly) {
   EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"image.txt", "out.fifo"}));
 }
 
+// A shell script run in the test's folder, with the program as $Q: what the shell's redirections
+// and compound commands make of a run.
+RunResult Shell(const TempDir& dir, const std::string& script) {
+  // $TRACE: strace, quiet, following forks; a sanitizer's leak check cannot work under it.
+  const std::string trace = "TRACE='env ASAN_OPTIONS=detect_leaks=0 strace -f -qq -o /dev/null'; ";
+  return RunProgram({"/bin/sh", "-c", trace + "Q=\"$0\"; " + script, kQorscreen},
+                    dir.path().string());
+}
+
+// An output name that stands for one of the process's descriptors is written through it, from
+// where it stands, as "-" is: after what the shell appended or wrote before, and before what it
+// writes next; another name, even one spelt as a descriptor link is, names a file.
+TEST_F(Files, DescriptorsAreWrittenWhereTheyStand) {
+  dir.Write("image.txt", "Hi\n");
+  const std::string source = "LOCATE  1,1\r\nPRINT \"Hi\";\r\n";
+  fs::create_symlink("/dev/stdout", dir.path() / "to-stdout");
+  fs::create_symlink("to-stdout", dir.path() / "to-link");
+  fs::create_symlink("/proc/self/fd/3", dir.path() / "to-fd3");
+  struct Case {
+    const char* name;
+    std::string script;  // run in the folder; its result is in log.txt
+    std::string log;     // what log.txt holds afterwards
+  };
+  const std::string before = "first line\n";
+  const Case cases[] = {
+      {"- appended", "$Q image.txt - >> log.txt", before + source},
+      {"/dev/stdout appended", "$Q image.txt /dev/stdout >> log.txt", before + source},
+      {"/proc/self/fd/1 appended", "$Q image.txt /proc/self/fd/1 >> log.txt", before + source},
+      {"/dev/fd/1 appended", "$Q image.txt /dev/fd/1 >> log.txt", before + source},
+      {"a link to /dev/stdout", "$Q image.txt to-stdout >> log.txt", before + source},
+      {"a chain of links", "$Q image.txt to-link >> log.txt", before + source},
+      {"/dev/stderr appended", "$Q image.txt /dev/stderr 2>> log.txt", before + source},
+      {"/dev/fd/3 appended", "$Q image.txt /dev/fd/3 3>> log.txt", before + source},
+      {"a link to /proc/self/fd/3", "$Q image.txt to-fd3 3>> log.txt", before + source},
+      {"between two echoes", "{ echo a; $Q image.txt /dev/stdout; echo b; } > log.txt",
+       "a\n" + source + "b\n"},
+      {"twice in one redirection",
+       "{ $Q image.txt /dev/stdout && $Q image.txt /dev/fd/1; } > log.txt", source + source},
+  };
+  for (const Case& c : cases) {
+    dir.Write("log.txt", before);
+    const RunResult r = Shell(dir, c.script);
+    EXPECT_EQ(r.status, 0) << c.name << ": " << r.err;
+    EXPECT_EQ(dir.Read("log.txt"), c.log) << c.name;
+    for (const std::string& name : Entries(dir.path()))
+      EXPECT_EQ(name.find(".qorscreen-"), std::string::npos) << c.name << ": " << name;
+  }
+  // A link whose name is a number is a path like any other: the file it points to is replaced,
+  // and the descriptor of that number is left alone.
+  fs::create_symlink("real.bas", dir.path() / "1");
+  dir.Write("real.bas", kPrevious);
+  dir.Write("log.txt", before);
+  const RunResult numbered = Shell(dir, "$Q image.txt 1 >> log.txt");
+  EXPECT_EQ(numbered.status, 0) << numbered.err;
+  EXPECT_EQ(dir.Read("real.bas"), source);
+  EXPECT_TRUE(fs::is_symlink(dir.path() / "1"));
+  EXPECT_EQ(dir.Read("log.txt"), before);
+  // A descriptor open only for reading takes nothing, and the file behind it is not touched; the
+  // image's own descriptor is the image.
+  dir.Write("log.txt", before);
+  const RunResult readOnly = Shell(dir, "$Q image.txt /dev/stdin < log.txt");
+  EXPECT_EQ(readOnly.status, kPathFileAccess);
+  EXPECT_EQ(readOnly.err,
+            "qorscreen: /dev/stdin: " + Message(kPathFileAccess) + " (Bad file descriptor)\n");
+  EXPECT_EQ(dir.Read("log.txt"), before);
+  const RunResult image = Shell(dir, "$Q image.txt /dev/stdout >> image.txt");
+  EXPECT_EQ(image.status, kFileAlreadyOpen);
+  EXPECT_EQ(dir.Read("image.txt"), "Hi\n");
+}
+
+// An image named by a descriptor is read from where that descriptor stands, as "-" is: after the
+// line the shell's read took, from a file as from a pipe.
+TEST_F(Files, AnImageNamedByItsDescriptorIsReadFromWhereItStands) {
+  dir.Write("two.txt", "skipped\nThere\n");
+  fs::create_symlink("/dev/stdin", dir.path() / "from-stdin");
+  const std::string source = "LOCATE  1,1\r\nPRINT \"There\";\r\n";
+  for (const char* name : {"-", "/dev/stdin", "/dev/fd/0", "/proc/self/fd/0", "from-stdin"})
+    for (const bool pipe : {false, true}) {
+      fs::remove(dir.path() / "out.bas");
+      const std::string run = std::string("{ read -r line; $Q ") + name + " out.bas; }";
+      const RunResult r = Shell(dir, pipe ? "cat two.txt | " + run : run + " < two.txt");
+      EXPECT_EQ(r.status, 0) << name << pipe << ": " << r.err;
+      EXPECT_EQ(dir.Read("out.bas"), source) << name << (pipe ? " from a pipe" : " from a file");
+    }
+}
+
+// What of a file's identity its name alone does not show: its ACL and its extended attributes.
+// The new file is given them all; where one cannot be given, the old file is written in place,
+// which keeps them. An ACL the folder's default would give a new file is not added.
+TEST_F(Files, AclsAndAttributesAreKept) {
+  dir.Write("image.txt", "Hi\n");
+  dir.Write("probe", "");
+  if (Shell(dir, "setfacl -m u:nobody:rw probe && setfattr -n user.note -v keep probe").status != 0)
+    GTEST_SKIP() << "the file system takes no ACL or user attribute here (or setfacl, setfattr "
+                    "missing: apt-get install acl attr)";
+  // What getfacl and getfattr say of out.bas.
+  const auto identity = [&] {
+    return Shell(dir, "getfacl -cp out.bas; getfattr -d -m '' out.bas; stat -c %a out.bas").out;
+  };
+  struct Case {
+    const char* name;
+    const char* setUp;        // made in the folder after out.bas is written
+    std::string inject = "";  // an strace injection for the run
+    bool inPlace = false;
+  };
+  const Case cases[] = {
+      {.name = "an ACL and an attribute",
+       .setUp = "setfacl -m u:nobody:rw,g:nogroup:r out.bas && setfattr -n user.note -v keep "
+                "out.bas && setfattr -n user.empty out.bas"},
+      {.name = "a long attribute",
+       .setUp = "setfattr -n user.long -v \"$(head -c 3000 /dev/zero | tr '\\0' x)\" out.bas"},
+      {.name = "none, in a folder with a default ACL",
+       .setUp = "setfacl -d -m u:nobody:rwx . && setfacl -b out.bas"},
+      {.name = "an attribute that cannot be given",
+       .setUp = "setfattr -n user.note -v keep out.bas",
+       .inject = "fsetxattr:error=EPERM",
+       .inPlace = true},
+      {.name = "attributes that cannot be read",
+       .setUp = "setfattr -n user.note -v keep out.bas",
+       .inject = "flistxattr:error=EIO",
+       .inPlace = true},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(Shell(dir,
+                    "setfacl -k . && rm -f out.bas && printf 'old\\r\\n' > out.bas && "
+                    "chmod 640 out.bas && " +
+                        std::string(c.setUp))
+                  .status,
+              0)
+        << c.name;
+    const std::string before = identity();
+    struct stat old {};
+    ASSERT_EQ(stat((dir / "out.bas").c_str(), &old), 0);
+    const std::string run = c.inject.empty()
+                                ? "$Q image.txt out.bas"
+                                : "$TRACE -e inject=" + c.inject + " $Q image.txt out.bas";
+    const RunResult r = Shell(dir, run);
+    EXPECT_EQ(r.status, 0) << c.name << ": " << r.err;
+    EXPECT_EQ(dir.Read("out.bas"), "LOCATE  1,1\r\nPRINT \"Hi\";\r\n") << c.name;
+    EXPECT_EQ(identity(), before) << c.name;
+    struct stat now {};
+    ASSERT_EQ(stat((dir / "out.bas").c_str(), &now), 0);
+    EXPECT_EQ(now.st_ino == old.st_ino, c.inPlace) << c.name << ": replaced or written in place";
+  }
+}
+
+// Two runs writing one hard-linked output at once, the first held up right before it cuts the
+// old, longer text to its length: the second waits for it, and the output is one run's whole
+// text, seen through both names, never a mix of the two.
+TEST_F(Files, TwoWritersInPlaceGiveOneWholeOutput) {
+  if (std::system("command -v strace >/dev/null 2>&1") != 0) GTEST_SKIP() << "no strace";
+  dir.Write("short.txt", "Short\n");
+  std::string rows;
+  for (int i = 0; i < 25; ++i) rows += std::string(300, static_cast<char>('a' + i)) + "\n";
+  dir.Write("long.txt", rows);
+  ASSERT_EQ(Run({"short.txt", "short.bas"}).status, 0);
+  ASSERT_EQ(Run({"long.txt", "long.bas"}).status, 0);
+  const std::string shortText = dir.Read("short.bas"), longText = dir.Read("long.bas");
+  ASSERT_GT(longText.size(), 4000u);
+  dir.Write("out.bas", std::string(4000, 'o'));
+  fs::create_hard_link(dir.path() / "out.bas", dir.path() / "other.bas");
+  const pid_t first = StartProgram(
+      {.argv = {"strace", "-f", "-qq", "-o", "/dev/null", "-e",
+                "inject=ftruncate:delay_enter=1500000", kQorscreen, "short.txt", "out.bas"},
+       .cwd = dir.path().string(),
+       .env = {{"ASAN_OPTIONS", "detect_leaks=0"}}});
+  // The first run has written its text over the old one and waits before the cut.
+  for (int i = 0; i < 1000 && !dir.Read("out.bas").starts_with(shortText); ++i)
+    std::this_thread::sleep_for(5ms);
+  ASSERT_TRUE(dir.Read("out.bas").starts_with(shortText));
+  const RunResult second = Run({"long.txt", "other.bas"});
+  int st = 0;
+  waitpid(first, &st, 0);
+  EXPECT_EQ(ExitStatus(st), 0);
+  EXPECT_EQ(second.status, 0) << second.err;
+  const std::string out = dir.Read("out.bas");
+  EXPECT_TRUE(out == longText || out == shortText)
+      << out.size() << " bytes, " << std::count(out.begin(), out.end(), '\0') << " NUL";
+  EXPECT_EQ(dir.Read("other.bas"), out);
+}
+
+// A failure past the first byte of a file written in place says what the file now holds: the
+// write's, the cut's, the close's, a file-size limit's (which ends the program by no signal).
+// Over an old text longer than the new and one shorter; written by a rename, the old file stays.
+TEST_F(Files, InPlaceFailuresSayWhatTheFileHolds) {
+  if (std::system("command -v strace >/dev/null 2>&1") != 0) GTEST_SKIP() << "no strace";
+  std::string rows;
+  for (int i = 0; i < 9; ++i) rows += std::string(70, static_cast<char>('a' + i)) + "\n";
+  dir.Write("image.txt", rows);
+  ASSERT_EQ(Run({"image.txt", "fresh.bas"}).status, 0);
+  const std::string fresh = dir.Read("fresh.bas");
+  ASSERT_GT(fresh.size(), 600u);
+  ASSERT_LT(fresh.size(), 1024u);
+  const std::string longer(2000, 'L'), shorter = "old\r\n";
+  // Which close (counted from 1, as strace's when= counts) is the output's, the first after the
+  // text is written in place.
+  dir.Write("out.bas", shorter);
+  fs::create_hard_link(dir.path() / "out.bas", dir.path() / "other.bas");
+  ASSERT_EQ(Shell(dir,
+                  "env ASAN_OPTIONS=detect_leaks=0 strace -f -o trace.txt -e trace=close,pwrite64 "
+                  "$Q image.txt out.bas")
+                .status,
+            0);
+  int outputClose = 0;
+  {
+    std::istringstream trace(dir.Read("trace.txt"));
+    int closes = 0;
+    bool written = false;
+    for (std::string line; outputClose == 0 && std::getline(trace, line);) {
+      if (line.find(" close(") != std::string::npos) ++closes;
+      if (written && line.find(" close(") != std::string::npos) outputClose = closes;
+      written = written || line.find(" pwrite64(") != std::string::npos;
+    }
+  }
+  ASSERT_GT(outputClose, 0);
+  const std::string closeFails = "close:error=EIO:when=" + std::to_string(outputClose);
+  const std::string inPart = " the file is written only in part)\n";
+  struct Case {
+    const char* name;
+    std::string run;  // the shell's command, the output out.bas
+    std::string previous;
+    int status;
+    std::string said;    // standard error
+    std::string holds;   // what out.bas holds afterwards
+    bool linked = true;  // written in place
+  };
+  const std::string trace = "$TRACE -e inject=";
+  const std::string run = " $Q image.txt out.bas";
+  const std::string access = "qorscreen: out.bas: " + Message(kPathFileAccess);
+  const Case cases[] = {
+      {"the cut fails", trace + "ftruncate:error=EIO" + run, longer, kPathFileAccess,
+       access + " (Input/output error;" + inPart, fresh + longer.substr(fresh.size())},
+      {"no cut to fail", trace + "ftruncate:error=EIO" + run, shorter, 0, "", fresh},
+      {"the close fails", trace + closeFails + run, longer, kPathFileAccess,
+       access + " (Input/output error;" + inPart, fresh},
+      {"the close fails, nothing to cut", trace + closeFails + run, shorter, kPathFileAccess,
+       access + " (Input/output error;" + inPart, fresh},
+      {"the file-size limit", "ulimit -f 1 &&" + run, longer, kPathFileAccess,
+       access + " (File too large;" + inPart, fresh.substr(0, 512) + longer.substr(512)},
+      {"the file-size limit, a shorter old text", "ulimit -f 1 &&" + run, shorter, kPathFileAccess,
+       access + " (File too large;" + inPart, fresh.substr(0, 512)},
+      {"the file-size limit, replaced", "ulimit -f 1 &&" + run, longer, kPathFileAccess,
+       access + " (File too large)\n", longer, false},
+  };
+  for (const Case& c : cases) {
+    for (const auto& e : fs::directory_iterator(dir.path()))
+      if (e.path().filename() != "image.txt") fs::remove(e.path());
+    dir.Write("out.bas", c.previous);
+    if (c.linked) fs::create_hard_link(dir.path() / "out.bas", dir.path() / "other.bas");
+    const RunResult r = Shell(dir, c.run);
+    EXPECT_EQ(r.status, c.status) << c.name << ": " << r.err;
+    EXPECT_EQ(r.err, c.said) << c.name;
+    EXPECT_EQ(dir.Read("out.bas"), c.holds) << c.name;
+    if (c.linked) {
+      EXPECT_EQ(dir.Read("other.bas"), c.holds) << c.name;
+    }
+    EXPECT_EQ(Entries(dir.path()).size(), c.linked ? 3u : 2u) << c.name;
+  }
+}
+
 bool TemporaryBesideOutput(const fs::path& folder) {
   for (const std::string& name : Entries(folder))
     if (name.starts_with(".out.bas.qorscreen-")) return true;
   return false;
 }
 
+// Whether the process holds a file without a name (made so, or removed) open.
+bool HoldsAFileWithoutAName(pid_t pid) {
+  const fs::path fds = "/proc/" + std::to_string(pid) + "/fd";
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(fds, ec))
+    if (fs::read_symlink(e.path(), ec).string().ends_with(" (deleted)")) return true;
+  return false;
+}
+
+// The process that strace (pid) runs.
+pid_t TracedBy(pid_t pid) {
+  std::ifstream children("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) +
+                         "/children");
+  pid_t child = 0;
+  children >> child;
+  return child;
+}
+
+// Which open (counted from 1, as strace's when= counts) of a run over an existing output is the
+// one that makes the temporary file without a name.
+int UnnamedOpen(const TempDir& dir) {
+  dir.Write("probe.txt", "Hi\n");
+  dir.Write("probe.bas", kPrevious);
+  const RunResult r =
+      RunProgram({"env", "ASAN_OPTIONS=detect_leaks=0", "strace", "-qq", "-o", "probe.trace", "-e",
+                  "trace=openat", kQorscreen, "probe.txt", "probe.bas"},
+                 dir.path().string());
+  std::istringstream trace(dir.Read("probe.trace"));
+  int n = 0;
+  for (std::string line; r.status == 0 && std::getline(trace, line);)
+    if (line.starts_with("openat(") && (++n, line.find("O_TMPFILE") != std::string::npos)) break;
+  for (const char* name : {"probe.txt", "probe.bas", "probe.trace"}) fs::remove(dir.path() / name);
+  return n;
+}
+
+// A signal that ends the run while the temporary file is open: a file without a name goes with the
+// program, and one named at once (where the file system refuses files without a name, as strace
+// makes it here) is removed by the signal's handling.
 TEST_F(Files, ASignalThatEndsTheRunLeavesNoTemporaryFile) {
   ASSERT_EQ(mkfifo((dir / "image.fifo").c_str(), 0644), 0);
-  for (const int sig : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
-    dir.Write("out.bas", kPrevious);
-    const pid_t pid = StartProgram(
-        {.argv = {kQorscreen, "image.fifo", "out.bas"}, .cwd = dir.path().string(), .inChild = [] {
-           const int null = open("/dev/null", O_RDWR);
-           for (int fd = 0; fd <= 2; ++fd) dup2(null, fd);
-         }});
-    // One row arrives and the conversion waits for the next one, the temporary file open.
-    const int writer = OpenWhenPartnerIs(dir / "image.fifo", O_WRONLY);
-    ASSERT_GE(writer, 0) << strsignal(sig);
-    ASSERT_EQ(write(writer, "Row one\r\n", 9), 9);
-    for (int i = 0; i < 500 && !TemporaryBesideOutput(dir.path()); ++i)
-      std::this_thread::sleep_for(10ms);
-    EXPECT_TRUE(TemporaryBesideOutput(dir.path())) << strsignal(sig);
-    kill(pid, sig);
-    int st = 0;
-    waitpid(pid, &st, 0);
-    close(writer);
-    EXPECT_EQ(ExitStatus(st), 128 + sig) << strsignal(sig);
-    EXPECT_EQ(dir.Read("out.bas"), kPrevious) << strsignal(sig);
-    EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"image.fifo", "out.bas"}))
-        << strsignal(sig);
-  }
+  const bool traced = std::system("command -v strace >/dev/null 2>&1") == 0;
+  const int open = traced ? UnnamedOpen(dir) : 0;
+  for (const bool named : {false, true})
+    for (const int sig : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
+      if (named && !traced) {
+        ADD_FAILURE() << "strace is missing: apt-get install strace";
+        break;
+      }
+      const std::string what = std::string(strsignal(sig)) + (named ? ", named" : ", unnamed");
+      dir.Write("out.bas", kPrevious);
+      std::vector<std::string> argv = {kQorscreen, "image.fifo", "out.bas"};
+      if (named)
+        argv.insert(argv.begin(), {"strace", "-f", "-qq", "-o", "/dev/null", "-e",
+                                   "inject=openat:error=EOPNOTSUPP:when=" + std::to_string(open)});
+      const pid_t pid = StartProgram({.argv = argv, .cwd = dir.path().string(), .inChild = [] {
+                                        const int null = ::open("/dev/null", O_RDWR);
+                                        for (int fd = 0; fd <= 2; ++fd) dup2(null, fd);
+                                      }});
+      // One row arrives and the conversion waits for the next one, the temporary file open.
+      const int writer = OpenWhenPartnerIs(dir / "image.fifo", O_WRONLY);
+      ASSERT_GE(writer, 0) << what;
+      ASSERT_EQ(write(writer, "Row one\r\n", 9), 9);
+      const pid_t program = named ? TracedBy(pid) : pid;
+      const auto ready = [&] {
+        return named ? TemporaryBesideOutput(dir.path()) : HoldsAFileWithoutAName(program);
+      };
+      for (int i = 0; i < 500 && !ready(); ++i) std::this_thread::sleep_for(10ms);
+      EXPECT_TRUE(ready()) << what;
+      EXPECT_EQ(TemporaryBesideOutput(dir.path()), named) << what;
+      kill(program, sig);
+      int st = 0;
+      waitpid(pid, &st, 0);
+      close(writer);
+      EXPECT_EQ(ExitStatus(st), 128 + sig) << what;
+      EXPECT_EQ(dir.Read("out.bas"), kPrevious) << what;
+      EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"image.fifo", "out.bas"})) << what;
+    }
 }
 
 // A file or folder below base by a relative name longer than an absolute one may be: opened one

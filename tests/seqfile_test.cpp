@@ -24,6 +24,7 @@
 #include "image_reader.h"
 #include "source_output.h"
 #include "temp_dir.h"
+#include "temporary_file.h"
 
 namespace seqfile {
 namespace {
@@ -515,12 +516,20 @@ TEST_F(SeqFile, DiskFullWhenWrittenDirectly) {
   EXPECT_EQ(CodesOf(output.Commit({"x"})), std::vector<int>{});  // closed all the same
 }
 
-// The signal path removes the temporary file being written, and nothing once it has taken the
-// output's place.
+// A temporary file named at once (where the file system makes none without a name): the signal
+// path removes it while it is being written, and nothing once it has taken the output's place.
 TEST_F(SeqFile, ASignalRemovesTheTemporaryFile) {
   dir.Write("out.bas", kPrevious);
+  const auto named = [&] {
+    int err = 0;
+    std::optional<TemporaryFile> temp =
+        TemporaryFile::Create(Descriptor(open(dir.path().c_str(), O_PATH | O_DIRECTORY)),
+                              dir / "out.bas", nullptr, err, TemporaryFile::Naming::kAtOnce);
+    EXPECT_TRUE(temp) << std::strerror(err);
+    return temp;
+  };
   {
-    SourceOutput output = Output("out.bas");
+    std::optional<TemporaryFile> temp = named();
     std::vector<std::string> names = Names();
     ASSERT_EQ(names.size(), 2u);
     EXPECT_TRUE(names.front().starts_with(".out.bas.qorscreen-")) << names.front();
@@ -528,9 +537,11 @@ TEST_F(SeqFile, ASignalRemovesTheTemporaryFile) {
     EXPECT_EQ(Names(), std::vector<std::string>{"out.bas"});
   }
   EXPECT_EQ(dir.Read("out.bas"), kPrevious);
-  SourceOutput output = Output("out.bas");
+  std::optional<TemporaryFile> temp = named();
+  ASSERT_TRUE(temp);
   const std::string temporary = Names().front();
-  EXPECT_EQ(CodesOf(output.Commit({"x"})), std::vector<int>{});
+  ASSERT_EQ(write(temp->fd(), "x\r\n", 3), 3);
+  EXPECT_EQ(temp->TakePlaceOf("out.bas"), 0);
   dir.Write(temporary, "another file of that name\n");
   // The folder's descriptor number taken again, as the program may take it for another file.
   const int folder = open(dir.path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
@@ -538,6 +549,32 @@ TEST_F(SeqFile, ASignalRemovesTheTemporaryFile) {
   close(folder);
   EXPECT_EQ(Names(), (std::vector<std::string>{temporary, "out.bas"}));
   EXPECT_EQ(dir.Read("out.bas"), "x\r\n");
+}
+
+// As a rule the temporary file has no name until it takes the output's place: an output opened
+// and given up, or committed, leaves no name behind at any point, and the signal path has nothing
+// to remove.
+TEST_F(SeqFile, ATemporaryFileHasNoNameUntilItTakesThePlace) {
+  dir.Write("out.bas", kPrevious);
+  for (const bool committed : {false, true})
+    for (const std::string name : {"out.bas", "new.bas"}) {
+      {
+        SourceOutput output = Output(name);
+        EXPECT_EQ(Names(), std::vector<std::string>{"out.bas"}) << name;
+        RemoveTemporaryOnSignal();
+        if (committed) {
+          EXPECT_EQ(CodesOf(output.Commit({"x"})), std::vector<int>{}) << name;
+        }
+      }
+      const std::vector<std::string> after = committed && name == "new.bas"
+                                                 ? std::vector<std::string>{"new.bas", "out.bas"}
+                                                 : std::vector<std::string>{"out.bas"};
+      EXPECT_EQ(Names(), after) << name << committed;
+      EXPECT_EQ(dir.Read(name), committed ? "x\r\n" : name == "out.bas" ? kPrevious : "") << name;
+      fs::remove(dir.path() / "new.bas");
+      dir.Write("out.bas", kPrevious);
+    }
+  EXPECT_EQ(Names(), std::vector<std::string>{"out.bas"});
 }
 
 std::atomic<int> interruptions{0};

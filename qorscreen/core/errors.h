@@ -127,6 +127,9 @@ class Failure {
   int row() const { return row_; }        // 0: not in a row
   int column() const { return column_; }  // 0: not at a column
   const std::string& detail() const { return detail_; }
+  // The file it concerns was changed before the failure: it holds neither what it held before nor
+  // the whole of what was to be written.
+  bool writtenInPart() const { return writtenInPart_; }
 
   Failure& InFile(std::string file) {
     file_ = std::move(file);
@@ -144,6 +147,10 @@ class Failure {
     detail_ = std::move(detail);
     return *this;
   }
+  Failure& WrittenInPart() {
+    writtenInPart_ = true;
+    return *this;
+  }
 
  private:
   ErrorCode code_;
@@ -151,4 +158,5 @@ class Failure {
   int row_ = 0;
   int column_ = 0;
   std::string detail_;
+  bool writtenInPart_ = false;
 };

@@ -4,22 +4,40 @@
 #include <utility>
 
 #include "file_errors.h"
+#include "held_for_writing.h"
 
 namespace seqfile {
+
+namespace {
+
+// Only the file-size limit's signal is held: a pipe's reader may keep the write waiting, and the
+// program must end at once by a signal meanwhile.
+sigset_t NothingElse() {
+  sigset_t none;
+  sigemptyset(&none);
+  return none;
+}
+
+}  // namespace
 
 DirectOutput::DirectOutput(Descriptor file, std::string name)
     : file_(std::move(file)), name_(std::move(name)) {}
 
 std::optional<Failure> DirectOutput::Commit(const SourceText& text) && {
+  HeldForWriting held(NothingElse());
   std::optional<Failure> error;
-  if (!text.WriteTo(file_.fd())) error = FileError(errno, Op::kWrite, name_);
+  if (!text.WriteTo(file_.fd())) {
+    held.Failed(errno);
+    error = FileError(errno, Op::kWrite, name_);
+  }
   // What did not go out is lost: a failing close does not fail a second time over the same bytes.
   if (file_.Close() != 0 && !error) error = FileError(errno, Op::kWrite, name_);
   return error;
 }
 
 void DirectOutput::Abandon(const SourceText& text) && {
-  (void)text.WriteTo(file_.fd());
+  HeldForWriting held(NothingElse());
+  if (!text.WriteTo(file_.fd())) held.Failed(errno);
 }
 
 }  // namespace seqfile

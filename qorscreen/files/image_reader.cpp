@@ -10,6 +10,7 @@
 #include "codes.h"
 #include "descriptor.h"
 #include "file_errors.h"
+#include "paths.h"
 #include "retrying.h"
 
 namespace seqfile {
@@ -19,12 +20,34 @@ namespace {
 // How far past the rows the look goes.
 constexpr std::size_t kLookAhead = 64 * 1024;
 
+// A descriptor of its own of the process's descriptor fd, for reading from where it stands: -1
+// with errno set when it cannot be had, or fd is open only for writing.
+int OwnCopy(int fd) {
+  const int copy = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  if (copy < 0) return -1;
+  const int flags = fcntl(copy, F_GETFL);
+  if (flags != -1 && (flags & O_ACCMODE) != O_WRONLY) return copy;
+  const int err = flags == -1 ? errno : EBADF;
+  (void)close(copy);
+  errno = err;
+  return -1;
+}
+
+// The image by its name: a name that stands for one of the process's descriptors (/dev/stdin,
+// /dev/fd/N, a link to one) is read through it from where it stands, as "-" is; asked only of a
+// name that is a link, which opening it without following a last link tells at no cost.
+int OpenByName(const std::string& name) {
+  constexpr int kFlags = O_RDONLY | O_CLOEXEC | O_NOCTTY;
+  const int fd = OpenRetrying(name.c_str(), kFlags | O_NOFOLLOW);
+  if (fd >= 0 || errno != ELOOP) return fd;
+  if (const LinkEnd end = FollowLinks(name); end.descriptor >= 0) return OwnCopy(end.descriptor);
+  return OpenRetrying(name.c_str(), kFlags);
+}
+
 }  // namespace
 
 ImageInput::ImageInput(const FileName& file) : name_(file.name) {
-  Descriptor fd(file.standardStream
-                    ? fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0)
-                    : OpenRetrying(file.name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+  Descriptor fd(file.standardStream ? OwnCopy(STDIN_FILENO) : OpenByName(file.name));
   if (!fd.is_open()) {
     openFailure_ = FileError(errno, Op::kOpenInput, name_);
     return;

@@ -23,8 +23,9 @@ struct ImageRead {
 // output can be held against the image before a byte of it is read.
 class ImageInput {
  public:
-  // Opens the file that file names, or standard input (through a descriptor of its own); a
-  // directory is refused.
+  // Opens the file that file names, or standard input (through a descriptor of its own, read from
+  // where it stands, as is a name that stands for one of the process's descriptors, /dev/stdin
+  // say); a directory is refused.
   explicit ImageInput(const FileName& file);
 
   // Why the image could not be opened, naming it; nothing when it is open.

@@ -1,14 +1,15 @@
 #include "in_place_output.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <utility>
 
 #include "file_errors.h"
-#include "held_signals.h"
+#include "held_for_writing.h"
 #include "retrying.h"
 
 namespace seqfile {
@@ -40,29 +41,39 @@ InPlaceOutput::InPlaceOutput(Descriptor file, std::string name)
     : file_(std::move(file)), name_(std::move(name)) {}
 
 std::optional<Failure> InPlaceOutput::Commit(const SourceText& text) && {
+  const int fd = file_.fd();
+  // One writer at a time, from the first byte to the last: a second run waits here, where a signal
+  // may still end it, since it has changed nothing yet.
+  if (Retrying([&] { return flock(fd, LOCK_EX); }) != 0) return FileError(errno, Op::kWrite, name_);
   // Every signal held off, so that none ends the program halfway through rewriting the file; they
   // come once it is done.
-  const console::HeldSignals held(console::HeldSignals::All());
-  const int fd = file_.fd();
+  HeldForWriting held(console::HeldSignals::All());
+  const auto failed = [&](bool changed) {
+    const int err = errno;
+    held.Failed(err);
+    Failure failure = FileError(err, Op::kWrite, name_);
+    // Past its first byte the old text is gone: the file holds part of the new one over the rest.
+    if (changed) failure.WrittenInPart();
+    return failure;
+  };
+  // Its length as the lock finds it: another writer may have changed it since it was opened.
+  struct stat st;
+  if (fstat(fd, &st) != 0) return failed(false);
   const auto size = static_cast<off_t>(text.Size());
   // The room first, where the file system can promise it: a full disk then stops the run before
   // the file is touched.
   if (size > 0 && Retrying([&] { return fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, size); }) != 0 &&
       errno != EOPNOTSUPP && errno != ENOSYS)
-    return FileError(errno, Op::kWrite, name_);
+    return failed(false);
   off_t written = 0;
   if (!text.Pieces(
-          [&](const char* data, std::size_t n) { return WriteAllAt(fd, data, n, written); })) {
-    const int err = errno;
-    Failure failed = FileError(err, Op::kWrite, name_);
-    // Past its first byte the old text is gone: the file holds part of the new one over the rest.
-    if (written > 0)
-      failed.WithDetail(std::strerror(err) + std::string("; the file is written only in part"));
-    return failed;
-  }
-  if (Retrying([&] { return ftruncate(fd, size); }) != 0)
-    return FileError(errno, Op::kWrite, name_);
-  if (file_.Close() != 0) return FileError(errno, Op::kWrite, name_);
+          [&](const char* data, std::size_t n) { return WriteAllAt(fd, data, n, written); }))
+    return failed(written > 0);
+  // An old text no longer than the new one is written over whole: there is nothing to cut.
+  const bool cut = st.st_size > size;
+  if (cut && Retrying([&] { return ftruncate(fd, size); }) != 0) return failed(size > 0);
+  // A close that fails may have lost what was written over the old text.
+  if (file_.Close() != 0) return failed(size > 0 || cut);
   return std::nullopt;
 }
 

@@ -11,8 +11,16 @@ std::string LeafOf(const std::string& path);
 // leaf in the folder: as a path, beside the folder's other names ("" is the current one).
 std::string InFolder(const std::string& folder, const std::string& leaf);
 
-// The path that writing through path reaches: path itself, or the end of its chain of symbolic
-// links (which need not exist yet). Replacing that path keeps every link a link.
-std::string LinkTarget(std::string path);
+// Where a chain of symbolic links ends: the path that writing through it reaches, which need not
+// exist yet (replacing that path keeps every link a link); or, where a link of the chain is one of
+// the process's own descriptor links (/proc/self/fd/N, which /dev/stdout, /dev/fd/N and the like
+// stand for), that descriptor. The link is told by what it is, the same entry as the process's
+// own link of that number, not by how it is spelt: another process's descriptor links are paths
+// like any other.
+struct LinkEnd {
+  std::string path;
+  int descriptor = -1;  // -1: no descriptor of the process
+};
+LinkEnd FollowLinks(std::string path);
 
 }  // namespace seqfile

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "file_errors.h"
+#include "held_for_writing.h"
 
 namespace seqfile {
 
@@ -15,24 +16,29 @@ Replacement::Replacement(TemporaryFile temp, std::string leaf, Descriptor old, s
 
 Replacement::Committed Replacement::Commit(const SourceText& text) && {
   std::optional<Failure> error;
-  if (!text.WriteTo(temp_.fd())) error = FileError(errno, Op::kWrite, name_);
-  // A close that fails may have lost what was written: the old file stays.
-  if (temp_.CloseFile() != 0 && !error) error = FileError(errno, Op::kWrite, name_);
-  if (!error) {
-    const int err = temp_.RenameOver(leaf_);
-    if (err == 0) return {};
-    // A folder that refuses to have the file replaced (a sticky one): written in place.
-    if (old_.is_open() && (err == EPERM || err == EACCES)) return HandOver();
-    error = FileError(err, Op::kWrite, name_);
+  {
+    // Held from the first byte to the rename: a file without a name is given one only here, and
+    // no signal can end the program between the two; one that comes meanwhile comes after.
+    HeldForWriting held(console::HeldSignals::All());
+    if (!text.WriteTo(temp_.fd())) {
+      held.Failed(errno);
+      error = FileError(errno, Op::kWrite, name_);
+    }
+    if (!error) {
+      const int err = temp_.TakePlaceOf(leaf_);
+      if (err == 0) return {};
+      held.Failed(err);
+      // A folder that refuses to have the file replaced (a sticky one): written in place.
+      if (old_.is_open() && (err == EPERM || err == EACCES)) {
+        if (std::optional<Failure> left = temp_.Remove()) return {.failures = {std::move(*left)}};
+        return {.handedOver = InPlaceOutput(std::move(old_), name_)};
+      }
+      error = FileError(err, Op::kWrite, name_);
+    }
+    std::vector<Failure> failures{std::move(*error)};
+    if (std::optional<Failure> left = temp_.Remove()) failures.push_back(std::move(*left));
+    return {.failures = std::move(failures)};
   }
-  std::vector<Failure> failures{std::move(*error)};
-  if (std::optional<Failure> left = temp_.Remove()) failures.push_back(std::move(*left));
-  return {.failures = std::move(failures)};
-}
-
-Replacement::Committed Replacement::HandOver() {
-  if (std::optional<Failure> left = temp_.Remove()) return {.failures = {std::move(*left)}};
-  return {.handedOver = InPlaceOutput(std::move(old_), name_)};
 }
 
 std::optional<Failure> Replacement::Abandon() && {

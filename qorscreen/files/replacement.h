@@ -1,5 +1,6 @@
-// An output replaced: the new text goes to a temporary file beside it, which was given the old
-// file's group and mode, and takes the output's place by a rename once all of it is written.
+// An output replaced: the new text goes to a temporary file beside it, which was given all that
+// the old file is besides its text (group, mode, extended attributes), and takes the output's
+// place by a rename once all of it is written.
 #pragma once
 
 #include <optional>
@@ -30,16 +31,14 @@ class Replacement {
     std::optional<InPlaceOutput> handedOver{};
   };
 
-  // Writes the text to the temporary file and renames it over the output. On a failure the
-  // output is as it was and the temporary file is removed.
+  // Writes the text to the temporary file and renames it over the output, with every signal held
+  // off from the first byte to the rename. On a failure the output is as it was and the temporary
+  // file is removed.
   Committed Commit(const SourceText& text) &&;
   // Removes the temporary file: the output keeps its previous contents. The failure to remove it.
   std::optional<Failure> Abandon() &&;
 
  private:
-  // The temporary file removed, and the output handed over to be written in place.
-  Committed HandOver();
-
   TemporaryFile temp_;
   std::string leaf_;
   Descriptor old_;

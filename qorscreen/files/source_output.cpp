@@ -34,13 +34,18 @@ std::vector<Failure> Listed(std::optional<Failure> failure) {
   return {std::move(*failure)};
 }
 
-// Standard output, written directly through a descriptor of the output's own; never the image
-// itself (as with "qorscreen form.txt - >> form.txt").
-Opened OpenStandardOutput(const std::string& name, FileId image) {
-  Descriptor out(fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0));
+// One of the process's descriptors (standard output as "-", or a name such as /dev/stdout that
+// stands for one), written directly through a descriptor of the output's own, from where it
+// stands: appending when it appends, after what was written to it before; never the image itself
+// (as with "qorscreen form.txt - >> form.txt"), nor a descriptor open only for reading.
+Opened OpenDescriptor(int fd, const std::string& name, FileId image) {
+  Descriptor out(fcntl(fd, F_DUPFD_CLOEXEC, 0));
   struct stat st;
   if (!out.is_open() || fstat(out.fd(), &st) != 0) return FileError(errno, Op::kOpenOutput, name);
   if (S_ISREG(st.st_mode) && IdOf(st) == image) return Failure(kFileAlreadyOpen, name);
+  const int flags = fcntl(out.fd(), F_GETFL);
+  if (flags == -1) return FileError(errno, Op::kOpenOutput, name);
+  if ((flags & O_ACCMODE) == O_RDONLY) return FileError(EBADF, Op::kOpenOutput, name);
   return DirectOutput(std::move(out), name);
 }
 
@@ -51,31 +56,36 @@ Opened OpenExisting(const std::string& name, Descriptor folder, const std::strin
   // The file itself must take writing, exactly as when it is written in place (a read-only file, a
   // running program): the rename alone would not ask.
   Descriptor old(
-      Retrying([&] { return openat(folder.fd(), leaf.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY); }));
+      Retrying([&] { return openat(At(folder), leaf.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY); }));
   if (!old.is_open()) return FileError(errno, Op::kOpenOutput, name);
-  // A new file would leave the old text to the file's other names, or make another's file ours.
-  if (st.st_nlink > 1 || st.st_uid != geteuid()) return InPlaceOutput(std::move(old), name);
+  // A new file would leave the old text to the file's other names.
+  if (st.st_nlink > 1) return InPlaceOutput(std::move(old), name);
   int err = 0;
   std::optional<TemporaryFile> temp = TemporaryFile::Create(std::move(folder), target, notice, err);
   // A folder that takes no new file, holding a file that may be written: written in place.
   if (!temp && (err == EACCES || err == EPERM)) return InPlaceOutput(std::move(old), name);
   if (!temp) return FileError(err, Op::kOpenOutput, name);
-  // The new file takes the old one's group and permission bits (its owner is ours, as the old
-  // one's is). When it cannot, the old file is written in place, which keeps them.
-  if (temp->TakeGroupAndMode(st)) return Replacement(std::move(*temp), leaf, std::move(old), name);
+  // The new file takes all that the old one is besides its text. When it cannot (another's file,
+  // a group or an attribute it cannot be given), the old file is written in place, which keeps
+  // them all.
+  if (temp->TakeIdentity(old.fd(), st))
+    return Replacement(std::move(*temp), leaf, std::move(old), name);
   if (std::optional<Failure> left = temp->Remove()) return std::move(*left);
   return InPlaceOutput(std::move(old), name);
 }
 
 // The output by its name.
 Opened OpenNamed(const std::string& name, FileId image, Notice notice) {
-  // A name that is no symbolic link needs no more looking at; a link is followed to its end. Not
-  // knowing what is there (a failure other than its absence) stops the run before anything.
+  // A name that is no symbolic link needs no more looking at; a link is followed to its end, which
+  // may be one of the process's descriptors. Not knowing what is there (a failure other than its
+  // absence) stops the run before anything.
   struct stat st;
   std::string target = name;
   bool exists = lstat(name.c_str(), &st) == 0;
   if (exists && S_ISLNK(st.st_mode)) {
-    target = LinkTarget(name);
+    const LinkEnd end = FollowLinks(name);
+    if (end.descriptor >= 0) return OpenDescriptor(end.descriptor, name, image);
+    target = end.path;
     exists = stat(name.c_str(), &st) == 0;  // a link to nothing yet: the file is made at its end
   }
   if (!exists && errno != ENOENT) return FileError(errno, Op::kOpenOutput, name);
@@ -87,11 +97,14 @@ Opened OpenNamed(const std::string& name, FileId image, Notice notice) {
     return DirectOutput(std::move(out), name);
   }
   // The file is reached through its folder, so a path as long as the system allows works even
-  // where the temporary file's name is longer than the output's.
+  // where the temporary file's name is longer than the output's; a name without one is in the
+  // current folder, which needs no descriptor.
   const std::string folderName = FolderOf(target);
-  Descriptor folder(OpenRetrying(folderName.empty() ? "." : folderName.c_str(),
-                                 O_PATH | O_DIRECTORY | O_CLOEXEC));
-  if (!folder.is_open()) return FileError(errno, Op::kOpenOutput, name);
+  Descriptor folder;
+  if (!folderName.empty()) {
+    folder = Descriptor(OpenRetrying(folderName.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!folder.is_open()) return FileError(errno, Op::kOpenOutput, name);
+  }
   if (exists) return OpenExisting(name, std::move(folder), target, st, notice);
   int err = 0;
   std::optional<TemporaryFile> temp = TemporaryFile::Create(std::move(folder), target, notice, err);
@@ -102,7 +115,7 @@ Opened OpenNamed(const std::string& name, FileId image, Notice notice) {
 }  // namespace
 
 SourceOutput::SourceOutput(const FileName& output, FileId image, Notice notice) {
-  Opened opened = output.standardStream ? OpenStandardOutput(output.name, image)
+  Opened opened = output.standardStream ? OpenDescriptor(STDOUT_FILENO, output.name, image)
                                         : OpenNamed(output.name, image, notice);
   std::visit(
       Overloaded{[&](Failure& failure) { openFailure_ = std::move(failure); },

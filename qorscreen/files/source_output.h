@@ -18,15 +18,19 @@
 namespace seqfile {
 
 // A run either leaves the output as it was, byte for byte, or puts the complete new contents there
-// with the file's mode, owner and links; it never leaves a cut-off file, nor a temporary file
-// without saying so. The way the lines reach the output is chosen once, from what it is:
+// with the file's owner, group, mode, extended attributes (ACLs among them) and links; it never
+// leaves a cut-off file, nor a temporary file without saying so. The way the lines reach the
+// output is chosen once, from what it is:
+// - one of the process's descriptors (standard output as "-", or a name that stands for one, such
+//   as /dev/stdout or /dev/fd/3, also through links) is written directly through it, from where it
+//   stands (DirectOutput), as the shell's redirections mean;
 // - a regular file, or a name that does not exist yet, is replaced (Replacement): beside the
 //   target when the name is a symbolic link, so the link stays one;
 // - where a new file would change what the output is, or cannot be made, it is written in place
 //   (InPlaceOutput): when it has other hard links or belongs to someone else, when its folder
-//   takes no new file, when the new file cannot take the old one's group or mode, and, handed
-//   over at the commit, when the folder refuses the rename;
-// - anything else (a device, a FIFO, standard output) is written directly (DirectOutput).
+//   takes no new file, when the new file cannot take the old one's group, mode or attributes,
+//   and, handed over at the commit, when the folder refuses the rename;
+// - anything else (a device, a FIFO) is written directly (DirectOutput).
 class SourceOutput {
  public:
   // Opens output for the source, writing nothing yet. Refused with error 55 when it is the file

@@ -9,9 +9,12 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <utility>
 
+#include "attributes.h"
+#include "console.h"
 #include "file_errors.h"
 #include "paths.h"
 #include "retrying.h"
@@ -21,12 +24,12 @@ namespace seqfile {
 
 namespace {
 
-// What a signal handler needs to remove the temporary file and to say so when it cannot: fixed
-// storage, read without allocating. Armed before the file is made and disarmed once it is gone or
-// renamed, so a signal in between at worst asks to remove a name that no file has.
+// What a signal handler needs to remove a temporary file named at once and to say so when it
+// cannot: fixed storage, read without allocating. Armed before the file is made and disarmed once
+// it is gone or renamed, so a signal in between at worst asks to remove a name that no file has.
 struct PendingTemporary {
   std::atomic<bool> armed{false};
-  int folder = -1;
+  int folder = AT_FDCWD;
   char leaf[NAME_MAX + 1] = {};
   char notice[PATH_MAX + 128] = {};
   std::size_t noticeSize = 0;
@@ -67,69 +70,127 @@ class NameLetters {
   std::uint64_t state_ = 0;
 };
 
-}  // namespace
+constexpr int kLetterCount = 6;
+constexpr int kAttempts = 100;
 
-std::optional<TemporaryFile> TemporaryFile::Create(Descriptor folder, const std::string& target,
-                                                   Notice notice, int& err) {
-  constexpr int kLetterCount = 6;
-  constexpr int kAttempts = 100;
+// A name beside the output's leaf for the temporary file, its random letters last.
+std::string NameBeside(const std::string& target) {
   const std::string leaf = LeafOf(target);
   const std::string stem =
       leaf.size() + 18 <= NAME_MAX ? "." + leaf + ".qorscreen-" : ".qorscreen-";
-  std::string name = stem + std::string(kLetterCount, 'X');
+  return stem + std::string(kLetterCount, 'X');
+}
+
+// What refusing a file without a name looks like: the file system cannot make one (an older
+// kernel's open does not know the flag, and takes the name for a folder to open).
+bool NoUnnamedFiles(int err) {
+  return err == EOPNOTSUPP || err == EISDIR || err == EINVAL;
+}
+
+}  // namespace
+
+int At(const Descriptor& folder) {
+  return folder.is_open() ? folder.fd() : AT_FDCWD;
+}
+
+std::optional<TemporaryFile> TemporaryFile::Create(Descriptor folder, const std::string& target,
+                                                   Notice notice, int& err, Naming naming) {
+  const int dir = At(folder);
+  if (naming == Naming::kAtTheEnd) {
+    Descriptor file(Retrying(
+        [&] { return openat(dir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC | O_NOCTTY, 0666); }));
+    err = errno;
+    if (file.is_open()) return TemporaryFile(std::move(folder), std::move(file), target, notice);
+    if (!NoUnnamedFiles(err)) return std::nullopt;
+  }
+  // Named at once: a signal that ends the program removes it.
+  console::SetSignalCleanup(RemoveTemporaryOnSignal);
+  std::string name = NameBeside(target);
   NameLetters letters;
   err = EEXIST;
   for (int attempt = 0; attempt < kAttempts && err == EEXIST; ++attempt) {
     letters.Fill(name.data() + name.size() - kLetterCount, kLetterCount);
-    std::string shown = InFolder(FolderOf(target), name);
-    std::string said = notice ? notice(shown) : std::string();
-    Arm(folder.fd(), name, said);
+    const std::string shown = InFolder(FolderOf(target), name);
+    const std::string said = notice ? notice(shown) : std::string();
+    Arm(dir, name, said);
     Descriptor file(Retrying([&] {
-      return openat(folder.fd(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY,
-                    0666);
+      return openat(dir, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
     }));
     err = errno;
-    if (file.is_open())
-      return TemporaryFile(std::move(folder), std::move(file), name, std::move(shown),
-                           std::move(said));
+    if (file.is_open()) {
+      TemporaryFile made(std::move(folder), std::move(file), target, notice);
+      made.leaf_ = name;
+      made.shown_ = shown;
+      made.said_ = said;
+      return made;
+    }
     pending.armed = false;
   }
   return std::nullopt;
 }
 
-TemporaryFile::TemporaryFile(Descriptor folder, Descriptor file, std::string leaf,
-                             std::string shown, std::string notice)
+TemporaryFile::TemporaryFile(Descriptor folder, Descriptor file, std::string target, Notice notice)
     : folder_(std::move(folder)),
       file_(std::move(file)),
-      leaf_(std::move(leaf)),
-      shown_(std::move(shown)),
-      notice_(std::move(notice)) {}
+      target_(std::move(target)),
+      notice_(notice) {}
 
 TemporaryFile::TemporaryFile(TemporaryFile&& other) noexcept
     : folder_(std::move(other.folder_)),
       file_(std::move(other.file_)),
+      target_(std::move(other.target_)),
+      notice_(other.notice_),
       leaf_(std::exchange(other.leaf_, {})),
       shown_(std::move(other.shown_)),
-      notice_(std::move(other.notice_)) {}
+      said_(std::move(other.said_)) {}
 
 TemporaryFile::~TemporaryFile() {
-  if (Remove()) (void)console::WriteAll(STDERR_FILENO, notice_.data(), notice_.size());
+  if (Remove()) (void)console::WriteAll(STDERR_FILENO, said_.data(), said_.size());
 }
 
-bool TemporaryFile::TakeGroupAndMode(const struct stat& old) {
+bool TemporaryFile::TakeIdentity(int oldFd, const struct stat& old) {
   const int fd = file_.fd();
   struct stat made;
-  bool same = fstat(fd, &made) == 0;
-  if (same && made.st_gid != old.st_gid)
-    same = Retrying([&] { return fchown(fd, static_cast<uid_t>(-1), old.st_gid); }) == 0 &&
-           fstat(fd, &made) == 0;  // a change of group may clear the set-id bits
-  if (same && (made.st_mode & 07777) != (old.st_mode & 07777))
-    same = Retrying([&] { return fchmod(fd, old.st_mode & 07777); }) == 0;
-  return same;
+  if (fstat(fd, &made) != 0 || made.st_uid != old.st_uid) return false;
+  if (made.st_gid != old.st_gid &&
+      (Retrying([&] { return fchown(fd, static_cast<uid_t>(-1), old.st_gid); }) != 0 ||
+       fstat(fd, &made) != 0))  // a change of group may clear the set-id bits
+    return false;
+  if ((made.st_mode & 07777) != (old.st_mode & 07777) &&
+      Retrying([&] { return fchmod(fd, old.st_mode & 07777); }) != 0)
+    return false;
+  // Last, so that an ACL's mask, which the group's permission bits show, is the old file's.
+  return CopyAttributes(oldFd, fd);
 }
 
-int TemporaryFile::RenameOver(const std::string& leaf) {
-  const int dir = folder_.fd();
+int TemporaryFile::GiveName() {
+  const int dir = At(folder_);
+  char self[32];
+  std::snprintf(self, sizeof self, "/proc/self/fd/%d", file_.fd());
+  std::string name = NameBeside(target_);
+  NameLetters letters;
+  int err = EEXIST;
+  for (int attempt = 0; attempt < kAttempts && err == EEXIST; ++attempt) {
+    letters.Fill(name.data() + name.size() - kLetterCount, kLetterCount);
+    int linked =
+        Retrying([&] { return linkat(AT_FDCWD, self, dir, name.c_str(), AT_SYMLINK_FOLLOW); });
+    // Without /proc, by the descriptor itself, which only a privileged user may do.
+    if (linked != 0 && errno == ENOENT)
+      linked = Retrying([&] { return linkat(file_.fd(), "", dir, name.c_str(), AT_EMPTY_PATH); });
+    err = linked == 0 ? 0 : errno;
+  }
+  if (err != 0) return err;
+  leaf_ = name;
+  shown_ = InFolder(FolderOf(target_), name);
+  if (notice_) said_ = notice_(shown_);
+  return 0;
+}
+
+int TemporaryFile::TakePlaceOf(const std::string& leaf) {
+  if (leaf_.empty())
+    if (const int err = GiveName(); err != 0) return err;
+  if (file_.Close() != 0) return errno;
+  const int dir = At(folder_);
   if (Retrying([&] { return renameat(dir, leaf_.c_str(), dir, leaf.c_str()); }) != 0) return errno;
   pending.armed = false;
   leaf_.clear();
@@ -137,9 +198,9 @@ int TemporaryFile::RenameOver(const std::string& leaf) {
 }
 
 std::optional<Failure> TemporaryFile::Remove() {
+  file_ = Descriptor();  // one without a name goes with its last descriptor
   if (leaf_.empty()) return std::nullopt;
-  file_ = Descriptor();
-  const int removed = Retrying([&] { return unlinkat(folder_.fd(), leaf_.c_str(), 0); });
+  const int removed = Retrying([&] { return unlinkat(At(folder_), leaf_.c_str(), 0); });
   const int err = errno;
   pending.armed = false;
   leaf_.clear();

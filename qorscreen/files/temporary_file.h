@@ -1,5 +1,8 @@
-// A new file beside the output, made to take its place by a rename: removed unless it took it,
-// also when a signal ends the program.
+// A new file beside the output, made to take its place by a rename. As a rule it has no name
+// until then (O_TMPFILE): it is given one only once it is written, with signals held off, right
+// before the rename, so that nothing that ends the program can leave it behind and no signal
+// handler is needed for it. Where the file system makes no file without a name, it is named at
+// once, and removed unless it took the output's place, also when a signal ends the program.
 #pragma once
 
 #include <sys/stat.h>
@@ -16,46 +19,63 @@ namespace seqfile {
 // removed, given the file's path: the whole line. nullptr: nothing is said.
 using Notice = std::string (*)(const std::string& path);
 
-// The program writes one output, so one temporary file at a time: the last one made is the one
-// that a signal removes (RemoveTemporaryOnSignal).
+// The folder a file is reached through: a descriptor of its own, or none for the current one.
+int At(const Descriptor& folder);
+
+// The program writes one output, so one temporary file at a time: the last one named at once is
+// the one that a signal removes (RemoveTemporaryOnSignal).
 class TemporaryFile {
  public:
-  // Makes a new file in folder, beside target (a path that names a file there), with a name no
-  // other file has, as creating the output itself would (mode 0666 less the umask, or what the
-  // folder's default ACL gives). None when it cannot be made, err then the reason.
+  // When the file gets its name.
+  enum class Naming {
+    kAtTheEnd,  // just before the rename, where the file system can make a file without a name
+    kAtOnce,    // when it is made, with the signals' cleanup set up to remove it
+  };
+
+  // Makes a new file in folder (At), beside target (a path that names a file there), as creating
+  // the output itself would (mode 0666 less the umask, or what the folder's default ACL gives);
+  // one named at once has a name no other file has. None when it cannot be made, err then the
+  // reason.
   static std::optional<TemporaryFile> Create(Descriptor folder, const std::string& target,
-                                             Notice notice, int& err);
+                                             Notice notice, int& err,
+                                             Naming naming = Naming::kAtTheEnd);
   TemporaryFile(TemporaryFile&& other) noexcept;
   TemporaryFile& operator=(TemporaryFile&&) = delete;
   // Removes the file, when it is still there; should that fail, says the notice at once, since
   // nobody else will.
   ~TemporaryFile();
 
-  // The file, open for writing, until CloseFile.
+  // The file, open for writing, until it takes the output's place.
   int fd() const { return file_.fd(); }
-  // Gives the file the group and the permission bits of old; false when it cannot take them.
-  bool TakeGroupAndMode(const struct stat& old);
-  // Closes the file once it is written: 0, or -1 with errno set when the close may have lost
-  // what was written.
-  int CloseFile() { return file_.Close(); }
-  // Renames the file over leaf, in its folder: 0 once it has taken leaf's place, else the reason.
-  int RenameOver(const std::string& leaf);
+  // Gives the file all that the old output old (open as oldFd, its state st) is besides its text:
+  // the group, the permission bits and the extended attributes, ACLs among them. False when it
+  // cannot take one of them, or when it is not the old one's owner's (who alone can give it away).
+  bool TakeIdentity(int oldFd, const struct stat& st);
+  // Puts the written file in leaf's place in its folder, replacing what is there: named first
+  // when it has no name yet, closed, then renamed over leaf. The caller holds signals off
+  // meanwhile. 0 once it has taken leaf's place; else the reason, and Remove takes away what is
+  // left of it (the close's failure may have lost what was written).
+  int TakePlaceOf(const std::string& leaf);
   // Removes the file. The failure to, naming it, with the reason; nothing when it is gone.
   std::optional<Failure> Remove();
 
  private:
-  TemporaryFile(Descriptor folder, Descriptor file, std::string leaf, std::string shown,
-                std::string notice);
+  TemporaryFile(Descriptor folder, Descriptor file, std::string target, Notice notice);
+  // Gives a file made without a name one of its own: 0, else the reason.
+  int GiveName();
 
   Descriptor folder_;
   Descriptor file_;
-  std::string leaf_;    // its name in the folder; empty once it is gone or renamed
-  std::string shown_;   // its path as the messages write it: beside the output's name
-  std::string notice_;  // what is said when it cannot be removed
+  std::string target_;  // the path beside which it lies, as the messages write it
+  Notice notice_;
+  std::string leaf_;   // its name in the folder; empty while it has none, and once it is gone
+  std::string shown_;  // its path as the messages write it: beside the output's name
+  std::string said_;   // what is said when it cannot be removed
 };
 
-// Removes the temporary file that is being written, if any, and says the notice on standard error
-// when that fails; safe to call from a signal handler, for a signal that ends the program.
+// Removes the temporary file named at once that is being written, if any, and says the notice on
+// standard error when that fails; safe to call from a signal handler, for a signal that ends the
+// program.
 void RemoveTemporaryOnSignal();
 
 }  // namespace seqfile

@@ -25,7 +25,10 @@ bool HasPlace(const Failure& error) {
 
 std::string DiagnosticLine(const Failure& error) {
   std::string message(TextOf(error.code()));
-  if (!error.detail().empty()) message += " (" + error.detail() + ')';
+  std::string detail = error.detail();
+  if (error.writtenInPart())
+    detail += (detail.empty() ? "" : "; ") + std::string("the file is written only in part");
+  if (!detail.empty()) message += " (" + detail + ')';
   if (HasPlace(error))
     return Place(error.file(), error.row(), error.column()) + "error: " + message + '\n';
   std::string line = "qorscreen: ";

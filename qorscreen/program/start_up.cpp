@@ -1,5 +1,6 @@
 #include "start_up.h"
 
+#include <csignal>
 #include <cstddef>
 #include <exception>
 
@@ -7,7 +8,6 @@
 #include "convert_image.h"
 #include "error_trap.h"
 #include "prompts.h"
-#include "temporary_file.h"
 
 namespace qorscreen {
 
@@ -48,8 +48,10 @@ void SplitArgs(int& count, std::array<std::string, 3>& words, const int& max,
 }
 
 int StartUp(const std::vector<std::string>& args, const Options& options) {
-  // A signal that ends the program leaves no temporary output behind.
-  console::SetSignalCleanup(seqfile::RemoveTemporaryOnSignal);
+  // A reader of standard output or error that went away makes the write fail, and the program
+  // ends by its own error. A temporary output needs no signal handling: it has no name until it
+  // takes the output's place, or where it must have one, its maker sets up its removal.
+  std::signal(SIGPIPE, SIG_IGN);
   std::array<std::string, 3> ArgWords;  // elements 1 and 2 are used
   int ArgCount = 0;
   const int MaxArgs = 2;
