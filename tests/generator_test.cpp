@@ -2,6 +2,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
 #include "codes.h"
 #include "errors.h"
 #include "face.h"
@@ -72,12 +76,12 @@ INSTANTIATE_TEST_SUITE_P(
         ImageCase{.name = "Cr",
                   .image = "one\r\rthree\r",
                   .source = "LOCATE  1,1\r\nPRINT \"one\";\r\nLOCATE  3,1\r\nPRINT \"three\";\r\n"},
-        // CR LF counts once; LF then CR are two line ends; the last line has none.
+        // CR LF and LF CR each count once; the last line has none.
         ImageCase{.name = "Mixed",
-                  .image = "a\r\nb\nc\rd\n\re",
+                  .image = "a\r\nb\nc\rd\n\re\n\n\rf",
                   .source = "LOCATE  1,1\r\nPRINT \"a\";\r\nLOCATE  2,1\r\nPRINT \"b\";\r\n"
                             "LOCATE  3,1\r\nPRINT \"c\";\r\nLOCATE  4,1\r\nPRINT \"d\";\r\n"
-                            "LOCATE  6,1\r\nPRINT \"e\";\r\n"},
+                            "LOCATE  5,1\r\nPRINT \"e\";\r\nLOCATE  7,1\r\nPRINT \"f\";\r\n"},
         // Trailing blanks go; rows past 25 are not converted, which is said at the first that
         // is not blank.
         ImageCase{
@@ -423,6 +427,43 @@ TEST_F(Generator, NoFreeFileHandle) {
   EXPECT_EQ(r.status, kTooManyFiles);
   EXPECT_EQ(r.err, "qorscreen: out.bas: Too many files\n");
   EXPECT_FALSE(dir.Exists("out.bas"));
+}
+
+// An image that cannot be opened for a reason other than a missing folder or a refused access is
+// not found, and the diagnostic gives the system's reason.
+TEST_F(Generator, AnImageNotOpenedIsNotFoundWithTheSystemsReason) {
+  std::filesystem::create_symlink("loop.txt", dir.path() / "loop.txt");
+  // Descriptors up to the last the limit allows are taken: the image finds none.
+  const std::string noDescriptor =
+      "import os, resource, sys\n"
+      "resource.setrlimit(resource.RLIMIT_NOFILE, (32, 32))\n"
+      "while True:\n"
+      "    fd = os.open('/dev/null', os.O_RDONLY)\n"
+      "    os.set_inheritable(fd, True)\n"
+      "    if fd >= 31: break\n"
+      "os.execv(sys.argv[1], sys.argv[1:])\n";
+  dir.Write("image.txt", "x\r\n");
+  struct Case {
+    std::vector<std::string> argv;
+    int err;
+    std::string name;
+  };
+  const std::string tooLong(300, 'n');
+  std::vector<Case> cases = {
+      {{kQorscreen, "loop.txt", "out.bas"}, ELOOP, "loop.txt"},
+      {{kQorscreen, tooLong, "out.bas"}, ENAMETOOLONG, tooLong},
+  };
+  if (!kSanitized)  // the sanitizers' runtime needs descriptors of its own
+    cases.push_back({{"/usr/bin/python3", "-c", noDescriptor, kQorscreen, "image.txt", "out.bas"},
+                     EMFILE,
+                     "image.txt"});
+  for (const Case& c : cases) {
+    const RunResult r = RunProgram(c.argv, dir.path().string());
+    EXPECT_EQ(r.status, kFileNotFound) << std::strerror(c.err);
+    EXPECT_EQ(r.err, "qorscreen: " + c.name + ": File not found (" + std::strerror(c.err) + ")\n");
+    EXPECT_EQ(r.out, "");
+    EXPECT_FALSE(dir.Exists("out.bas")) << std::strerror(c.err);
+  }
 }
 
 TEST_F(Generator, ReadOnlyOutputIsRefused) {
