@@ -1,5 +1,7 @@
 // The generator run as a user runs it from a script: no terminal, names on the command line.
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,6 +16,7 @@
 #include "programs.h"
 #include "run_program.h"
 #include "source_model.h"
+#include "start_program.h"
 #include "temp_dir.h"
 
 namespace {
@@ -408,6 +411,121 @@ TEST_F(Generator, RunningProgramAsOutputIsBusy) {
   EXPECT_EQ(r.err, "qorscreen: busy: Permission denied (Text file busy)\n");
   EXPECT_EQ(std::filesystem::file_size(dir.path() / "busy"),
             std::filesystem::file_size("/bin/sleep"));
+}
+
+// Standard output carries data only: a run that fails or is cancelled writes nothing there, also
+// when the names come from a pipe and the screen has nowhere to be drawn; the preview's painted
+// screen goes there only when it was painted.
+TEST_F(Generator, StandardOutputCarriesOnlyData) {
+  dir.Write("SCREEN.TXT", "Hello\r\n");
+  struct Case {
+    std::vector<std::string> args;
+    std::string keys;
+    int status;
+    std::string out;
+  };
+  const Case cases[] = {
+      {{"--preview"}, "missing.txt\n", kFileNotFound, ""},
+      {{"--preview"}, "\x1b\n", 1, ""},
+      {{"--preview"}, "", kInputPastEnd, ""},
+      {{"--preview", "missing.txt"}, "", kFileNotFound, ""},
+      {{"--preview", "--utf8"}, "bad.txt\n", kTypeMismatch, ""},
+      {{}, "missing.txt\nout.bas\n", kFileNotFound, ""},
+      {{}, "\n\x1b\n", 1, ""},
+      {{"--preview"}, "SCREEN.TXT\n", 0, "Hello\n"},
+      {{"--preview"}, "\n", 0, "Hello\n"},
+  };
+  dir.Write("bad.txt", "\xFF\r\n");
+  for (const Case& c : cases) {
+    std::vector<std::string> argv{kQorscreen};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    const RunResult r = RunProgram(argv, dir.path().string(), c.keys);
+    const std::string what =
+        ::testing::PrintToString(c.args) + " " + ::testing::PrintToString(c.keys);
+    EXPECT_EQ(r.status, c.status) << what << ": " << r.err;
+    EXPECT_EQ(r.out, c.out) << what;
+  }
+}
+
+// A name that a shell would split or expand is quoted in the messages that name it, so it can be
+// pasted back; before a place, which editors read up to the colon, only control bytes are.
+TEST_F(Generator, NamesAShellWouldSplitAreQuoted) {
+  dir.Write("my form.txt", "a\tb\r\n");
+  struct Case {
+    std::string image;
+    int status;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"   ", kFileNotFound, "qorscreen: '   ': File not found\n"},
+      {"no form.txt", kFileNotFound, "qorscreen: 'no form.txt': File not found\n"},
+      {"it's.txt", kFileNotFound, "qorscreen: 'it'\\''s.txt': File not found\n"},
+      {"$HOME", kFileNotFound, "qorscreen: '$HOME': File not found\n"},
+      {"my form.txt", 0,
+       "my form.txt:1:2: warning: tab (byte 9) moves the cursor to the next tab stop instead of "
+       "showing a character\n"},
+  };
+  for (const Case& c : cases) {
+    const RunResult r = RunProgram({kQorscreen, c.image, "out.bas"}, dir.path().string());
+    EXPECT_EQ(r.status, c.status) << c.image;
+    EXPECT_EQ(r.err, c.err) << c.image;
+  }
+}
+
+// Names piped in as lines: a line longer than the longest path the system takes (4095 bytes) is no
+// name, and is refused with 64 as soon as it passes that, whatever follows.
+TEST_F(Generator, APipedLineLongerThanAnyNameIsRefused) {
+  dir.Write("SCREEN.TXT", "x\r\n");
+  const std::string longest(4095, 'n'), longer(4096, 'n');
+  const std::string refused =
+      "qorscreen: Bad file name (a typed name of more than 4095 bytes, longer than any the "
+      "system takes)\n";
+  struct Case {
+    const char* what;
+    std::string keys;
+    int status;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"the longest line, which is taken", longest + "\nout.bas\n", kFileNotFound,
+       "qorscreen: " + longest + ": File not found (File name too long)\n"},
+      {"one byte more", longer + "\nout.bas\n", kBadFileName, refused},
+      {"one byte more, with no line end", longer, kBadFileName, refused},
+      {"the output's name", "\n" + longer + "\r\n", kBadFileName, refused},
+      {"16 MiB in one line", std::string(16 << 20, 'n') + "\n", kBadFileName, refused},
+  };
+  for (const Case& c : cases) {
+    const RunResult r = RunProgram({kQorscreen}, dir.path().string(), c.keys);
+    EXPECT_EQ(r.status, c.status) << c.what;
+    EXPECT_EQ(r.err, c.err) << c.what;
+    EXPECT_EQ(r.out, "") << c.what;
+    EXPECT_FALSE(dir.Exists("SCREEN.BAS")) << c.what;
+  }
+  // The line is refused as it comes: the rest of it is not waited for.
+  int in[2], err[2];
+  ASSERT_EQ(pipe(in), 0);
+  ASSERT_EQ(pipe(err), 0);
+  const pid_t pid = StartProgram({.argv = {kQorscreen}, .cwd = dir.path().string(), .inChild = [&] {
+                                    dup2(in[0], 0);
+                                    dup2(err[1], 2);
+                                    for (int fd : {in[0], in[1], err[0], err[1]}) close(fd);
+                                  }});
+  close(in[0]);
+  close(err[1]);
+  ASSERT_EQ(write(in[1], longer.data(), longer.size()), static_cast<ssize_t>(longer.size()));
+  std::string said;
+  pollfd p{err[0], POLLIN, 0};
+  for (char buf[512]; poll(&p, 1, 10000) > 0;) {
+    const ssize_t n = read(err[0], buf, sizeof buf);
+    if (n <= 0) break;
+    said.append(buf, static_cast<std::size_t>(n));
+  }
+  close(err[0]);
+  close(in[1]);  // only now does the input end
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_EQ(ExitStatus(status), kBadFileName);
+  EXPECT_EQ(said, refused);
 }
 
 TEST_F(Generator, NoFreeFileHandle) {

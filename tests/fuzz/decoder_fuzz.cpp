@@ -220,6 +220,7 @@ class Builder {
     while (!in_.Empty()) Item(in_.Next() % 12);
     ResolveGarbage(true);
     events.push_back({.kind = Event::kDecode, .expired = true});
+    model_.Expire();  // a character begun and never ended types nothing
   }
 
   std::vector<Event> events;
