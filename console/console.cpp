@@ -143,6 +143,14 @@ void SetSignalCleanup(SignalCleanup cleanup) {
   modes::SetSignalCleanup(cleanup);
 }
 
+void WithoutScreenText() {
+  if (Console& c = State(); c.face) {
+    c.face->WithoutScreenText();
+  } else {
+    c.setup.screenTextAtEnd = false;  // the face is made without it
+  }
+}
+
 std::optional<EndFailure> EndProgram() {
   Console& c = State();
   if (!c.face || c.ended) return std::nullopt;

@@ -84,5 +84,8 @@ void SetSignalCleanup(SignalCleanup cleanup);
 // failed, the first of it: the terminal's modes not given back, the screen's text not written.
 // Only its first call does anything.
 std::optional<EndFailure> EndProgram();
+// The run has failed: the final screen is no output, so EndProgram writes no text of it to
+// standard output, which carries data only. The terminal is drawn on and given back as ever.
+void WithoutScreenText();
 
 }  // namespace console

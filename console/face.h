@@ -37,6 +37,8 @@ class Face {
   virtual std::optional<std::string> ReadLine() { return std::nullopt; }
   // A prompt as a line of text, for a terminal that the screen is not drawn on (TERM=dumb).
   virtual void ShowPromptLine(std::string_view /*text*/) {}
+  // The final screen is not to go anywhere as text at the end.
+  virtual void WithoutScreenText() = 0;
   // The program ends: show the final state and give the terminal back. Returns what failed.
   virtual std::optional<EndFailure> Finish() = 0;
 };

@@ -37,6 +37,9 @@ enum class KeyName : std::uint8_t {
   kF11,
   kF12,
   kPrintScreen,  // the PC reports it with Ctrl only; no terminal sends it
+  // What was typed types nothing: bytes that are no UTF-8 character, or a character that code
+  // page 437 lacks. The PC has no code for it; an editor refuses it, as any key it does not take.
+  kTypesNothing,
 };
 
 struct Key {

@@ -323,8 +323,12 @@ void KeyDecoder::Ground(unsigned char b) {
   } else if (b == erase_ || b == key::kBackspace) {
     Emit(NamedKey(KeyName::kBackspace));
   } else if (b >= 0x80 && utf8_) {
-    // The start of a character, or a byte that starts none, which is dropped.
-    if (utf8Char_.Feed(b) == Utf8Decoder::Step::kMore) state_ = State::kUtf8;
+    // The start of a character, or a byte that starts none, which types nothing.
+    if (utf8Char_.Feed(b) == Utf8Decoder::Step::kMore) {
+      state_ = State::kUtf8;
+    } else {
+      Emit(NamedKey(KeyName::kTypesNothing));
+    }
   } else {
     // Each other byte is the key the PC gives that character for: CR is Enter, NUL Ctrl+2.
     Emit(KeyOfCharacterCode(b));
@@ -356,12 +360,16 @@ void KeyDecoder::Utf8(unsigned char b) {
     case Utf8Decoder::Step::kChar:
       state_ = State::kGround;
       // A character that code page 437 lacks types nothing.
-      if (const int code = Cp437FromUnicode(utf8Char_.Char()); code >= 0)
+      if (const int code = Cp437FromUnicode(utf8Char_.Char()); code >= 0) {
         Emit(CharacterKey(static_cast<std::uint8_t>(code)));
+      } else {
+        Emit(NamedKey(KeyName::kTypesNothing));
+      }
       return;
     case Utf8Decoder::Step::kInvalid:
-    case Utf8Decoder::Step::kBroken:  // a broken character: its start is dropped
+    case Utf8Decoder::Step::kBroken:  // a broken character: its start types nothing
       state_ = State::kGround;
+      Emit(NamedKey(KeyName::kTypesNothing));
       return Ground(b);
   }
 }
@@ -370,8 +378,10 @@ void KeyDecoder::Settle() {
   if (state_ == State::kEscape) Emit(NamedKey(KeyName::kEsc));
   if (state_ == State::kSequence && sequence_.Introducer() == 'O' && sequence_.Empty())
     Emit(AltKey('o'));
+  // A cut-off character types nothing.
+  if (state_ == State::kUtf8) Emit(NamedKey(KeyName::kTypesNothing));
   state_ = State::kGround;
-  utf8Char_.Reset();  // a cut-off character is dropped
+  utf8Char_.Reset();
 }
 
 std::optional<std::pair<int, int>> KeyDecoder::TakePositionReport() {

@@ -102,6 +102,8 @@ std::optional<std::string> Keyboard::ReadLine() {
     // through once, not once for each read.
     const auto end = std::find_if(lineBytes_.begin() + static_cast<std::ptrdiff_t>(searched_),
                                   lineBytes_.end(), EndsLine);
+    if (static_cast<std::size_t>(end - lineBytes_.begin()) > kLongestKeyLine)
+      throw Fault(Fault::Kind::kLineTooLong);
     if (end != lineBytes_.end()) {
       std::string line(lineBytes_.begin(), end);
       afterCr_ = *end == '\r';

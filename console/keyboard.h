@@ -31,7 +31,9 @@ class Keyboard {
 
   // The next typed line, its bytes as they came, without the CR, LF or CR LF that ends it; a last
   // line without an end counts. Nothing once the input has ended. For keys that come as lines:
-  // a keyboard reads either lines or keys, not both.
+  // a keyboard reads either lines or keys, not both. Raises Fault kLineTooLong as soon as the line
+  // passes kLongestKeyLine bytes, without reading the rest of it: it keeps at most that and one
+  // read's worth.
   std::optional<std::string> ReadLine();
 
  private:
@@ -41,7 +43,7 @@ class Keyboard {
   int fd_;
   KeyDecoder decoder_;
   bool ended_ = false;
-  std::string lineBytes_;     // read for lines and not yet handed out
+  std::string lineBytes_;     // read for lines and not yet handed out; bounded, see ReadLine
   std::size_t searched_ = 0;  // lineBytes_ up to here holds no line end
   bool afterCr_ = false;      // the last line ended in CR: a LF next belongs to it
   std::chrono::steady_clock::time_point lastByte_{};

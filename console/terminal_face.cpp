@@ -191,6 +191,8 @@ class TerminalFace final : public Face, public ScreenSink {
     return keyboard_.ReadLine();
   }
 
+  void WithoutScreenText() override { textFd_ = -1; }
+
   std::optional<EndFailure> Finish() override {
     std::optional<EndFailure> failure;
     if (drawing_) {

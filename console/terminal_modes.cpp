@@ -240,9 +240,17 @@ int RestoreModes() {
   (void)sigprocmask(SIG_BLOCK, &screenSignals, nullptr);
   signalPath.restoredForGood = true;
   signalPath.screenResetFd = -1;
-  if (!signalPath.terminalTaken.exchange(false)) return 0;
-  const HeldSignals held = TerminalStopsHeld();
-  return RestoreFoundModes();
+  if (!signalPath.terminalTaken) return 0;
+  // The modes are given back before the program stops owning them: a signal at any moment of
+  // this still finds the terminal taken and gives them back itself (doing it twice does no harm),
+  // and once it is given back, nothing is left to undo.
+  int err = 0;
+  {
+    const HeldSignals held = TerminalStopsHeld();
+    err = RestoreFoundModes();
+  }
+  signalPath.terminalTaken = false;
+  return err;
 }
 
 void SetScreenReset(int outFd, std::string_view bytes) {

@@ -61,6 +61,8 @@ class TextFace final : public Face {
     if (promptFd_ >= 0) (void)WriteAll(promptFd_, text.data(), text.size());
   }
 
+  void WithoutScreenText() override { textFd_ = -1; }
+
   std::optional<EndFailure> Finish() override {
     if (textFd_ < 0) return std::nullopt;
     const std::string text = ScreenText(*screen_);

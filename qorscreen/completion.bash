@@ -4,7 +4,7 @@
 _qorscreen() {
   local cur=${COMP_WORDS[COMP_CWORD]} i
   COMPREPLY=()
-  # bash splits --number=10 at the equals sign: a value is a number, nothing to complete.
+  # bash splits --number=10 at the equals sign: a value is a number or a unit, nothing to complete.
   if [[ $cur == = || ${COMP_WORDS[COMP_CWORD - 1]} == = ]]; then
     return 0
   fi
@@ -13,7 +13,7 @@ _qorscreen() {
     [[ ${COMP_WORDS[i]} == -- ]] && break
   done
   if [[ $i -eq $COMP_CWORD && $cur == -* ]]; then
-    mapfile -t COMPREPLY < <(compgen -W '--number --number= --utf8 --preview --help --version
+    mapfile -t COMPREPLY < <(compgen -W '--number --number= --utf8 --preview --column-unit= --help --version
       -h -V --' -- "$cur")
     # --number= waits for its value: no blank after it.
     if [[ ${#COMPREPLY[@]} -eq 1 && ${COMPREPLY[0]} == *= ]]; then

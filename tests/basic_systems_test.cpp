@@ -30,7 +30,8 @@ TEST(ImageRows, ReadTheLinesAsTheReadmeSays) {
   const Case cases[] = {
       {"no image", "", {}},
       {"a last line without its end", "one\r\ntwo", {"one", "two"}},
-      {"CR LF, LF, CR; LF CR is two", "a\r\nb\nc\rd\n\re", {"a", "b", "c", "d", "", "e"}},
+      {"CR LF, LF, CR; LF CR is one", "a\r\nb\nc\rd\n\re", {"a", "b", "c", "d", "e"}},
+      {"LF CR LF is a pair and a line end", "a\n\r\nb", {"a", "", "b"}},
       {"trailing blanks dropped", "top   \n  mid  \n   \n", {"top", "  mid"}},
       {"NUL dropped", std::string("a\0b\n\0\nc", 7), {"ab", "", "c"}},
       {"Ctrl-Z ends the data", "ab\r\nc\x1Az\r\ny\r\n", {"ab", "c"}},

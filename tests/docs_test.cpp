@@ -16,7 +16,7 @@ namespace {
 // The words that a text uses as long options, such as --number.
 std::set<std::string> LongOptions(const std::string& text) {
   std::set<std::string> options;
-  const std::regex option("--([a-z][a-z0-9]+)");
+  const std::regex option("--([a-z][a-z0-9]+(-[a-z0-9]+)*)");
   for (std::sregex_iterator i(text.begin(), text.end(), option), end; i != end; ++i)
     options.insert((*i)[1]);
   return options;
@@ -68,7 +68,8 @@ TEST(Manual, HasTheSectionsAndEveryOptionOfTheHelp) {
   const RunResult help = RunProgram({kQorscreen, "--help"}, ".");
   ASSERT_EQ(help.status, 0);
   const std::set<std::string> inHelp = LongOptions(help.out);
-  EXPECT_EQ(inHelp, (std::set<std::string>{"number", "utf8", "preview", "help", "version"}));
+  EXPECT_EQ(inHelp,
+            (std::set<std::string>{"number", "utf8", "preview", "column-unit", "help", "version"}));
   const std::set<std::string> inManual = LongOptions(manual);
   for (const std::string& option : inHelp) EXPECT_TRUE(inManual.contains(option)) << option;
   EXPECT_NE(manual.find("255"), std::string::npos);  // the source-line limit
@@ -96,17 +97,18 @@ TEST(Completion, OffersTheOptionsOfTheHelpAndNamesForTheRest) {
     dir.Write(name, "");
   std::set<std::string> options;
   for (const std::string& option : Completions(dir, "qorscreen --"))
-    if (option.size() > 2 && option.back() != '=') options.insert(option.substr(2));
+    if (option.size() > 2) options.insert(option.substr(2, option.find('=') - 2));
   const RunResult help = RunProgram({kQorscreen, "--help"}, ".");
   EXPECT_EQ(options, LongOptions(help.out));
   EXPECT_EQ(Completions(dir, "qorscreen -"),
-            (std::set<std::string>{"--number", "--number=", "--utf8", "--preview", "--help",
-                                   "--version", "-h", "-V", "--"}));
+            (std::set<std::string>{"--number", "--number=", "--utf8", "--preview",
+                                   "--column-unit=", "--help", "--version", "-h", "-V", "--"}));
   EXPECT_EQ(Completions(dir, "qorscreen --utf8 fo"),
             (std::set<std::string>{"form one.txt", "form.bas"}));
   EXPECT_EQ(Completions(dir, "qorscreen a.txt ''").size(), 4u);
   EXPECT_EQ(Completions(dir, "qorscreen -- -"), (std::set<std::string>{"-odd.txt"}));
   EXPECT_EQ(Completions(dir, "qorscreen --number = ''"), std::set<std::string>{});
+  EXPECT_EQ(Completions(dir, "qorscreen --column-unit = ''"), std::set<std::string>{});
 }
 
 // Every exit status that the README's table lists has its entry in the manual, and no other.

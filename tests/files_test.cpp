@@ -134,7 +134,11 @@ const Failure kFailures[] = {
      .status = kPathFileAccess,
      .reason = " (Input/output error)"},
     // 65520 and 65530: the second line's number is past the last one.
-    {.name = "LineNumberPast65529", .number = "65520", .status = kOverflow, .at = "out.bas"},
+    {.name = "LineNumberPast65529",
+     .number = "65520",
+     .status = kOverflow,
+     .at = "out.bas",
+     .reason = " (row 1 needs line number 65530, past 65529)"},
     {.name = "NotInCodePage437", .third = "  Price: 5 €", .column = 12, .lacks = "U+20AC"},
     // Every fault is said, in order.
     {.name = "NotUtf8",

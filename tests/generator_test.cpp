@@ -1,6 +1,12 @@
 // The generator run as a user runs it from a script: no terminal, names on the command line.
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 
 #include "codes.h"
 #include "errors.h"
@@ -10,6 +16,7 @@
 #include "programs.h"
 #include "run_program.h"
 #include "source_model.h"
+#include "start_program.h"
 #include "temp_dir.h"
 
 namespace {
@@ -72,12 +79,12 @@ INSTANTIATE_TEST_SUITE_P(
         ImageCase{.name = "Cr",
                   .image = "one\r\rthree\r",
                   .source = "LOCATE  1,1\r\nPRINT \"one\";\r\nLOCATE  3,1\r\nPRINT \"three\";\r\n"},
-        // CR LF counts once; LF then CR are two line ends; the last line has none.
+        // CR LF and LF CR each count once; the last line has none.
         ImageCase{.name = "Mixed",
-                  .image = "a\r\nb\nc\rd\n\re",
+                  .image = "a\r\nb\nc\rd\n\re\n\n\rf",
                   .source = "LOCATE  1,1\r\nPRINT \"a\";\r\nLOCATE  2,1\r\nPRINT \"b\";\r\n"
                             "LOCATE  3,1\r\nPRINT \"c\";\r\nLOCATE  4,1\r\nPRINT \"d\";\r\n"
-                            "LOCATE  6,1\r\nPRINT \"e\";\r\n"},
+                            "LOCATE  5,1\r\nPRINT \"e\";\r\nLOCATE  7,1\r\nPRINT \"f\";\r\n"},
         // Trailing blanks go; rows past 25 are not converted, which is said at the first that
         // is not blank.
         ImageCase{
@@ -406,6 +413,121 @@ TEST_F(Generator, RunningProgramAsOutputIsBusy) {
             std::filesystem::file_size("/bin/sleep"));
 }
 
+// Standard output carries data only: a run that fails or is cancelled writes nothing there, also
+// when the names come from a pipe and the screen has nowhere to be drawn; the preview's painted
+// screen goes there only when it was painted.
+TEST_F(Generator, StandardOutputCarriesOnlyData) {
+  dir.Write("SCREEN.TXT", "Hello\r\n");
+  struct Case {
+    std::vector<std::string> args;
+    std::string keys;
+    int status;
+    std::string out;
+  };
+  const Case cases[] = {
+      {{"--preview"}, "missing.txt\n", kFileNotFound, ""},
+      {{"--preview"}, "\x1b\n", 1, ""},
+      {{"--preview"}, "", kInputPastEnd, ""},
+      {{"--preview", "missing.txt"}, "", kFileNotFound, ""},
+      {{"--preview", "--utf8"}, "bad.txt\n", kTypeMismatch, ""},
+      {{}, "missing.txt\nout.bas\n", kFileNotFound, ""},
+      {{}, "\n\x1b\n", 1, ""},
+      {{"--preview"}, "SCREEN.TXT\n", 0, "Hello\n"},
+      {{"--preview"}, "\n", 0, "Hello\n"},
+  };
+  dir.Write("bad.txt", "\xFF\r\n");
+  for (const Case& c : cases) {
+    std::vector<std::string> argv{kQorscreen};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    const RunResult r = RunProgram(argv, dir.path().string(), c.keys);
+    const std::string what =
+        ::testing::PrintToString(c.args) + " " + ::testing::PrintToString(c.keys);
+    EXPECT_EQ(r.status, c.status) << what << ": " << r.err;
+    EXPECT_EQ(r.out, c.out) << what;
+  }
+}
+
+// A name that a shell would split or expand is quoted in the messages that name it, so it can be
+// pasted back; before a place, which editors read up to the colon, only control bytes are.
+TEST_F(Generator, NamesAShellWouldSplitAreQuoted) {
+  dir.Write("my form.txt", "a\tb\r\n");
+  struct Case {
+    std::string image;
+    int status;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"   ", kFileNotFound, "qorscreen: '   ': File not found\n"},
+      {"no form.txt", kFileNotFound, "qorscreen: 'no form.txt': File not found\n"},
+      {"it's.txt", kFileNotFound, "qorscreen: 'it'\\''s.txt': File not found\n"},
+      {"$HOME", kFileNotFound, "qorscreen: '$HOME': File not found\n"},
+      {"my form.txt", 0,
+       "my form.txt:1:2: warning: tab (byte 9) moves the cursor to the next tab stop instead of "
+       "showing a character\n"},
+  };
+  for (const Case& c : cases) {
+    const RunResult r = RunProgram({kQorscreen, c.image, "out.bas"}, dir.path().string());
+    EXPECT_EQ(r.status, c.status) << c.image;
+    EXPECT_EQ(r.err, c.err) << c.image;
+  }
+}
+
+// Names piped in as lines: a line longer than the longest path the system takes (4095 bytes) is no
+// name, and is refused with 64 as soon as it passes that, whatever follows.
+TEST_F(Generator, APipedLineLongerThanAnyNameIsRefused) {
+  dir.Write("SCREEN.TXT", "x\r\n");
+  const std::string longest(4095, 'n'), longer(4096, 'n');
+  const std::string refused =
+      "qorscreen: Bad file name (a typed name of more than 4095 bytes, longer than any the "
+      "system takes)\n";
+  struct Case {
+    const char* what;
+    std::string keys;
+    int status;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"the longest line, which is taken", longest + "\nout.bas\n", kFileNotFound,
+       "qorscreen: " + longest + ": File not found (File name too long)\n"},
+      {"one byte more", longer + "\nout.bas\n", kBadFileName, refused},
+      {"one byte more, with no line end", longer, kBadFileName, refused},
+      {"the output's name", "\n" + longer + "\r\n", kBadFileName, refused},
+      {"16 MiB in one line", std::string(16 << 20, 'n') + "\n", kBadFileName, refused},
+  };
+  for (const Case& c : cases) {
+    const RunResult r = RunProgram({kQorscreen}, dir.path().string(), c.keys);
+    EXPECT_EQ(r.status, c.status) << c.what;
+    EXPECT_EQ(r.err, c.err) << c.what;
+    EXPECT_EQ(r.out, "") << c.what;
+    EXPECT_FALSE(dir.Exists("SCREEN.BAS")) << c.what;
+  }
+  // The line is refused as it comes: the rest of it is not waited for.
+  int in[2], err[2];
+  ASSERT_EQ(pipe(in), 0);
+  ASSERT_EQ(pipe(err), 0);
+  const pid_t pid = StartProgram({.argv = {kQorscreen}, .cwd = dir.path().string(), .inChild = [&] {
+                                    dup2(in[0], 0);
+                                    dup2(err[1], 2);
+                                    for (int fd : {in[0], in[1], err[0], err[1]}) close(fd);
+                                  }});
+  close(in[0]);
+  close(err[1]);
+  ASSERT_EQ(write(in[1], longer.data(), longer.size()), static_cast<ssize_t>(longer.size()));
+  std::string said;
+  pollfd p{err[0], POLLIN, 0};
+  for (char buf[512]; poll(&p, 1, 10000) > 0;) {
+    const ssize_t n = read(err[0], buf, sizeof buf);
+    if (n <= 0) break;
+    said.append(buf, static_cast<std::size_t>(n));
+  }
+  close(err[0]);
+  close(in[1]);  // only now does the input end
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_EQ(ExitStatus(status), kBadFileName);
+  EXPECT_EQ(said, refused);
+}
+
 TEST_F(Generator, NoFreeFileHandle) {
   if (kSanitized) GTEST_SKIP() << "the sanitizers' runtime needs descriptors of its own";
   dir.Write("image.txt", "x\r\n");
@@ -423,6 +545,43 @@ TEST_F(Generator, NoFreeFileHandle) {
   EXPECT_EQ(r.status, kTooManyFiles);
   EXPECT_EQ(r.err, "qorscreen: out.bas: Too many files\n");
   EXPECT_FALSE(dir.Exists("out.bas"));
+}
+
+// An image that cannot be opened for a reason other than a missing folder or a refused access is
+// not found, and the diagnostic gives the system's reason.
+TEST_F(Generator, AnImageNotOpenedIsNotFoundWithTheSystemsReason) {
+  std::filesystem::create_symlink("loop.txt", dir.path() / "loop.txt");
+  // Descriptors up to the last the limit allows are taken: the image finds none.
+  const std::string noDescriptor =
+      "import os, resource, sys\n"
+      "resource.setrlimit(resource.RLIMIT_NOFILE, (32, 32))\n"
+      "while True:\n"
+      "    fd = os.open('/dev/null', os.O_RDONLY)\n"
+      "    os.set_inheritable(fd, True)\n"
+      "    if fd >= 31: break\n"
+      "os.execv(sys.argv[1], sys.argv[1:])\n";
+  dir.Write("image.txt", "x\r\n");
+  struct Case {
+    std::vector<std::string> argv;
+    int err;
+    std::string name;
+  };
+  const std::string tooLong(300, 'n');
+  std::vector<Case> cases = {
+      {{kQorscreen, "loop.txt", "out.bas"}, ELOOP, "loop.txt"},
+      {{kQorscreen, tooLong, "out.bas"}, ENAMETOOLONG, tooLong},
+  };
+  if (!kSanitized)  // the sanitizers' runtime needs descriptors of its own
+    cases.push_back({{"/usr/bin/python3", "-c", noDescriptor, kQorscreen, "image.txt", "out.bas"},
+                     EMFILE,
+                     "image.txt"});
+  for (const Case& c : cases) {
+    const RunResult r = RunProgram(c.argv, dir.path().string());
+    EXPECT_EQ(r.status, kFileNotFound) << std::strerror(c.err);
+    EXPECT_EQ(r.err, "qorscreen: " + c.name + ": File not found (" + std::strerror(c.err) + ")\n");
+    EXPECT_EQ(r.out, "");
+    EXPECT_FALSE(dir.Exists("out.bas")) << std::strerror(c.err);
+  }
 }
 
 TEST_F(Generator, ReadOnlyOutputIsRefused) {

@@ -24,6 +24,10 @@ std::vector<std::string> DecodeAll(std::string_view bytes, bool expired = true) 
 
 using Keys = std::vector<std::string>;
 
+// What types nothing (bytes that are no UTF-8 character, a character that code page 437 lacks):
+// a key the PC has no code for, which an editor refuses.
+const std::string kTypesNothing = PcCode(NamedKey(KeyName::kTypesNothing));
+
 struct Case {
   std::string bytes;
   Keys keys;
@@ -118,8 +122,19 @@ const std::vector<Case>& Cases() {
       // UTF-8: one key with its code page 437 code, or nothing.
       {.bytes = "\xC3\xA9", .keys = {"\x82"}},
       {.bytes = "\xE2\x95\x90", .keys = {"\xCD"}},
-      {.bytes = "\xE2\x82\xAC", .keys = {}},
+      {.bytes = "\xE2\x82\xAC", .keys = {kTypesNothing}},
       {.bytes = "x\xC3\xA9y", .keys = {"x", "\x82", "y"}},
+      // Bytes that are no UTF-8 character: one key for each that begins none, and one for each
+      // character broken off or cut short.
+      {.bytes = "\xFF", .keys = {kTypesNothing}},
+      {.bytes = "a\x80\xBF"
+                "b",
+       .keys = {"a", kTypesNothing, kTypesNothing, "b"}},
+      {.bytes = "\xE2\x82x", .keys = {kTypesNothing, "x"}},
+      {.bytes = "\xC3\xC3\xA9", .keys = {kTypesNothing, "\x82"}},
+      {.bytes = "\xE2\x82", .keys = {kTypesNothing}},  // cut short when nothing more came
+      {.bytes = "\xED\xA0\x80", .keys = {kTypesNothing, kTypesNothing, kTypesNothing}},
+      {.bytes = "\xC3\x1b[A", .keys = {kTypesNothing, ExtendedKey(scan::kUp)}},
       // Unknown sequences are consumed whole.
       {.bytes = "\x1b[99~a", .keys = {"a"}},
       {.bytes = "\x1b[?1;2c"

@@ -77,4 +77,70 @@ TEST(Quickfix, VimTakesFileRowAndColumnFromEachLine) {
                 {"price.txt", 1, 10, " error: Type mismatch (U+20AC is not in code page 437)"}}));
 }
 
+// Where vim's cursor lands for each entry of its quickfix list (:cc N): the row, and the byte of
+// the row as vim shows it (a byte-order mark is not part of it).
+std::vector<std::pair<int, int>> Landings(const TempDir& dir, const std::string& file) {
+  const RunResult r =
+      RunProgram({"vim", "-es", "-N", "-u", "NONE", "-i", "NONE", "--cmd", "set encoding=utf-8",
+                  "-c", "cgetfile " + file, "-c",
+                  "let g:at = [] | for i in range(1, len(getqflist())) | execute 'silent cc' i | "
+                  "call add(g:at, line('.') . '|' . col('.')) | endfor",
+                  "-c", "call writefile(g:at, 'landed.txt')", "-c", "qa!"},
+                 dir.path().string());
+  if (r.status != 0) throw std::runtime_error("vim failed: " + r.err);
+  std::vector<std::pair<int, int>> landed;
+  std::istringstream lines(dir.Read("landed.txt"));
+  for (std::string line; std::getline(lines, line);) {
+    const std::size_t bar = line.find('|');
+    landed.emplace_back(std::stoi(line.substr(0, bar)), std::stoi(line.substr(bar + 1)));
+  }
+  return landed;
+}
+
+// With --column-unit=byte vim's own error format lands on the byte each line speaks of, in a form
+// drawn in UTF-8 where characters take two and three bytes: the character that code page 437
+// lacks, the bytes that are not UTF-8, the tab, the 81st character that wraps.
+TEST(Quickfix, ByteColumnsLandOnThePlaceInAUtf8Form) {
+  ASSERT_EQ(std::system("command -v vim >/dev/null 2>&1"), 0)
+      << "vim is missing: apt-get install vim";
+  TempDir dir;
+  const std::string bom = "\xEF\xBB\xBF", box = "\xE2\x95\x90";  // ═
+  std::string wide;
+  for (int i = 0; i < 80; ++i) wide += box;
+  struct Place {
+    int row;
+    std::string at;  // the bytes the line speaks of, the first of their kind in the row
+  };
+  struct Case {
+    const char* what;
+    std::vector<std::string> rows;  // the first begins with a byte-order mark
+    int status;
+    std::vector<Place> places;
+  };
+  const Case cases[] = {
+      {"characters code page 437 lacks, and bytes that are not UTF-8",
+       {"\xE2\x95\x91 Caf\xC3\xA9 5 \xE2\x82\xAC \xE2\x95\x91", "\xC3\xA9t\xC3\xA9 \xC3\xB8",
+        "\xC3\xA9\xFF\xFEx", "\xFF\xFE\xE2\x82\xAC"},
+       13,
+       {{1, "\xE2\x82\xAC"}, {2, "\xC3\xB8"}, {3, "\xFF"}, {4, "\xFF"}, {4, "\xE2\x82\xAC"}}},
+      {"a tab and a wrap after characters of two and three bytes",
+       {"\xC3\xA9:\tJohn", wide + "\xE2\x95\x91"},
+       0,
+       {{1, "\t"}, {2, "\xE2\x95\x91"}}},
+  };
+  for (const Case& c : cases) {
+    std::string form = bom;
+    for (const std::string& row : c.rows) form += row + "\n";
+    dir.Write("form.txt", form);
+    const RunResult r = RunProgram(
+        {kQorscreen, "--utf8", "--column-unit=byte", "form.txt", "form.bas"}, dir.path().string());
+    ASSERT_EQ(r.status, c.status) << c.what << ": " << r.err;
+    dir.Write("log.txt", r.err);
+    std::vector<std::pair<int, int>> expected;
+    for (const Place& p : c.places)
+      expected.emplace_back(p.row, static_cast<int>(c.rows[p.row - 1].find(p.at)) + 1);
+    EXPECT_EQ(Landings(dir, "log.txt"), expected) << c.what << ":\n" << r.err;
+  }
+}
+
 }  // namespace

@@ -31,10 +31,26 @@ TEST(QuotedName, TheShellsForm) {
   for (const Case& c : cases) EXPECT_EQ(QuotedName(c.name), c.quoted) << c.quoted;
 }
 
-TEST(QuotedName, ShownNameQuotesOnlyWhereAControlByteIs) {
-  EXPECT_EQ(ShownName("my form.txt"), "my form.txt");
-  EXPECT_EQ(ShownName("it's"), "it's");
-  EXPECT_EQ(ShownName("a\nb"), "'a'$'\\n''b'");
+// Before a place (FILE:ROW:COL), which editors read up to the colon, only a control byte calls for
+// quotes.
+TEST(QuotedName, PlaceNameQuotesOnlyWhereAControlByteIs) {
+  EXPECT_EQ(PlaceName("my form.txt"), "my form.txt");
+  EXPECT_EQ(PlaceName("it's"), "it's");
+  EXPECT_EQ(PlaceName("a\nb"), "'a'$'\\n''b'");
+}
+
+// Elsewhere a name is quoted wherever a shell would not take it as one word unchanged.
+TEST(QuotedName, ShownNameQuotesWhatAShellWouldSplitOrExpand) {
+  const std::string plain[] = {"form.txt", "forms/a-1_b+c,d%e=f@g^h:i.BAS",
+                               "b\xC3\xA4"
+                               "ckerei",
+                               "-"};
+  for (const std::string& name : plain) EXPECT_EQ(ShownName(name), name);
+  const std::string quoted[] = {" ",    "   ",  "my form.txt", "it's", "a\"b", "$HOME",
+                                "`id`", "a\\b", "a;b",         "a|b",  "a&b",  "a<b",
+                                "a>b",  "(a)",  "*",           "a?",   "[a]",  "{a}",
+                                "~a",   "#a",   "a!",          "a\tb", "a\nb", ""};
+  for (const std::string& name : quoted) EXPECT_EQ(ShownName(name), QuotedName(name)) << name;
 }
 
 // The shell itself reads every quoted name back to the same bytes.

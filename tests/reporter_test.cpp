@@ -153,6 +153,7 @@ TEST(ErrorTrap, WhatIsRaisedIsItsNumberedError) {
   const auto code = [](auto raised) { return AsFailure(std::make_exception_ptr(raised)).code(); };
   EXPECT_EQ(code(console::Fault(console::Fault::Kind::kOutOfRange)), kIllegalFunctionCall);
   EXPECT_EQ(code(console::Fault(console::Fault::Kind::kInputEnded)), kInputPastEnd);
+  EXPECT_EQ(code(console::Fault(console::Fault::Kind::kLineTooLong)), kBadFileName);
   EXPECT_EQ(code(std::bad_alloc()), kOutOfMemory);
   EXPECT_EQ(code(std::length_error("string")), kOutOfStringSpace);
   EXPECT_EQ(code(std::runtime_error("other")), kInternalError);

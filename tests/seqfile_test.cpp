@@ -84,9 +84,9 @@ class SeqFile : public ::testing::Test {
 };
 
 // What reading an image must find, by the documented rules, written apart from the reader: the
-// rows (CR LF, CR or LF ends one, NUL bytes dropped, the data ended at the first Ctrl-Z, at most
-// 25), and in the 64 KiB past them the text after a Ctrl-Z within the rows or the first row after
-// the 25th with a byte other than a blank or a NUL.
+// rows (CR LF, LF CR, CR or LF ends one, NUL bytes dropped, the data ended at the first Ctrl-Z, at
+// most 25), and in the 64 KiB past them the text after a Ctrl-Z within the rows or the first row
+// after the 25th with a byte other than a blank or a NUL.
 struct Facts {
   std::vector<std::string> rows;
   bool lastRowEnded = false;
@@ -113,7 +113,8 @@ std::vector<std::pair<std::string, bool>> Split(const std::string& bytes, std::s
     while (at < bytes.size() && !ended) {
       const char c = bytes[at++];
       ended = c == '\r' || c == '\n';
-      if (c == '\r' && at < bytes.size() && bytes[at] == '\n') ++at;
+      if (ended && at < bytes.size() && (bytes[at] == '\r' || bytes[at] == '\n') && bytes[at] != c)
+        ++at;  // the other half of a CR LF or LF CR pair
       if (!ended && c != '\0') text += c;
     }
     lines.emplace_back(text, ended);
@@ -238,10 +239,13 @@ TEST_F(SeqFile, LineRules) {
   const std::pair<std::string, Lines> cases[] = {
       {"", {}},
       {"a\r\nb\r\n", {"a", "b"}},
-      {"a\rb\rc", {"a", "b", "c"}},            // CR alone ends a line; no final line end
-      {"a\nb\n", {"a", "b"}},                  // so does LF alone
-      {"a\nb\r\nc\rd", {"a", "b", "c", "d"}},  // mixed: CR LF counts once
-      {"a\n\rb\r\n", {"a", "", "b"}},          // LF then CR: two line ends
+      {"a\rb\rc", {"a", "b", "c"}},                  // CR alone ends a line; no final line end
+      {"a\nb\n", {"a", "b"}},                        // so does LF alone
+      {"a\nb\r\nc\rd", {"a", "b", "c", "d"}},        // mixed: CR LF counts once
+      {"a\n\rb\r\n", {"a", "b"}},                    // LF CR counts once, as CR LF does
+      {"a\n\r\nb\r\n\r", {"a", "", "b", ""}},        // a pair, then a lone LF; CR LF, then CR
+      {"a\r\n\rb", {"a", "", "b"}},                  // CR LF, then a CR of its own
+      {std::string("a\r\0\nb", 5), {"a", "", "b"}},  // a NUL between: two line ends
       {"a\n\nb", {"a", "", "b"}},
       {"a\r\r\n", {"a", ""}},  // an empty line between
       {"\r\n\r\nx", {"", "", "x"}},
@@ -301,12 +305,41 @@ TEST_F(SeqFile, LongestLineAndOneByteMore) {
   EXPECT_EQ(read.image.failure->code(), kOutOfStringSpace);
   EXPECT_EQ(read.image.failure->file(), dir / "in.txt");
   EXPECT_EQ(read.image.failure->row(), 2);  // the line being read
-  // Dropped NUL bytes count toward the limit: a run of them ends too (a sparse file, /dev/zero).
-  const std::string nuls(32767, '\0');
-  EXPECT_EQ(Rows(std::string(nuls).append("\nx")), (std::vector<std::string>{"", "x"}));
-  EXPECT_EQ(CodeOf(Read(std::string(nuls).append("a")).image.failure), kOutOfStringSpace);
-  EXPECT_EQ(CodeOf(Read(std::string(nuls).append(1, '\0')).image.failure), kOutOfStringSpace);
-  EXPECT_EQ(CodeOf(ReadImage({.name = "/dev/zero"}).image.failure), kOutOfStringSpace);
+  // Dropped NUL bytes are no text: only the raw line, NUL bytes counted, has a bound of its own,
+  // far above a string's, so that a run of them ends too (a sparse file, /dev/zero).
+  const auto text = [](std::size_t letters, std::size_t nuls) {
+    std::string line;
+    for (std::size_t i = 0; i < std::max(letters, nuls); ++i) {
+      if (i < nuls) line += '\0';
+      if (i < letters) line += 'a';
+    }
+    return line;
+  };
+  struct Case {
+    std::size_t letters, nuls;
+    bool read;  // else error 14
+  };
+  const Case cases[] = {
+      {32000, 1000, true},      {32767, kMaxLineBytes - 32767, true}, {32768, 1, false},
+      {0, kMaxLineBytes, true}, {0, kMaxLineBytes + 1, false},        {1, kMaxLineBytes, false},
+  };
+  for (const Case& c : cases) {
+    const ImageRead got = Read(text(c.letters, c.nuls) + "\r\nnext\r\n");
+    const std::string what =
+        std::to_string(c.letters) + " letters, " + std::to_string(c.nuls) + " NUL bytes";
+    if (c.read) {
+      EXPECT_EQ(got.image.rows, (std::vector<std::string>{std::string(c.letters, 'a'), "next"}))
+          << what;
+      EXPECT_FALSE(got.image.failure) << what;
+    } else {
+      EXPECT_EQ(CodeOf(got.image.failure), kOutOfStringSpace) << what;
+      EXPECT_EQ(got.image.rows, std::vector<std::string>{}) << what;
+    }
+  }
+  const ImageRead zero = ReadImage({.name = "/dev/zero"});
+  ASSERT_EQ(CodeOf(zero.image.failure), kOutOfStringSpace);
+  EXPECT_EQ(zero.image.failure->row(), 1);
+  EXPECT_NE(zero.image.failure->detail().find(std::to_string(kMaxLineBytes)), std::string::npos);
 }
 
 TEST_F(SeqFile, AFailedReadNamesTheFileAfterTheRowsBeforeIt) {
@@ -476,7 +509,7 @@ TEST_F(SeqFile, OpenFailures) {
   EXPECT_EQ(reading("sub"), kPathFileAccess);
   EXPECT_EQ(writing("sub"), kPathFileAccess);
   EXPECT_EQ(writing("nodir/out.bas"), kPathNotFound);
-  EXPECT_EQ(reading(std::string(300, 'n')), kBadFileName);
+  EXPECT_EQ(reading(std::string(300, 'n')), kFileNotFound);  // a name too long for the system
   EXPECT_EQ(dir.Read("image.txt"), "keep\r\n");
   // The failure names the file as it was given.
   const ImageRead missing = ReadImage({.name = dir / "missing.txt"});
@@ -654,12 +687,16 @@ TEST(ErrnoMapping, Table) {
       {.err = EISDIR, .op = Op::kOpenOutput, .code = kPathFileAccess},
       {.err = ETXTBSY, .op = Op::kOpenOutput, .code = kPermissionDenied},
       {.err = EBUSY, .op = Op::kOpenInput, .code = kPermissionDenied},
-      {.err = EMFILE, .op = Op::kOpenInput, .code = kTooManyFiles},
+      {.err = EMFILE, .op = Op::kOpenInput, .code = kFileNotFound},
+      {.err = ENFILE, .op = Op::kOpenInput, .code = kFileNotFound},
+      {.err = EMFILE, .op = Op::kOpenOutput, .code = kTooManyFiles},
       {.err = ENFILE, .op = Op::kOpenOutput, .code = kTooManyFiles},
       {.err = ENOSPC, .op = Op::kWrite, .code = kDiskFull},
       {.err = EDQUOT, .op = Op::kWrite, .code = kDiskFull},
       {.err = ENOSPC, .op = Op::kOpenOutput, .code = kTooManyFiles},
-      {.err = ENAMETOOLONG, .op = Op::kOpenInput, .code = kBadFileName},
+      {.err = ENAMETOOLONG, .op = Op::kOpenInput, .code = kFileNotFound},
+      {.err = ENAMETOOLONG, .op = Op::kOpenOutput, .code = kBadFileName},
+      {.err = ENOSPC, .op = Op::kOpenInput, .code = kFileNotFound},
       {.err = EIO, .op = Op::kRead, .code = kPathFileAccess},
       {.err = EIO, .op = Op::kWrite, .code = kPathFileAccess},
       {.err = ELOOP, .op = Op::kOpenInput, .code = kFileNotFound},

@@ -93,6 +93,14 @@ TEST(CommandLine, OptionsAnywhereBeforeTheEnd) {
       {.args = {"--version", "--help"}, .request = Request::kHelp},
       {.args = {"-h"}, .request = Request::kHelp},
       {.args = {"a", "-V", "b"}, .request = Request::kVersion, .names = {"a", "b"}},
+      {.args = {"--column-unit=byte", "a"},
+       .names = {"a"},
+       .options = {.columnUnit = ColumnUnit::kByte}},
+      {.args = {"--column-unit=byte", "--column-unit=cell"}},  // the last one counts
+      // A required value may stand in the next word.
+      {.args = {"--column-unit", "byte", "a"},
+       .names = {"a"},
+       .options = {.columnUnit = ColumnUnit::kByte}},
       // Help is help, whatever the names.
       {.args = {"a", "b", "c", "--help"}, .request = Request::kHelp, .names = {"a", "b", "c"}},
   };
@@ -105,6 +113,7 @@ TEST(CommandLine, OptionsAnywhereBeforeTheEnd) {
     EXPECT_EQ(line.options.firstLineNumber, c.options.firstLineNumber) << what;
     EXPECT_EQ(line.options.lineNumberStep, c.options.lineNumberStep) << what;
     EXPECT_EQ(line.options.utf8Image, c.options.utf8Image) << what;
+    EXPECT_EQ(line.options.columnUnit, c.options.columnUnit) << what;
   }
   // Reading a command line changes nothing that the next one reads.
   EXPECT_EQ(Read({"a"}).options, Options{});
@@ -120,6 +129,11 @@ TEST(CommandLine, WrongOptionsSayWhatIsWrong) {
       {.args = {"a", "-x"}, .problem = "invalid option -- 'x'"},
       {.args = {"--utf8=yes"}, .problem = "option '--utf8' doesn't allow an argument"},
       {.args = {"--help=all"}, .problem = "option '--help' doesn't allow an argument"},
+      {.args = {"a", "--column-unit"}, .problem = "option '--column-unit' requires an argument"},
+      {.args = {"--column-unit=bytes"},
+       .problem = "invalid --column-unit value 'bytes': it is 'cell' or 'byte'"},
+      {.args = {"--column-unit="},
+       .problem = "invalid --column-unit value '': it is 'cell' or 'byte'"},
       {.args = {"a", "b", "c"}, .problem = "extra operand 'c'"},
       {.args = {"a", "b", "c", "d"}, .problem = "extra operand 'c'"},
       {.args = {"a", "--", "b", "-x\n"}, .problem = "extra operand '-x'$'\\n'"},

@@ -276,6 +276,51 @@ TEST_F(Life, AFailedRestoreOfTheModesIsSaid) {
   }
 }
 
+// A signal that ends the program at any of the system calls it makes, the last ones that give the
+// terminal back included, leaves the terminal's modes as they were. Run from dash, which puts
+// nothing right after its jobs, and checked with stty there: each call of the kinds the end makes
+// is in its turn the one that strace follows with SIGTERM.
+TEST_F(Life, ASignalAtAnyCallOfTheEndLeavesTheModesAsTheyWere) {
+  ASSERT_EQ(std::system("command -v strace >/dev/null 2>&1 && command -v dash >/dev/null 2>&1"), 0)
+      << "strace or dash is missing: apt-get install strace dash";
+  const std::map<std::string, std::string> env{{"ASAN_OPTIONS", "detect_leaks=0"}, {"PS1", "$ "}};
+  const std::vector<std::string> kinds = {"rt_sigprocmask", "ioctl", "write"};
+  // One run as dash starts it, the Esc typed once the field shows; stty's view before and after.
+  const auto run = [&](const std::string& strace) {
+    std::filesystem::remove(dir / "status");
+    PtyTerm t;
+    t.Start({"dash", "-i"}, dir.path().string(), env);
+    t.Send("stty -g > before; " + strace + " " + kQorscreen +
+           "; echo $? > status; stty -g > after; exit\r");
+    const bool asked = t.WaitFor([&] {
+      return t.CursorNow() == Cursor{3, 20, true} || dir.Exists("status");
+    });
+    if (asked && !dir.Exists("status")) t.Send("\x1b");
+    t.Wait();
+    return std::pair(dir.Read("status"), dir.Read("after") == dir.Read("before"));
+  };
+  // The calls of each kind in a run without a fault.
+  const std::string traced =
+      "strace -qq -o trace.txt -e trace=" + kinds[0] + ',' + kinds[1] + ',' + kinds[2];
+  const auto [status, same] = run(traced);
+  ASSERT_EQ(status, "1\n");
+  ASSERT_TRUE(same);
+  const std::string trace = dir.Read("trace.txt");
+  for (const std::string& kind : kinds) {
+    std::size_t calls = 0;
+    for (std::size_t at = 0; (at = trace.find(kind + '(', at)) != std::string::npos; ++at)
+      if (at == 0 || trace[at - 1] == '\n') ++calls;
+    ASSERT_GT(calls, 0u) << kind << ": " << trace;
+    for (std::size_t n = 1; n <= calls; ++n) {
+      const auto [ended, kept] =
+          run("strace -qq -o /dev/null -e trace=" + kind + " -e inject=" + kind +
+              ":signal=SIGTERM:when=" + std::to_string(n));
+      EXPECT_EQ(ended, std::to_string(128 + SIGTERM) + '\n') << kind << " call " << n;
+      EXPECT_TRUE(kept) << kind << " call " << n << " of " << calls;
+    }
+  }
+}
+
 // Ctrl-Z and fg while an open waits for the other end of a FIFO: the open is made again.
 TEST_F(Life, StopAndContinueWhileAnOpenWaits) {
   // The FIFO is the name that the case gives; the other one names a plain file.

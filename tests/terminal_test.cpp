@@ -168,6 +168,39 @@ TEST_F(Prompts, ForeignKeysNeverLeakIntoTheField) {
   EXPECT_EQ(t.Bells(), 2);
 }
 
+// What types nothing on a UTF-8 terminal is refused as any key is: one bell for each byte that
+// begins no character and for each character cut short or missing from code page 437, and the
+// field stays as it was.
+TEST_F(Prompts, TypedBytesThatAreNoCharacterRingOnce) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    int bells;
+  };
+  const Case cases[] = {
+      {"a byte that begins no character", "\xFF", 1},
+      {"two stray continuation bytes", "\x80\x80", 2},
+      {"a character cut short", "\xE2\x82", 1},
+      {"a character that code page 437 lacks", "\xE2\x82\xAC", 1},
+      {"a surrogate's bytes, none of them a character", "\xED\xA0\x80", 3},
+      {"an overlong form", "\xC0\xAF", 2},
+  };
+  StartQorscreen();
+  ASSERT_TRUE(FieldShown(t, 3));
+  int bells = 0;
+  for (const Case& c : cases) {
+    t.Send(c.bytes);
+    bells += c.bells;
+    EXPECT_TRUE(t.WaitFor([&] { return t.Bells() == bells; })) << c.what << ": " << t.Bells();
+    t.Settle(100ms);  // no bell more, also once a cut-off character has timed out
+    EXPECT_EQ(t.Bells(), bells) << c.what;
+    bells = t.Bells();
+  }
+  t.Send("\x1b");
+  EXPECT_EQ(t.Wait(), 1);
+  EXPECT_EQ(t.RowText(3), "Image file name:   SCREEN.TXT");
+}
+
 TEST_F(Prompts, SequenceSplitAcrossReadsIsOneKey) {
   StartQorscreen();
   ASSERT_TRUE(FieldShown(t, 3));

@@ -2,6 +2,7 @@
 
 #include <new>
 #include <stdexcept>
+#include <string>
 
 #include "codes.h"
 #include "paint_check.h"
@@ -79,7 +80,11 @@ class Converter {
     }
     if (const std::optional<ErrorCode> error = lines_.Append(source, result_.lines)) {
       // The line numbers run out for the output as a whole, not for this row.
-      if (*error == kOverflow) return Fail(Failure(kOverflow, std::string(output_)));
+      if (*error == kOverflow)
+        return Fail(Failure(kOverflow, std::string(output_))
+                        .WithDetail("row " + std::to_string(row) + " needs line number " +
+                                    std::to_string(lines_.NextLineNumber()) + ", past " +
+                                    std::to_string(kLastLineNumber)));
       Fail(Failure(*error, image_.name).AtRow(row));
     }
   }

@@ -8,6 +8,10 @@ inline constexpr int kLastLineNumber = 65529;
 inline constexpr int kDefaultFirstLine = 10;
 inline constexpr int kDefaultLineStep = 10;
 
+// What the column of a place in the image counts: screen cells (one per byte, or with --utf8 one
+// per character), or bytes of the line as read, as an editor that counts bytes wants it.
+enum class ColumnUnit { kCell, kByte };
+
 // With lineNumbers, every output line begins with its number and a blank: firstLineNumber for
 // the first, lineNumberStep more for each next one. With utf8Image, the image is UTF-8 text,
 // written as code page 437 bytes.
@@ -16,6 +20,8 @@ struct Options {
   int firstLineNumber = kDefaultFirstLine;
   int lineNumberStep = kDefaultLineStep;
   bool utf8Image = false;
+  // How the diagnostics count columns; the conversion itself does not look at it.
+  ColumnUnit columnUnit = ColumnUnit::kCell;
   bool operator==(const Options&) const = default;
 };
 

@@ -37,6 +37,8 @@ class SourceLines {
   // their own, which paint the same. The error when a line cannot be made: 5 for a line longer
   // than a string may be, 6 for a line number past 65529; lines then holds only the rows before.
   std::optional<ErrorCode> Append(const RowSource& source, std::vector<std::string>& lines);
+  // The number the next line gets: after error 6, the one past 65529.
+  long NextLineNumber() const { return nextLineNumber_; }
 
  private:
   std::optional<ErrorCode> Numbered(std::string statement, std::vector<std::string>& lines);

@@ -21,6 +21,12 @@ bool DirectoryExists(const std::string& name) {
 }  // namespace
 
 ErrorCode ErrorFor(int err, Op op, const std::string& name) {
+  // An image that cannot be opened is "File not found" for every reason but a missing folder and
+  // a refused access (the system's reason is said with it): no free descriptor, a name too long,
+  // a loop of symbolic links.
+  if (op == Op::kOpenInput &&
+      (err == EMFILE || err == ENFILE || err == ENOSPC || err == EDQUOT || err == ENAMETOOLONG))
+    return kFileNotFound;
   switch (err) {
     case ENOTDIR:
       return kPathNotFound;
@@ -38,7 +44,7 @@ ErrorCode ErrorFor(int err, Op op, const std::string& name) {
       return kPermissionDenied;
     case EMFILE:
     case ENFILE:
-      // No file handle free, when opening; a read or a write cannot run out of them.
+      // No file handle free, when opening the output; a read or a write cannot run out of them.
       return op == Op::kRead || op == Op::kWrite ? kPathFileAccess : kTooManyFiles;
     case ENOSPC:
     case EDQUOT:

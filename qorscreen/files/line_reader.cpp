@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <utility>
 
 #include "codes.h"
@@ -76,7 +77,8 @@ bool LineReader::TextAfterCtrlZ(std::size_t limit) {
 
 int LineReader::RowWithTextAhead(std::size_t limit) {
   int row = linesRead_ + 1;  // the line the next byte belongs to
-  bool afterCr = false;
+  // The byte that would end the same line end as the last byte, if that was a lone CR or LF.
+  char pairWith = '\0';
   while (limit > 0 && !EndOfData()) {
     const std::size_t n = std::min(limit, end_ - pos_);
     for (const char *c = buffer_.get() + pos_, *last = c + n; c < last; ++c) {
@@ -84,11 +86,13 @@ int LineReader::RowWithTextAhead(std::size_t limit) {
       for (std::uint64_t word; last - c >= 8; c += 8) {
         std::memcpy(&word, c, sizeof word);
         if (word != 0 && word != 0x2020202020202020) break;
-        afterCr = false;
+        pairWith = '\0';
       }
       if (c == last) break;
-      if (*c == '\r' || (*c == '\n' && !afterCr)) ++row;  // CR LF counts once
-      afterCr = *c == '\r';
+      // A CR or LF ends a line, unless it is the other half of a CR LF or LF CR pair.
+      const bool lineEnd = *c == '\r' || *c == '\n';
+      if (lineEnd && *c != pairWith) ++row;
+      pairWith = lineEnd && *c != pairWith ? (*c == '\r' ? '\n' : '\r') : '\0';
       if (*c == kCtrlZ) {  // the data ends there
         pos_ += static_cast<std::size_t>(c - (buffer_.get() + pos_));
         return 0;
@@ -101,8 +105,11 @@ int LineReader::RowWithTextAhead(std::size_t limit) {
   return 0;
 }
 
-std::nullopt_t LineReader::TooLong() {
+std::nullopt_t LineReader::TooLong(bool raw) {
   failure_ = Failure(kOutOfStringSpace, name_).AtRow(linesRead_);
+  if (raw)
+    failure_->WithDetail("more than " + std::to_string(kMaxLineBytes) +
+                         " bytes in the line, NUL bytes counted");
   return std::nullopt;
 }
 
@@ -110,16 +117,18 @@ std::optional<std::string> LineReader::ReadLine() {
   ++linesRead_;
   lineEnded_ = false;
   std::string line;
-  // The line's bytes so far, the dropped NUL bytes included: they count toward the limit, so a
-  // run of them (/dev/zero, a sparse file) ends with error 14 instead of being read forever.
-  std::size_t taken = 0;
+  // The line's bytes so far with its dropped NUL bytes: only the text counts toward the limit
+  // of a string, but every byte toward the far greater one of a raw line, so that a run of NUL
+  // bytes (/dev/zero, a sparse file) ends with error 14 instead of being read forever.
+  std::size_t raw = 0;
   constexpr auto kLimit = static_cast<std::size_t>(kMaxString);
   while (!EndOfData()) {
     const char* from = buffer_.get() + pos_;
     const char* to = from;
     for (const char* last = buffer_.get() + end_; to < last && !Special(*to);) ++to;
     const std::size_t n = static_cast<std::size_t>(to - from);
-    if ((taken += n) > kLimit) return TooLong();
+    if (line.size() + n > kLimit) return TooLong(false);
+    if ((raw += n) > kMaxLineBytes) return TooLong(true);
     line.append(from, n);
     pos_ += n;
     if (pos_ == end_) continue;
@@ -127,9 +136,13 @@ std::optional<std::string> LineReader::ReadLine() {
     if (c == kCtrlZ) continue;  // the data ends there, and with it the line
     ++pos_;
     lineEnded_ = c == '\r' || c == '\n';
-    if (c == '\r' && !EndOfData() && buffer_[pos_] == '\n') ++pos_;  // CR LF counts once
-    if (lineEnded_) break;
-    if (++taken > kLimit) return TooLong();  // a NUL byte, dropped
+    if (lineEnded_) {
+      // CR LF and LF CR each count as one line end.
+      const char other = c == '\r' ? '\n' : '\r';
+      if (!EndOfData() && buffer_[pos_] == other) ++pos_;
+      break;
+    }
+    if (++raw > kMaxLineBytes) return TooLong(true);  // a NUL byte, dropped
   }
   if (failure_) return std::nullopt;  // a read failed: the line is not whole
   return line;

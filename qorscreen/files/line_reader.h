@@ -11,9 +11,13 @@
 
 namespace seqfile {
 
-// A text file read from its first byte. CR LF, CR or LF ends a line (CR LF counts once), NUL bytes
-// are dropped, and the data ends at the file's end or at its first Ctrl-Z byte (0x1A). A failing
-// read ends the data; Failed() then says why, naming the file.
+// The most bytes a line may take in the file, its dropped NUL bytes counted: far more than the
+// text of a string, so that only a line of mostly NUL bytes reaches it.
+inline constexpr std::size_t kMaxLineBytes = std::size_t{1} << 20;
+
+// A text file read from its first byte. CR LF, LF CR, CR or LF ends a line (a pair counts once),
+// NUL bytes are dropped, and the data ends at the file's end or at its first Ctrl-Z byte (0x1A).
+// A failing read ends the data; Failed() then says why, naming the file.
 class LineReader {
  public:
   // Reads file, which name stands for in the messages; size is what a regular file holds (0 when
@@ -23,8 +27,8 @@ class LineReader {
   // True when no byte is left to read, or a read has failed. Consumes nothing.
   bool EndOfData();
   // The next line without its line end; read while EndOfData() is false. None when it cannot be
-  // read, and Failed() says why: a line longer than a string may be, its dropped NUL bytes
-  // counted, is error 14 at its row; or a read failed.
+  // read, and Failed() says why: a line whose text is longer than a string may be, or that takes
+  // more than kMaxLineBytes with its dropped NUL bytes, is error 14 at its row; or a read failed.
   std::optional<std::string> ReadLine();
   // Why the reading stopped short of the data's end, if it did.
   const std::optional<Failure>& Failed() const { return failure_; }
@@ -46,8 +50,8 @@ class LineReader {
  private:
   // At least one byte waits in the buffer, unless the file has ended or a read failed.
   bool Fill();
-  // Error 14 for the line being read.
-  std::nullopt_t TooLong();
+  // Error 14 for the line being read; raw: it passed kMaxLineBytes, which is said.
+  std::nullopt_t TooLong(bool raw);
 
   Descriptor file_;
   std::string name_;

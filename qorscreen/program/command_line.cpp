@@ -2,6 +2,8 @@
 
 #include <getopt.h>
 
+#include <string_view>
+
 #include "quoted_name.h"
 
 namespace qorscreen {
@@ -24,6 +26,11 @@ const char kHelpText[] =
     "                           would paint it, or write the painted screen as\n"
     "                           text where standard output is no terminal; no\n"
     "                           file is written\n"
+    "  --column-unit=UNIT       count the columns of the diagnostics in UNIT:\n"
+    "                           'cell' (the default), the screen column the\n"
+    "                           place is painted at (one per character with\n"
+    "                           --utf8), or 'byte', the byte of the line in the\n"
+    "                           file, as editors that count bytes want it\n"
     "  -h, --help               show this help and end\n"
     "  -V, --version            show the version and licence and end\n"
     "  --                       end of the options: what follows are names\n"
@@ -41,8 +48,8 @@ const char kHelpText[] =
     "a warning 'FILE:ROW:COL: warning: ...' goes to standard error; the output\n"
     "is written all the same. With --number no line is over 255 characters.\n"
     "\n"
-    "CR LF, CR and LF each end an image line. The output takes the place of an\n"
-    "existing file only once all of it is written: a failed run leaves the\n"
+    "CR LF, LF CR, CR and LF each end an image line. The output takes the place\n"
+    "of an existing file only once all of it is written: a failed run leaves the\n"
     "previous output as it was. A failure is said on standard error as\n"
     "'qorscreen: NAME: Message', with the system's reason where there is one, or\n"
     "as 'FILE:ROW:COL: error: Message' where it has a place in the image.\n"
@@ -60,6 +67,7 @@ enum OptionCode : int {
   kNumberOption = 256,
   kUtf8Option,
   kPreviewOption,
+  kColumnUnitOption,
   kHelpOption,
   kVersionOption
 };
@@ -68,6 +76,7 @@ constexpr option kOptions[] = {
     {"number", optional_argument, nullptr, kNumberOption},
     {"utf8", no_argument, nullptr, kUtf8Option},
     {"preview", no_argument, nullptr, kPreviewOption},
+    {"column-unit", required_argument, nullptr, kColumnUnitOption},
     {"help", no_argument, nullptr, kHelpOption},
     {"version", no_argument, nullptr, kVersionOption},
     {nullptr, 0, nullptr, 0},
@@ -125,6 +134,16 @@ CommandLine ReadCommandLine(int argc, char** argv) {
       case kPreviewOption:
         if (line.request == Request::kConvert) line.request = Request::kPreview;
         break;
+      case kColumnUnitOption:
+        if (std::string_view(optarg) == "cell") {
+          o.columnUnit = ColumnUnit::kCell;
+        } else if (std::string_view(optarg) == "byte") {
+          o.columnUnit = ColumnUnit::kByte;
+        } else {
+          return Wrong("invalid --column-unit value " + QuotedName(optarg) +
+                       ": it is 'cell' or 'byte'");
+        }
+        break;
       case 'h':
       case kHelpOption:
         line.request = Request::kHelp;
@@ -137,7 +156,9 @@ CommandLine ReadCommandLine(int argc, char** argv) {
         if (optopt >= kNumberOption) {
           for (const option& opt : kOptions)
             if (opt.name && opt.val == optopt)
-              return Wrong("option '--" + std::string(opt.name) + "' doesn't allow an argument");
+              return Wrong("option '--" + std::string(opt.name) +
+                           (opt.has_arg == required_argument ? "' requires an argument"
+                                                             : "' doesn't allow an argument"));
         }
         if (optopt > 0) return Wrong("invalid option -- '" + std::string(1, char(optopt)) + "'");
         return Wrong("unrecognized option '" + std::string(argv[optind - 1]) + "'");

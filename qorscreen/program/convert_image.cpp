@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "column_unit.h"
 #include "convert.h"
 #include "errors.h"
 #include "image_reader.h"
@@ -26,8 +27,9 @@ void ConvertImage(const FileName& ImageFile, const FileName& OutputFile, const O
   seqfile::SourceOutput output(OutputFile, input.Id(), LeftBehind);
   if (output.OpenFailure()) return reporter.Fail(*output.OpenFailure());
   const Image image = input.Read().image;
-  const Conversion conversion = Convert(image, OutputFile.name, options, reporter);
-  if (conversion.failure) reporter.Fail(*conversion.failure);
+  ColumnsInUnit findings(image, options, reporter);
+  const Conversion conversion = Convert(image, OutputFile.name, options, findings);
+  if (conversion.failure) reporter.Fail(findings.Of(*conversion.failure));
   const std::vector<Failure> failures =
       conversion.failure ? output.Abandon(conversion.lines) : output.Commit(conversion.lines);
   for (const Failure& failure : failures) reporter.Fail(failure);

@@ -6,9 +6,19 @@ namespace qorscreen {
 
 namespace {
 
+// The names of the standard streams, which the messages write as words, not as file names.
+constexpr std::string_view kStreamNames[] = {"standard input", "standard output", "standard error"};
+
+// A file's name as a message shows it; a standard stream's as its words.
+std::string ShownFile(std::string_view file) {
+  for (const std::string_view stream : kStreamNames)
+    if (file == stream) return std::string(file);
+  return ShownName(file);
+}
+
 // "FILE:ROW[:COL]: " for a place in a file.
 std::string Place(std::string_view file, int row, int column) {
-  std::string where = ShownName(file) + ':' + std::to_string(row);
+  std::string where = PlaceName(file) + ':' + std::to_string(row);
   if (column > 0) where += ':' + std::to_string(column);
   return where + ": ";
 }
@@ -32,7 +42,7 @@ std::string DiagnosticLine(const Failure& error) {
   if (HasPlace(error))
     return Place(error.file(), error.row(), error.column()) + "error: " + message + '\n';
   std::string line = "qorscreen: ";
-  if (!error.file().empty()) line += ShownName(error.file()) + ": ";
+  if (!error.file().empty()) line += ShownFile(error.file()) + ": ";
   return line + message + '\n';
 }
 

@@ -20,8 +20,9 @@ bool HasPlace(const Failure& error);
 
 // The line for a failure, with its line end. With a place: "FILE:ROW:COL: error: Message
 // (detail)", the column left out where it is not known; else "qorscreen: FILE: Message
-// (detail)", or "qorscreen: Message" when no file is concerned. The file is quoted where it holds
-// control bytes.
+// (detail)", or "qorscreen: Message" when no file is concerned. The file is quoted as
+// quoted_name.h says: before a place only where it holds control bytes (editors read it up to the
+// colon), else wherever a shell would not take it as one word.
 std::string DiagnosticLine(const Failure& error);
 
 // "FILE:ROW:COL: warning: TEXT" with its line end; ":COL" left out for a whole row.

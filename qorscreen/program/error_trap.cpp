@@ -21,8 +21,17 @@ Failure AsFailure(const std::exception_ptr& thrown) {
   try {
     std::rethrow_exception(thrown);
   } catch (const console::Fault& e) {
-    return Failure(e.kind() == console::Fault::Kind::kOutOfRange ? kIllegalFunctionCall
-                                                                 : kInputPastEnd);
+    switch (e.kind()) {
+      case console::Fault::Kind::kOutOfRange:
+        return Failure(kIllegalFunctionCall);
+      case console::Fault::Kind::kInputEnded:
+        return Failure(kInputPastEnd);
+      case console::Fault::Kind::kLineTooLong:
+        return Failure(kBadFileName)
+            .WithDetail("a typed name of more than " + std::to_string(console::kLongestKeyLine) +
+                        " bytes, longer than any the system takes");
+    }
+    return Failure(kInternalError);
   } catch (const std::bad_alloc&) {
     return Failure(kOutOfMemory);
   } catch (const std::length_error&) {
@@ -33,6 +42,8 @@ Failure AsFailure(const std::exception_ptr& thrown) {
 }
 
 int EndRun(Reporter& reporter, int ok) {
+  // Standard output carries data only: the screen of a run that failed or was cancelled is none.
+  if (reporter.Failed() || ok != 0) console::WithoutScreenText();
   // Nothing to end when nothing was drawn.
   if (const std::optional<console::EndFailure> failure = console::EndProgram())
     reporter.Fail(seqfile::FileError(failure->err, seqfile::Op::kWrite, failure->name));

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "codes.h"
+#include "column_unit.h"
 #include "console.h"
 #include "convert.h"
 #include "convert_image.h"
@@ -45,8 +46,9 @@ void Paint(const std::vector<RowSource>& rows) {
 void Show(const FileName& ImageFile, const Options& options, Reporter& reporter) {
   const seqfile::ImageRead read = seqfile::ReadImage(ImageFile);
   if (!read.opened) return reporter.Fail(*read.image.failure);
-  const Conversion conversion = Convert(read.image, {}, options, reporter, Make::kPaint);
-  if (conversion.failure) return reporter.Fail(*conversion.failure);
+  ColumnsInUnit findings(read.image, options, reporter);
+  const Conversion conversion = Convert(read.image, {}, options, findings, Make::kPaint);
+  if (conversion.failure) return reporter.Fail(findings.Of(*conversion.failure));
   Paint(conversion.rows);
 }
 

@@ -62,6 +62,16 @@ std::string QuotedName(std::string_view name) {
 }
 
 std::string ShownName(std::string_view name) {
+  const auto plain = [](char c) {
+    const auto b = static_cast<unsigned char>(c);
+    return (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9') ||
+           b >= 0x80 || std::string_view("%+,-./:=@_^").find(c) != std::string_view::npos;
+  };
+  return !name.empty() && std::all_of(name.begin(), name.end(), plain) ? std::string(name)
+                                                                       : QuotedName(name);
+}
+
+std::string PlaceName(std::string_view name) {
   return std::any_of(name.begin(), name.end(), IsControl) ? QuotedName(name) : std::string(name);
 }
 

@@ -12,7 +12,13 @@ namespace qorscreen {
 // b; '' for no name at all.
 std::string QuotedName(std::string_view name);
 
-// The name as it stands where nothing in it needs quoting, else QuotedName.
+// The name as a message shows it, "qorscreen: NAME: ...": as it stands where a shell would take
+// it as one word unchanged (letters, digits, bytes from 128 up and "%+,-./:=@_^"), else
+// QuotedName: a name with blanks, quotes or any other byte that a shell splits at or expands.
 std::string ShownName(std::string_view name);
+
+// The name as a place in a file shows it, "NAME:ROW:COL: ...", which editors read up to the
+// colon: as it stands unless it holds a control byte, else QuotedName.
+std::string PlaceName(std::string_view name);
 
 }  // namespace qorscreen

@@ -6,7 +6,8 @@
 //   key), and the Esc key alone, ended by the timeout;
 // - plain bytes (never ESC) and UTF-8 characters, which the model decodes itself: control bytes,
 //   CR LF as one Enter, the erase character, and in UTF-8 every well-formed character to its code
-//   page 437 byte, a broken one dropped;
+//   page 437 byte; a byte that begins none, a character broken or cut short and one that code
+//   page 437 lacks each type nothing;
 // - garbage that starts with ESC, where the only demand is that it leaves the keys after it alone:
 //   its own keys are what a fresh decoder makes of it;
 // - cursor-position reports (ESC [ row ; col R), taken out of the bytes with TakePositionReport
@@ -46,6 +47,9 @@ using Keys = std::vector<std::string>;
 using Report = std::pair<int, int>;
 
 constexpr char kEscChar = 0x1B;
+// What types nothing: a key without a PC code.
+const std::string kTypesNothing =
+    console::PcCode(console::NamedKey(console::KeyName::kTypesNothing));
 constexpr int kNo = -1;  // no PC code
 
 std::string Ext(int code) {
@@ -92,7 +96,8 @@ class Model {
         if (--need_ == 0) Character(code_);
         return;
       }
-      need_ = 0;  // a broken character is dropped; b stands on its own
+      need_ = 0;  // a broken character types nothing; b stands on its own
+      keys.push_back(kTypesNothing);
     }
     const bool afterCr = afterCr_;
     afterCr_ = b == '\r';
@@ -110,13 +115,13 @@ class Model {
       keys.push_back(Char(b));
     }
   }
-  // An ESC starts something: a character begun is dropped, and a line feed after it is Enter.
+  // An ESC starts something: a character begun types nothing, and a line feed after it is Enter.
   void Escape() {
-    need_ = 0;
+    CutShort();
     afterCr_ = false;
   }
-  // The timeout has expired: a character begun is dropped.
-  void Expire() { need_ = 0; }
+  // The timeout has expired: a character begun types nothing.
+  void Expire() { CutShort(); }
   bool Lines() const { return lines_; }
   bool Pending() const { return need_ > 0; }
   void SetAfterCr(bool on) { afterCr_ = on; }
@@ -140,13 +145,20 @@ class Model {
       need_ = 3, code_ = b - 0xF0u;
       if (b == 0xF0) lo_ = 0x90;
       if (b == 0xF4) hi_ = 0x8F;
-    }  // else a byte that begins no character: dropped
+    } else {  // a byte that begins no character
+      keys.push_back(kTypesNothing);
+    }
+  }
+  void CutShort() {
+    if (need_ > 0) keys.push_back(kTypesNothing);
+    need_ = 0;
   }
   void Character(char32_t cp) {
     last = cp;
     // What the terminal's character types: the code page 437 byte from 128 up that shows it.
     for (int b = 0x80; b <= 0xFF; ++b)
       if (console::kCp437[static_cast<std::size_t>(b)] == cp) return keys.push_back(Char(b));
+    keys.push_back(kTypesNothing);
   }
 
   bool utf8_, lines_;
@@ -208,6 +220,7 @@ class Builder {
     while (!in_.Empty()) Item(in_.Next() % 12);
     ResolveGarbage(true);
     events.push_back({.kind = Event::kDecode, .expired = true});
+    model_.Expire();  // a character begun and never ended types nothing
   }
 
   std::vector<Event> events;

@@ -1,8 +1,8 @@
 // The conversion as the program runs it (ConvertImage, the output written to a file in a folder of
 // its own and read back), against an oracle written here from the documented rules:
-// - a line splitter: CR LF, CR and LF each end a line (CR LF once), the data ends at the first
-//   Ctrl-Z, NUL bytes are dropped but count toward the 32767-byte limit of a line, and only the
-//   first 25 lines are rows;
+// - a line splitter: CR LF, LF CR, CR and LF each end a line (a pair once), the data ends at the
+//   first Ctrl-Z, NUL bytes are dropped and count only toward the 1 MiB limit of a raw line, not
+//   toward the 32767-byte limit of its text, and only the first 25 lines are rows;
 // - with --utf8, a decoder of its own: a BOM is dropped from the first row, and every character
 //   must be well-formed UTF-8 that code page 437 shows;
 // - what must come of it: error 14 at the first row too long, error 13 at the first row that
@@ -51,7 +51,9 @@ void Check(bool ok, const char* what) {
 constexpr std::size_t kLineLimit = 32767;  // bytes of an image line, and of a source line
 constexpr std::size_t kNumberedLimit = 255;
 constexpr long kLastNumber = 65529;
-constexpr std::size_t kImageCap = 1 << 20;
+// Bytes of an image line with its NUL bytes, which the images can pass.
+constexpr std::size_t kRawLineLimit = 1 << 20;
+constexpr std::size_t kImageCap = kRawLineLimit + 64;
 
 std::string Image(const std::uint8_t* data, std::size_t size) {
   std::string out;
@@ -79,7 +81,8 @@ std::vector<std::string> SplitLines(std::string_view image) {
       lines.push_back(std::move(line));
       line.clear();
       open = false;
-      if (c == '\r' && i + 1 < image.size() && image[i + 1] == '\n') ++i;
+      const char next = i + 1 < image.size() ? image[i + 1] : '\0';
+      if ((next == '\r' || next == '\n') && next != c) ++i;
     } else {
       line += c;
       open = true;
@@ -179,13 +182,13 @@ Expected Expect(std::string_view image, bool numbered, bool utf8) {
   int faultRow = 0;
   for (std::size_t r = 0; r < lines.size() && r < 25; ++r) {
     const int row = static_cast<int>(r) + 1;
-    if (lines[r].size() > kLineLimit) {
-      e.code = faultRow ? 13 : 14, e.row = faultRow ? faultRow : row;
-      return e;
-    }
     std::string text;
     for (const char c : lines[r])
       if (c != '\0') text += c;
+    if (text.size() > kLineLimit || lines[r].size() > kRawLineLimit) {
+      e.code = faultRow ? 13 : 14, e.row = faultRow ? faultRow : row;
+      return e;
+    }
     if (utf8) {
       if (row == 1 && text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
       const std::optional<std::string> converted = Cp437Of(text);

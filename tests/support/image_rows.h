@@ -14,9 +14,10 @@ inline std::string Lines(int n, std::string_view text, std::string_view end) {
 }
 
 // The 25 rows that a screen image stands for, read as the README says qorscreen reads it, without
-// any of its code: CR LF, CR and LF each end a line, a CR right before an LF counting as one line
-// end with it; NUL bytes are dropped; a Ctrl-Z byte (0x1A) ends the data; only the first 25 lines
-// are read; each row loses its trailing blanks. Rows the image does not reach are empty.
+// any of its code: CR LF, LF CR, CR and LF each end a line, a CR and an LF right after each other
+// counting as one line end; NUL bytes are dropped; a Ctrl-Z byte (0x1A) ends the data; only the
+// first 25 lines are read; each row loses its trailing blanks. Rows the image does not reach are
+// empty.
 inline std::vector<std::string> ImageRows(std::string_view image) {
   constexpr std::size_t kRowCount = 25;
   std::vector<std::string> rows;
@@ -31,7 +32,8 @@ inline std::vector<std::string> ImageRows(std::string_view image) {
   for (std::size_t i = 0; i < image.size() && image[i] != '\x1A' && rows.size() < kRowCount; ++i) {
     const char c = image[i];
     if (c == '\r' || c == '\n') {
-      if (c == '\r' && i + 1 < image.size() && image[i + 1] == '\n') ++i;
+      const char next = i + 1 < image.size() ? image[i + 1] : '\0';
+      if ((next == '\r' || next == '\n') && next != c) ++i;
       end();
     } else {
       open = true;

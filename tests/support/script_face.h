@@ -45,6 +45,7 @@ class ScriptFace : public console::Face, public console::ScreenSink {
   void WaitForKey() override {
     if (next_ >= keys_.size()) throw std::runtime_error("the script ran out of keys");
   }
+  void WithoutScreenText() override {}
   std::optional<console::EndFailure> Finish() override { return std::nullopt; }
 
   void PutCell(int row, int col, console::Cell) override { written.insert({row, col}); }

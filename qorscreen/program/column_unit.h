@@ -1,0 +1,43 @@
+// The columns of the places in a screen image, counted as the user asked (--column-unit): screen
+// cells, as the conversion finds them, or bytes of the line as read, which editors that count
+// bytes (vim's quickfix list, Emacs' compilation mode by default) go to directly.
+#pragma once
+
+#include <string_view>
+
+#include "errors.h"
+#include "findings.h"
+#include "image.h"
+#include "options.h"
+
+namespace qorscreen {
+
+// The byte column (from 1) of the cell column `cell` in a row's line as read: with --utf8 each
+// character, and each run of bytes that are not UTF-8, is one cell, and a byte-order mark that
+// begins the first row is not counted (editors do not show it); else a cell is a byte. Columns
+// past the line's last cell go on one byte a cell. 0 stays 0 (the row as a whole).
+int ByteColumn(std::string_view line, int row, bool utf8, int cell);
+
+// Passes on what the conversion finds, each column in the unit the options ask for.
+class ColumnsInUnit final : public Findings {
+ public:
+  // image must outlive this; to gets every finding.
+  ColumnsInUnit(const Image& image, const Options& options, Findings& to)
+      : image_(image), options_(options), to_(to) {}
+
+  void Warn(const Warning& warning) override;
+  void Fault(const CharacterFault& fault, std::string_view file, int row) override;
+  void Error(const Failure& error) override;
+
+  // A failure with a place in the image, its column in the unit.
+  Failure Of(const Failure& failure) const;
+
+ private:
+  int Column(int row, int cell) const;
+
+  const Image& image_;
+  Options options_;
+  Findings& to_;
+};
+
+}  // namespace qorscreen
