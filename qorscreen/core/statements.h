@@ -37,6 +37,12 @@ class SourceLines {
   // their own, which paint the same. The error when a line cannot be made: 5 for a line longer
   // than a string may be, 6 for a line number past 65529; lines then holds only the rows before.
   std::optional<ErrorCode> Append(const RowSource& source, std::vector<std::string>& lines);
+  // The row's PRINT statement alone, in the lines that Append makes for it.
+  std::optional<ErrorCode> AppendPrint(const RowSource& source, std::vector<std::string>& lines);
+  // One statement on a line of its own, numbered as the others.
+  std::optional<ErrorCode> AppendStatement(std::string statement, std::vector<std::string>& lines) {
+    return Numbered(std::move(statement), lines);
+  }
 
  private:
   std::optional<ErrorCode> Numbered(std::string statement, std::vector<std::string>& lines);
