@@ -1,6 +1,8 @@
 // How the source is written: the options of the conversion.
 #pragma once
 
+#include <string_view>
+
 namespace qorscreen {
 
 // The greatest BASIC line number, and what --number takes when given no value.
@@ -11,11 +13,19 @@ inline constexpr int kDefaultLineStep = 10;
 // With lineNumbers, every output line begins with its number and a blank: firstLineNumber for
 // the first, lineNumberStep more for each next one. With utf8Image, the image is UTF-8 text,
 // written as code page 437 bytes.
+// Whether the preview shows colours: kAuto on a terminal only, kAlways also in the text it writes
+// where there is none (as SGR sequences), kNever nowhere.
+enum class ColourWhen { kAuto, kAlways, kNever };
+
 struct Options {
   bool lineNumbers = false;
   int firstLineNumber = kDefaultFirstLine;
   int lineNumberStep = kDefaultLineStep;
   bool utf8Image = false;
+  // The colour layer's file (--colours), "-" for standard input; empty: none. It is the command
+  // line's text, which lasts as long as the run.
+  std::string_view colourLayer{};
+  ColourWhen previewColour = ColourWhen::kAuto;
   bool operator==(const Options&) const = default;
 };
 

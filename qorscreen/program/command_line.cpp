@@ -20,10 +20,18 @@ const char kHelpText[] =
     "  --utf8                   read the image as UTF-8 text and write each\n"
     "                           character as its code page 437 byte (error 13\n"
     "                           for each one that code page 437 lacks)\n"
+    "  --colours=FILE, --colors=FILE\n"
+    "                           paint the image in the colours of the colour\n"
+    "                           layer FILE too (a grid of keys, then a legend:\n"
+    "                           see qorscreen(1)), with COLOR statements\n"
     "  --preview                paint the image on the terminal as its source\n"
     "                           would paint it, or write the painted screen as\n"
     "                           text where standard output is no terminal; no\n"
     "                           file is written\n"
+    "  --color[=WHEN]           with --preview: colours in the text it writes\n"
+    "                           where there is no terminal too (always, the\n"
+    "                           default for --color alone), only on a terminal\n"
+    "                           (auto, without the option), or nowhere (never)\n"
     "  -h, --help               show this help and end\n"
     "  -V, --version            show the version and licence and end\n"
     "  --                       end of the options: what follows are names\n"
@@ -60,6 +68,8 @@ enum OptionCode : int {
   kNumberOption = 256,
   kUtf8Option,
   kPreviewOption,
+  kColoursOption,
+  kColourWhenOption,
   kHelpOption,
   kVersionOption
 };
@@ -68,6 +78,10 @@ constexpr option kOptions[] = {
     {"number", optional_argument, nullptr, kNumberOption},
     {"utf8", no_argument, nullptr, kUtf8Option},
     {"preview", no_argument, nullptr, kPreviewOption},
+    {"colours", required_argument, nullptr, kColoursOption},
+    {"colors", required_argument, nullptr, kColoursOption},
+    {"colour", optional_argument, nullptr, kColourWhenOption},
+    {"color", optional_argument, nullptr, kColourWhenOption},
     {"help", no_argument, nullptr, kHelpOption},
     {"version", no_argument, nullptr, kVersionOption},
     {nullptr, 0, nullptr, 0},
@@ -125,6 +139,24 @@ CommandLine ReadCommandLine(int argc, char** argv) {
       case kPreviewOption:
         if (line.request == Request::kConvert) line.request = Request::kPreview;
         break;
+      case kColoursOption:
+        if (*optarg == '\0') return Wrong("the --colours file name is empty");
+        o.colourLayer = optarg;
+        break;
+      case kColourWhenOption: {
+        const std::string when = optarg ? optarg : "always";
+        if (when == "always" || when == "yes" || when == "force") {
+          o.previewColour = ColourWhen::kAlways;
+        } else if (when == "auto" || when == "tty" || when == "if-tty") {
+          o.previewColour = ColourWhen::kAuto;
+        } else if (when == "never" || when == "no" || when == "none") {
+          o.previewColour = ColourWhen::kNever;
+        } else {
+          return Wrong("invalid argument '" + when +
+                       "' for '--color': always, auto or never (a colour layer is --colours=FILE)");
+        }
+        break;
+      }
       case 'h':
       case kHelpOption:
         line.request = Request::kHelp;
@@ -137,7 +169,9 @@ CommandLine ReadCommandLine(int argc, char** argv) {
         if (optopt >= kNumberOption) {
           for (const option& opt : kOptions)
             if (opt.name && opt.val == optopt)
-              return Wrong("option '--" + std::string(opt.name) + "' doesn't allow an argument");
+              return Wrong("option '--" + std::string(opt.name) +
+                           (opt.has_arg == required_argument ? "' requires an argument"
+                                                             : "' doesn't allow an argument"));
         }
         if (optopt > 0) return Wrong("invalid option -- '" + std::string(1, char(optopt)) + "'");
         return Wrong("unrecognized option '" + std::string(argv[optind - 1]) + "'");
@@ -150,6 +184,8 @@ CommandLine ReadCommandLine(int argc, char** argv) {
   if ((line.request == Request::kConvert || line.request == Request::kPreview) &&
       line.names.size() > most)
     return Wrong("extra operand " + QuotedName(line.names[most]));
+  if (o.colourLayer == "-" && !line.names.empty() && line.names[0] == "-")
+    return Wrong("standard input cannot be both the image and the colour layer");
   return line;
 }
 
