@@ -126,16 +126,16 @@ class Parser {
     if (!isDefault && (key.text.size() != 1 || !KeyCharacter(key.text[0])))
       return Fault(kSyntaxError, number, key.column,
                    "a key is one printable character other than the blank and '#', or 'default'");
-    const std::optional<int> fg = Number(number, words[1], "foreground", kLastForeground);
-    const std::optional<int> bg = Number(number, words[2], "background", kLastBackground);
-    if (!fg || !bg) return;
     const int where = isDefault ? 0 : static_cast<unsigned char>(key.text[0]);
     if (const int earlier = definedAt_[static_cast<std::size_t>(where)]; earlier > 0)
       return Fault(kDuplicateDefinition, number, key.column,
                    (isDefault ? std::string("the default") : "key " + Quoted(key.text[0])) +
                        " is given on line " + std::to_string(earlier) + " already");
+    // A key whose colours are wrong is given all the same: its cells are not faults again.
     definedAt_[static_cast<std::size_t>(where)] = number;
-    colours_[static_cast<std::size_t>(where)] = {.foreground = *fg, .background = *bg};
+    const std::optional<int> fg = Number(number, words[1], "foreground", kLastForeground);
+    const std::optional<int> bg = Number(number, words[2], "background", kLastBackground);
+    if (fg && bg) colours_[static_cast<std::size_t>(where)] = {.foreground = *fg, .background = *bg};
   }
 
   std::optional<int> Number(int line, const Word& word, const char* what, int last) {
