@@ -23,8 +23,7 @@ std::string Layer(const std::vector<std::string>& grid, const std::string& legen
 
 TEST(ColourLayerText, GivesEveryCellItsKeysColoursOrTheDefault) {
   const ColourLayerRead read = ParseColourLayer(
-      "BBB\r\n b\n\n  c\nlegend\r\n# comment\n\n B 15 1\nb\t3 0\nc 23 8\ndefault 2 5\n",
-      "f.col");
+      "BBB\r\n b\n\n  c\nlegend\r\n# comment\n\n B 15 1\nb\t3 0\nc 23 8\ndefault 2 5\n", "f.col");
   ASSERT_TRUE(read.faults.empty()) << read.faults.front().detail();
   const ColourLayer& layer = read.colours.layer;
   const Colours fallback{2, 5};
@@ -55,12 +54,12 @@ TEST(ColourLayerText, EveryFaultIsAnErrorAtItsPlace) {
   const Case cases[] = {
       {"a key not in the legend",
        Layer({"aab", " x"}, "a 1 2\n"),
-       {{1, 3, kSyntaxError, "key 'b' is not in the legend"},
-        {2, 2, kSyntaxError, "key 'x' is not in the legend"}}},
+       {{1, 3, kSubscriptOutOfRange, "key 'b' is not in the legend"},
+        {2, 2, kSubscriptOutOfRange, "key 'x' is not in the legend"}}},
       {"no legend line",
        "ab\n",
-       {{1, 1, kSyntaxError, "key 'a' is not in the legend: no line reads 'legend'"},
-        {1, 2, kSyntaxError, "key 'b' is not in the legend: no line reads 'legend'"}}},
+       {{1, 1, kSubscriptOutOfRange, "key 'a' is not in the legend: no line reads 'legend'"},
+        {1, 2, kSubscriptOutOfRange, "key 'b' is not in the legend: no line reads 'legend'"}}},
       {"a colour out of range",
        Layer({"a"}, "a 32 0\nb 0 16\nc -1 0\n"),
        {{3, 3, kIllegalFunctionCall, "colour 32 is out of range: the foreground is 0 to 31"},
@@ -68,17 +67,17 @@ TEST(ColourLayerText, EveryFaultIsAnErrorAtItsPlace) {
         {5, 3, kIllegalFunctionCall, "colour -1 is out of range: the foreground is 0 to 31"}}},
       {"a colour that is no number",
        Layer({}, "a x 0\nb 1 2b\n"),
-       {{2, 3, kSyntaxError, "the foreground is 0 to 31, not 'x'"},
-        {3, 5, kSyntaxError, "the background is 0 to 15, not '2b'"}}},
+       {{2, 3, kTypeMismatch, "the foreground is 0 to 31, not 'x'"},
+        {3, 5, kTypeMismatch, "the background is 0 to 15, not '2b'"}}},
       {"a legend line of other than three words",
        Layer({}, "a 1\nb 1 2 3\n"),
-       {{2, 4, kSyntaxError, "a legend entry is KEY FOREGROUND BACKGROUND, three words"},
-        {3, 7, kSyntaxError, "a legend entry is KEY FOREGROUND BACKGROUND, three words"}}},
+       {{2, 4, kTypeMismatch, "a legend entry is KEY FOREGROUND BACKGROUND, three words"},
+        {3, 7, kTypeMismatch, "a legend entry is KEY FOREGROUND BACKGROUND, three words"}}},
       {"a key that is no one character",
        Layer({}, "ab 1 2\nDefault 1 2\n"),
-       {{2, 1, kSyntaxError,
+       {{2, 1, kTypeMismatch,
          "a key is one printable character other than the blank and '#', or 'default'"},
-        {3, 1, kSyntaxError,
+        {3, 1, kTypeMismatch,
          "a key is one printable character other than the blank and '#', or 'default'"}}},
       {"a key or the default given twice",
        Layer({}, "a 1 2\ndefault 1 2\n  a 3 4\ndefault 0 0\n"),
@@ -91,12 +90,12 @@ TEST(ColourLayerText, EveryFaultIsAnErrorAtItsPlace) {
         {4, 3, kTypeMismatch, "control byte 1 in the layer"}}},
       {"a tab in the grid",
        Layer({"a\ta"}, "a 1 2\n"),
-       {{1, 2, kSyntaxError,
+       {{1, 2, kTypeMismatch,
          "a tab in the grid: each cell takes one character, a blank for the default"}}},
       {"a key past column 80, and '#' as a key",
        Layer({std::string(80, 'a') + "a", "#"}, "a 1 2\n"),
        {{1, 81, kSubscriptOutOfRange, "a key past column 80: the screen has 80 columns"},
-        {2, 1, kSyntaxError, "key '#' is not in the legend"}}},
+        {2, 1, kSubscriptOutOfRange, "key '#' is not in the legend"}}},
       {"more than 25 grid lines",
        tooMany,
        {{26, 1, kSubscriptOutOfRange,
@@ -148,8 +147,9 @@ TEST(ColourConversion, ALayerThatColoursNothingGivesThePlainSource) {
     const Options options{.lineNumbers = numbered};
     Heard plain, coloured;
     const Conversion a = Convert(ImageOf(rows), "out", options, plain);
-    const Conversion b = Convert(ImageOf(rows, ColoursOf(Layer({"ddddd", "", "   dddddddddd  "}, "d 7 0\n"))),
-                                 "out", options, coloured);
+    const Conversion b =
+        Convert(ImageOf(rows, ColoursOf(Layer({"ddddd", "", "   dddddddddd  "}, "d 7 0\n"))), "out",
+                options, coloured);
     EXPECT_EQ(b.lines, a.lines);
     EXPECT_EQ(b.colourStatements, 0);
   }
@@ -273,7 +273,7 @@ TEST(ColourConversion, ADrawnRowPastItsGridLineIsAnErrorAtTheFirstMissingColumn)
   ASSERT_TRUE(c.failure);
   EXPECT_EQ(
       std::make_tuple(c.failure->file(), c.failure->row(), c.failure->column(), c.failure->code()),
-      std::make_tuple(std::string("form.col"), 1, 5, kSyntaxError));
+      std::make_tuple(std::string("form.col"), 1, 5, kSubscriptOutOfRange));
   EXPECT_EQ(c.failure->detail(),
             "the grid line ends at column 4, the drawing's row at column 10: each of its cells "
             "takes a key, a blank for the default");

@@ -118,13 +118,13 @@ class Parser {
     if (words.empty() || words[0].text.starts_with('#')) return;
     if (words.size() != 3) {
       const int column = words.size() > 3 ? words[3].column : static_cast<int>(line.size()) + 1;
-      return Fault(kSyntaxError, number, column,
+      return Fault(kTypeMismatch, number, column,
                    "a legend entry is KEY FOREGROUND BACKGROUND, three words");
     }
     const Word& key = words[0];
     const bool isDefault = key.text == kDefaultKey;
     if (!isDefault && (key.text.size() != 1 || !KeyCharacter(key.text[0])))
-      return Fault(kSyntaxError, number, key.column,
+      return Fault(kTypeMismatch, number, key.column,
                    "a key is one printable character other than the blank and '#', or 'default'");
     const int where = isDefault ? 0 : static_cast<unsigned char>(key.text[0]);
     if (const int earlier = definedAt_[static_cast<std::size_t>(where)]; earlier > 0)
@@ -147,7 +147,7 @@ class Parser {
     });
     const std::string range = std::string(what) + " is 0 to " + std::to_string(last);
     if (!allDigits) {
-      Fault(kSyntaxError, line, word.column,
+      Fault(kTypeMismatch, line, word.column,
             "the " + range + ", not '" + std::string(word.text) + "'");
       return std::nullopt;
     }
@@ -179,7 +179,7 @@ class Parser {
       const char key = line[c];
       if (key == ' ' || !Printable(line, c)) {
         if (key == '\t')
-          Fault(kSyntaxError, number, static_cast<int>(c) + 1,
+          Fault(kTypeMismatch, number, static_cast<int>(c) + 1,
                 "a tab in the grid: each cell takes one character, a blank for the default");
         continue;
       }
@@ -191,7 +191,7 @@ class Parser {
       if (key == '#' || definedAt_[static_cast<unsigned char>(key)] == 0) {
         std::string detail = "key " + Quoted(key) + " is not in the legend";
         if (!haveLegend) detail += ": no line reads 'legend'";
-        Fault(kSyntaxError, number, static_cast<int>(c) + 1, std::move(detail));
+        Fault(kSubscriptOutOfRange, number, static_cast<int>(c) + 1, std::move(detail));
       }
     }
   }

@@ -41,7 +41,7 @@ ColourPaint::RowPaint ColourPaint::Row(int row, std::string_view text, Findings&
   const int keyed = colours_.keyed[r];
   if (const int width = DrawnWidth(text); keyed > 0 && width > keyed && keyed < kCols)
     paint.fault =
-        Failure(kSyntaxError, colours_.name)
+        Failure(kSubscriptOutOfRange, colours_.name)
             .AtRow(row)
             .AtColumn(keyed + 1)
             .WithDetail("the grid line ends at column " + std::to_string(keyed) +

@@ -80,7 +80,6 @@ constexpr option kOptions[] = {
     {"preview", no_argument, nullptr, kPreviewOption},
     {"colours", required_argument, nullptr, kColoursOption},
     {"colors", required_argument, nullptr, kColoursOption},
-    {"colour", optional_argument, nullptr, kColourWhenOption},
     {"color", optional_argument, nullptr, kColourWhenOption},
     {"help", no_argument, nullptr, kHelpOption},
     {"version", no_argument, nullptr, kVersionOption},
