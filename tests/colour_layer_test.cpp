@@ -250,7 +250,8 @@ TEST(ColourConversion, WarnsOfRunsThatCannotShowAsDrawn) {
   const DrawnColours colours =
       ColoursOf(Layer({"  bbbbc ", "hhhh  k"}, "b 15 9\nc 0 12\nh 4 4\nk 17 1\n"));
   Heard heard;
-  ASSERT_FALSE(Convert(ImageOf(rows, colours), "out", {}, heard).failure);
+  const Image image = ImageOf(rows, colours);  // the warnings name its layer
+  ASSERT_FALSE(Convert(image, "out", {}, heard).failure);
   std::vector<std::string> said;
   for (const Warning& w : heard.warnings)
     said.push_back(std::string(w.file) + ":" + std::to_string(w.row) + ":" +
