@@ -4,8 +4,23 @@
 _qorscreen() {
   local cur=${COMP_WORDS[COMP_CWORD]} i
   COMPREPLY=()
-  # bash splits --number=10 at the equals sign: a value is a number or a unit, nothing to complete.
+  # bash splits --number=10 at the equals sign: a number is not completed; a
+  # colour layer is a file, --color takes when and --column-unit a unit.
   if [[ $cur == = || ${COMP_WORDS[COMP_CWORD - 1]} == = ]]; then
+    local option=${COMP_WORDS[COMP_CWORD - 1]} value=$cur
+    if [[ $cur == = ]]; then
+      value=''
+    else
+      option=${COMP_WORDS[COMP_CWORD - 2]}
+    fi
+    case $option in
+      --colours | --colors)
+        compopt -o filenames 2>/dev/null
+        mapfile -t COMPREPLY < <(compgen -f -- "$value")
+        ;;
+      --color) mapfile -t COMPREPLY < <(compgen -W 'always auto never' -- "$value") ;;
+      --column-unit) mapfile -t COMPREPLY < <(compgen -W 'cell byte' -- "$value") ;;
+    esac
     return 0
   fi
   # After --, every word is a name, even one that begins with a dash.
@@ -13,9 +28,9 @@ _qorscreen() {
     [[ ${COMP_WORDS[i]} == -- ]] && break
   done
   if [[ $i -eq $COMP_CWORD && $cur == -* ]]; then
-    mapfile -t COMPREPLY < <(compgen -W '--number --number= --utf8 --preview --column-unit= --help --version
-      -h -V --' -- "$cur")
-    # --number= waits for its value: no blank after it.
+    mapfile -t COMPREPLY < <(compgen -W '--number --number= --utf8 --colours --colours= --colors
+      --colors= --preview --color --color= --column-unit= --help --version -h -V --' -- "$cur")
+    # --number= and the others with = wait for their value: no blank after them.
     if [[ ${#COMPREPLY[@]} -eq 1 && ${COMPREPLY[0]} == *= ]]; then
       compopt -o nospace 2>/dev/null
     fi

@@ -68,8 +68,8 @@ TEST(Manual, HasTheSectionsAndEveryOptionOfTheHelp) {
   const RunResult help = RunProgram({kQorscreen, "--help"}, ".");
   ASSERT_EQ(help.status, 0);
   const std::set<std::string> inHelp = LongOptions(help.out);
-  EXPECT_EQ(inHelp,
-            (std::set<std::string>{"number", "utf8", "preview", "column-unit", "help", "version"}));
+  EXPECT_EQ(inHelp, (std::set<std::string>{"number", "utf8", "colours", "colors", "preview",
+                                           "color", "column-unit", "help", "version"}));
   const std::set<std::string> inManual = LongOptions(manual);
   for (const std::string& option : inHelp) EXPECT_TRUE(inManual.contains(option)) << option;
   EXPECT_NE(manual.find("255"), std::string::npos);  // the source-line limit
@@ -101,14 +101,20 @@ TEST(Completion, OffersTheOptionsOfTheHelpAndNamesForTheRest) {
   const RunResult help = RunProgram({kQorscreen, "--help"}, ".");
   EXPECT_EQ(options, LongOptions(help.out));
   EXPECT_EQ(Completions(dir, "qorscreen -"),
-            (std::set<std::string>{"--number", "--number=", "--utf8", "--preview",
-                                   "--column-unit=", "--help", "--version", "-h", "-V", "--"}));
+            (std::set<std::string>{"--number", "--number=", "--utf8", "--colours",
+                                   "--colours=", "--colors", "--colors=", "--preview", "--color",
+                                   "--color=", "--column-unit=", "--help", "--version", "-h", "-V",
+                                   "--"}));
   EXPECT_EQ(Completions(dir, "qorscreen --utf8 fo"),
             (std::set<std::string>{"form one.txt", "form.bas"}));
   EXPECT_EQ(Completions(dir, "qorscreen a.txt ''").size(), 4u);
   EXPECT_EQ(Completions(dir, "qorscreen -- -"), (std::set<std::string>{"-odd.txt"}));
   EXPECT_EQ(Completions(dir, "qorscreen --number = ''"), std::set<std::string>{});
-  EXPECT_EQ(Completions(dir, "qorscreen --column-unit = ''"), std::set<std::string>{});
+  EXPECT_EQ(Completions(dir, "qorscreen --column-unit = ''"),
+            (std::set<std::string>{"byte", "cell"}));
+  EXPECT_EQ(Completions(dir, "qorscreen --colours = fo"),
+            (std::set<std::string>{"form one.txt", "form.bas"}));
+  EXPECT_EQ(Completions(dir, "qorscreen --color = a"), (std::set<std::string>{"always", "auto"}));
 }
 
 // Every exit status that the README's table lists has its entry in the manual, and no other.

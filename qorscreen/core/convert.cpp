@@ -5,6 +5,7 @@
 #include <string>
 
 #include "codes.h"
+#include "colour_paint.h"
 #include "paint_check.h"
 #include "statements.h"
 #include "utf8_text.h"
@@ -27,11 +28,17 @@ class Converter {
         findings_(findings),
         make_(make),
         check_(image.name),
-        lines_(options) {}
+        lines_(options) {
+    if (image.colours) colours_.emplace(*image.colours, image.name);
+  }
 
   Conversion Run() {
     const std::size_t rows = std::min(image_.rows.size(), static_cast<std::size_t>(kRows));
     for (std::size_t r = 0; r < rows && !Ended(); ++r) Row(static_cast<int>(r) + 1, image_.rows[r]);
+    // A layer colours the rows that the image leaves out as well.
+    for (int r = static_cast<int>(rows) + 1; colours_ && !image_.failure && r <= kRows && !Ended();
+         ++r)
+      ColouredRow(r, {});
     if (image_.failure && !Ended()) Fail(*image_.failure);
     if (!result_.failure) Finish();
     return std::move(result_);
@@ -69,6 +76,7 @@ class Converter {
       sniffer_.Row(row, line);
     }
     lastRowEnd_ = static_cast<int>(line.size()) + 1;
+    if (colours_) return ColouredRow(row, line);
     const std::string_view trimmed = line.substr(0, line.find_last_not_of(' ') + 1);
     if (trimmed.empty()) return;
     RowSource source = SourceOfRow(row, trimmed);
@@ -89,9 +97,40 @@ class Converter {
     }
   }
 
+  // The row painted in the colours of its layer: its characters held against the drawing as
+  // without one, its colours by the layer's own check.
+  void ColouredRow(int row, std::string_view line) {
+    const std::string_view trimmed = line.substr(0, line.find_last_not_of(' ') + 1);
+    if (!trimmed.empty()) check_.Row(SourceOfRow(row, trimmed), findings_);
+    ColourPaint::RowPaint paint = colours_->Row(row, line, findings_);
+    if (paint.fault) {
+      if (!result_.failure) {
+        result_.failure = std::move(paint.fault);
+      } else {
+        findings_.Error(*paint.fault);
+      }
+    }
+    Steps(std::move(paint.steps), row);
+  }
+
+  // The steps' statements, or the steps themselves for the preview.
+  void Steps(std::vector<PaintStep> steps, int row) {
+    if (result_.failure) return;
+    result_.colourStatements = colours_->ColourStatements();
+    if (make_ == Make::kPaint) {
+      result_.steps.insert(result_.steps.end(), steps.begin(), steps.end());
+      return;
+    }
+    if (const std::optional<ErrorCode> error = AppendSteps(steps, lines_, result_.lines)) {
+      if (*error == kOverflow) return Fail(Failure(kOverflow, std::string(output_)));
+      Fail(Failure(*error, image_.name).AtRow(row));
+    }
+  }
+
   // The image has ended without failure: what needs the whole of it.
   void Finish() {
     check_.End(findings_);
+    if (colours_) Steps(colours_->End(check_.Said(), findings_), kRows);
     if (sniffer_.LooksUtf8())
       findings_.Warn({.file = image_.name,
                       .row = sniffer_.FirstRow(),
@@ -126,6 +165,7 @@ class Converter {
   Findings& findings_;
   Make make_;
   PaintCheck check_;
+  std::optional<ColourPaint> colours_;
   SourceLines lines_;
   Utf8Sniffer sniffer_;
   Conversion result_;

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "colour_rows.h"
 #include "errors.h"
 #include "findings.h"
 #include "image.h"
@@ -26,6 +27,10 @@ struct Conversion {
   std::vector<std::string> lines{};
   // kPaint: what paints each non-blank row, in order.
   std::vector<RowSource> rows{};
+  // kPaint with a colour layer: what paints the rows in their colours, in order (rows is empty).
+  std::vector<PaintStep> steps{};
+  // With a colour layer: the source's COLOR statements.
+  int colourStatements = 0;
   // The first error, which ends the run with its code, naming its file, row and column where it
   // has them: a character that --utf8 cannot convert (the rows after it are still looked at for
   // more), a statement too long (5), line numbers past 65529 (6, in the output), the image's own

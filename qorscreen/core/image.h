@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "colour_layer_text.h"
 #include "errors.h"
 
 namespace qorscreen {
@@ -28,6 +29,8 @@ struct Image {
   // number of the first row after the 25th that holds a byte other than a blank (0: none).
   bool textAfterCtrlZ = false;
   int rowWithTextAfter = 0;
+  // The drawing's colour layer, when one goes with it: the source then paints its colours too.
+  std::optional<DrawnColours> colours{};
 };
 
 }  // namespace qorscreen

@@ -34,6 +34,8 @@ class PaintCheck {
   // (there is none) is said at its first cell, so that a drawing without warnings is always
   // painted as drawn.
   void End(Findings& findings);
+  // Whether a warning about the paint has been given.
+  bool Said() const { return said_; }
 
  private:
   // What painting did to the screen, in order.

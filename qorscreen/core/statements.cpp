@@ -101,18 +101,18 @@ std::optional<ErrorCode> SourceLines::Append(const RowSource& source,
                                              std::vector<std::string>& lines) {
   const std::size_t before = lines.size();
   std::optional<ErrorCode> error = Numbered(BuildLocateLine(source.row), lines);
-  if (!error && options_.lineNumbers) {
-    error = PrintLines(source, lines);
-  } else if (!error) {
-    std::optional<std::string> statement = PrintStatement(source);
-    if (statement) {
-      lines.push_back(std::move(*statement));
-    } else {
-      error = kIllegalFunctionCall;
-    }
-  }
+  if (!error) error = AppendPrint(source, lines);
   if (error) lines.resize(before);  // a row's lines go out whole or not at all
   return error;
+}
+
+std::optional<ErrorCode> SourceLines::AppendPrint(const RowSource& source,
+                                                  std::vector<std::string>& lines) {
+  if (options_.lineNumbers) return PrintLines(source, lines);
+  std::optional<std::string> statement = PrintStatement(source);
+  if (!statement) return kIllegalFunctionCall;
+  lines.push_back(std::move(*statement));
+  return std::nullopt;
 }
 
 // The row's PRINT statement in numbered lines of at most kLongestNumberedLine characters: as many

@@ -39,6 +39,12 @@ class SourceLines {
   std::optional<ErrorCode> Append(const RowSource& source, std::vector<std::string>& lines);
   // The number the next line gets: after error 6, the one past 65529.
   long NextLineNumber() const { return nextLineNumber_; }
+  // The row's PRINT statement alone, in the lines that Append makes for it.
+  std::optional<ErrorCode> AppendPrint(const RowSource& source, std::vector<std::string>& lines);
+  // One statement on a line of its own, numbered as the others.
+  std::optional<ErrorCode> AppendStatement(std::string statement, std::vector<std::string>& lines) {
+    return Numbered(std::move(statement), lines);
+  }
 
  private:
   std::optional<ErrorCode> Numbered(std::string statement, std::vector<std::string>& lines);

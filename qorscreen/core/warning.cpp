@@ -4,6 +4,32 @@ namespace qorscreen {
 
 namespace {
 
+std::string Columns(const Warning& w) {
+  if (w.toColumn <= w.column) return {};
+  return " (columns " + std::to_string(w.column) + " to " + std::to_string(w.toColumn) + ")";
+}
+
+std::string ColourWarningText(const Warning& w) {
+  const auto colour = [](Colours c) {
+    return std::to_string(c.foreground) + "," + std::to_string(c.background);
+  };
+  switch (w.kind) {
+    case WarningKind::kBrightBackground:
+      return "background " + std::to_string(w.colours.background) + " is painted as " +
+             std::to_string(w.painted.background) + ": COLOR has no bright backgrounds" +
+             Columns(w);
+    case WarningKind::kHiddenText:
+      return "text in colour " + std::to_string(w.painted.foreground % 16) + " on background " +
+             std::to_string(w.painted.background) + " does not show" + Columns(w);
+    default:
+      if (w.painted.foreground >= 16 && w.colours.foreground < 16)
+        return "the BASIC paints this cell blinking, in COLOR " + colour(w.painted) +
+               ", which the layer does not ask for";
+      return "the BASIC paints this cell in COLOR " + colour(w.painted) + ", not in " +
+             colour(w.colours);
+  }
+}
+
 constexpr const char* kScrolls = "scrolls the screen up one row";
 
 // What PRINT does with a control byte instead of showing its symbol.
@@ -76,6 +102,10 @@ std::string WarningText(const Warning& w) {
       return "text after this Ctrl-Z byte is not converted: it ends the image";
     case WarningKind::kUtf8Image:
       return "the image is UTF-8 text, read here as code page 437 bytes: convert it with --utf8";
+    case WarningKind::kBrightBackground:
+    case WarningKind::kHiddenText:
+    case WarningKind::kColoursOtherwise:
+      return ColourWarningText(w);
   }
   return {};
 }

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "colour_layer.h"
+
 namespace qorscreen {
 
 enum class WarningKind : std::uint8_t {
@@ -23,6 +25,10 @@ enum class WarningKind : std::uint8_t {
   kRowsAfter25,      // rows after the 25th are not converted
   kTextAfterCtrlZ,   // text after this Ctrl-Z byte is not converted
   kUtf8Image,        // a UTF-8 image read without --utf8
+  // The colour layer's: from column to toColumn of the row, in the layer's colours.
+  kBrightBackground,  // COLOR paints background 8 to 15 as 0 to 7
+  kHiddenText,        // text painted in its own background's colour
+  kColoursOtherwise,  // the BASIC paints this cell in painted, not in colours
 };
 
 struct Warning {
@@ -34,6 +40,9 @@ struct Warning {
   bool scrolls = false;   // kActs
   int landRow = 0;        // where the text lands instead
   int landCol = 0;
+  Colours colours{};  // the colour warnings': the layer's, and what the BASIC paints
+  Colours painted{};
+  int toColumn = 0;
 };
 
 // What the warning says, without the place: "text past column 80 wraps onto row 4".

@@ -22,10 +22,18 @@ const char kHelpText[] =
     "  --utf8                   read the image as UTF-8 text and write each\n"
     "                           character as its code page 437 byte (error 13\n"
     "                           for each one that code page 437 lacks)\n"
+    "  --colours=FILE, --colors=FILE\n"
+    "                           paint the image in the colours of the colour\n"
+    "                           layer FILE too (a grid of keys, then a legend:\n"
+    "                           see qorscreen(1)), with COLOR statements\n"
     "  --preview                paint the image on the terminal as its source\n"
     "                           would paint it, or write the painted screen as\n"
     "                           text where standard output is no terminal; no\n"
     "                           file is written\n"
+    "  --color[=WHEN]           with --preview: colours in the text it writes\n"
+    "                           where there is no terminal too (always, the\n"
+    "                           default for --color alone), only on a terminal\n"
+    "                           (auto, without the option), or nowhere (never)\n"
     "  --column-unit=UNIT       count the columns of the diagnostics in UNIT:\n"
     "                           'cell' (the default), the screen column the\n"
     "                           place is painted at (one per character with\n"
@@ -68,6 +76,8 @@ enum OptionCode : int {
   kUtf8Option,
   kPreviewOption,
   kColumnUnitOption,
+  kColoursOption,
+  kColourWhenOption,
   kHelpOption,
   kVersionOption
 };
@@ -77,6 +87,9 @@ constexpr option kOptions[] = {
     {"utf8", no_argument, nullptr, kUtf8Option},
     {"preview", no_argument, nullptr, kPreviewOption},
     {"column-unit", required_argument, nullptr, kColumnUnitOption},
+    {"colours", required_argument, nullptr, kColoursOption},
+    {"colors", required_argument, nullptr, kColoursOption},
+    {"color", optional_argument, nullptr, kColourWhenOption},
     {"help", no_argument, nullptr, kHelpOption},
     {"version", no_argument, nullptr, kVersionOption},
     {nullptr, 0, nullptr, 0},
@@ -144,6 +157,24 @@ CommandLine ReadCommandLine(int argc, char** argv) {
                        ": it is 'cell' or 'byte'");
         }
         break;
+      case kColoursOption:
+        if (*optarg == '\0') return Wrong("the --colours file name is empty");
+        o.colourLayer = optarg;
+        break;
+      case kColourWhenOption: {
+        const std::string when = optarg ? optarg : "always";
+        if (when == "always" || when == "yes" || when == "force") {
+          o.previewColour = ColourWhen::kAlways;
+        } else if (when == "auto" || when == "tty" || when == "if-tty") {
+          o.previewColour = ColourWhen::kAuto;
+        } else if (when == "never" || when == "no" || when == "none") {
+          o.previewColour = ColourWhen::kNever;
+        } else {
+          return Wrong("invalid argument '" + when +
+                       "' for '--color': always, auto or never (a colour layer is --colours=FILE)");
+        }
+        break;
+      }
       case 'h':
       case kHelpOption:
         line.request = Request::kHelp;
@@ -171,6 +202,8 @@ CommandLine ReadCommandLine(int argc, char** argv) {
   if ((line.request == Request::kConvert || line.request == Request::kPreview) &&
       line.names.size() > most)
     return Wrong("extra operand " + QuotedName(line.names[most]));
+  if (o.colourLayer == "-" && !line.names.empty() && line.names[0] == "-")
+    return Wrong("standard input cannot be both the image and the colour layer");
   return line;
 }
 

@@ -3,6 +3,8 @@
 #include <vector>
 
 #include "column_unit.h"
+#include "colour_layer_file.h"
+#include "colour_layer_input.h"
 #include "convert.h"
 #include "errors.h"
 #include "image_reader.h"
@@ -21,12 +23,18 @@ std::string LeftBehind(const std::string& path) {
 
 void ConvertImage(const FileName& ImageFile, const FileName& OutputFile, const Options& options,
                   Reporter& reporter) {
-  // The image is opened, then the output, which is held against it before a byte is read.
+  // A colour layer is read first, whole; then the image is opened, then the output, which is held
+  // against both before a byte of the image is read.
+  ColourLayerInput layer = ReadColourLayer(options, reporter);
+  if (reporter.Failed()) return;
   seqfile::ImageInput input(ImageFile);
   if (input.OpenFailure()) return reporter.Fail(*input.OpenFailure());
+  if (layer.colours && seqfile::NamesFile(OutputFile, layer.id))
+    return reporter.Fail(Failure(kFileAlreadyOpen, OutputFile.name));
   seqfile::SourceOutput output(OutputFile, input.Id(), LeftBehind);
   if (output.OpenFailure()) return reporter.Fail(*output.OpenFailure());
-  const Image image = input.Read().image;
+  Image image = input.Read().image;
+  image.colours = std::move(layer.colours);
   ColumnsInUnit findings(image, options, reporter);
   const Conversion conversion = Convert(image, OutputFile.name, options, findings);
   if (conversion.failure) reporter.Fail(findings.Of(*conversion.failure));

@@ -4,6 +4,8 @@
 
 #include "codes.h"
 #include "column_unit.h"
+#include "colour_layer_input.h"
+#include "colour_preview.h"
 #include "console.h"
 #include "convert.h"
 #include "convert_image.h"
@@ -44,12 +46,24 @@ void Paint(const std::vector<RowSource>& rows) {
 
 // The image read and painted, or its failure reported.
 void Show(const FileName& ImageFile, const Options& options, Reporter& reporter) {
-  const seqfile::ImageRead read = seqfile::ReadImage(ImageFile);
+  ColourLayerInput layer = ReadColourLayer(options, reporter);
+  if (reporter.Failed()) return;
+  seqfile::ImageRead read = seqfile::ReadImage(ImageFile);
   if (!read.opened) return reporter.Fail(*read.image.failure);
+  const bool coloured = layer.colours.has_value();
+  read.image.colours = std::move(layer.colours);
   ColumnsInUnit findings(read.image, options, reporter);
   const Conversion conversion = Convert(read.image, {}, options, findings, Make::kPaint);
   if (conversion.failure) return reporter.Fail(findings.Of(*conversion.failure));
-  Paint(conversion.rows);
+  if (coloured) {
+    PaintStepsOnConsole(conversion.steps, options.previewColour != ColourWhen::kNever);
+  } else {
+    Paint(conversion.rows);
+  }
+  if (ColourTextWanted(options))
+    if (std::optional<Failure> failure =
+            WriteColourText(coloured ? conversion.steps : StepsOf(conversion.rows)))
+      reporter.Fail(*failure);
 }
 
 }  // namespace
@@ -58,8 +72,9 @@ int Preview(const std::vector<std::string>& names, const Options& options) {
   FileName ImageFile = Operand(names.empty() ? std::string() : names[0]);
   // The painted screen is the output: drawn on the terminal that standard output is, else
   // written to it as text.
-  console::Begin(
-      {.inputIsData = ImageFile.standardStream, .outputIsData = false, .screenTextAtEnd = true});
+  console::Begin({.inputIsData = ImageFile.standardStream || options.colourLayer == "-",
+                  .outputIsData = false,
+                  .screenTextAtEnd = !ColourTextWanted(options)});
   Reporter reporter;
   bool prompted = false;
   try {

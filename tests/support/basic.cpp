@@ -86,7 +86,9 @@ std::vector<BasicScreen> ScreensOfBasic(const std::string& folder, const std::st
   while (places >> screen.row >> screen.col) {
     const std::filesystem::path file =
         here / std::string("S").append(std::to_string(screens.size() + 1)).append(".BIN");
-    screen.rows = RowsOfMemory(ReadFile(file));
+    const std::string memory = ReadFile(file);
+    screen.rows = RowsOfMemory(memory);
+    screen.memory = memory.substr(kSavedHeader, 4000);
     std::filesystem::remove(file);
     screens.push_back(screen);
   }

@@ -23,6 +23,8 @@ void RunInBasic(const std::string& folder, const std::string& statements);
 // cursor stood (CSRLIN and POS(0)).
 struct BasicScreen {
   std::vector<std::string> rows;
+  // The screen's memory: for each of the 2000 cells, its character and its attribute.
+  std::string memory;
   int row = 0;
   int col = 0;
 };

@@ -14,6 +14,10 @@ inline std::string Message(ErrorCode status) {
       return "Illegal function call";
     case kOverflow:
       return "Overflow";
+    case kSubscriptOutOfRange:
+      return "Subscript out of range";
+    case kDuplicateDefinition:
+      return "Duplicate definition";
     case kTypeMismatch:
       return "Type mismatch";
     case kOutOfStringSpace:

@@ -2,8 +2,10 @@
 
 #include <cstdio>
 
+#include "basic.h"
 #include "cp437.h"
 #include "programs.h"
+#include "run_program.h"
 #include "temp_dir.h"
 
 namespace {
@@ -102,6 +104,36 @@ std::map<std::string, std::string> ReadmePictures() {
     t.Start({kDemo}, dir.path().string());
     t.Wait();
     pictures["demo.svg"] = ScreenSvg(t);
+  }
+  {
+    // The colour form as PC-BASIC paints it: its screen's memory, each cell's character and
+    // attribute, drawn on the emulator in the attribute's colours.
+    const RunResult r = RunProgram(
+        {kQorscreen, "--number", "--utf8", "--colours=" + kSourceDir + "/examples/colour-form.col",
+         kSourceDir + "/examples/colour-form.txt", "form.bas"},
+        dir.path().string());
+    if (r.status != 0) throw std::runtime_error("qorscreen failed: " + r.err);
+    const std::vector<BasicScreen> screens =
+        ScreensOfBasic(dir.path().string(),
+                       "5 CLS\r\n" + ReadFile(dir.path() / "form.bas") + "59990 GOSUB 60000\r\n");
+    if (screens.size() != 1) throw std::runtime_error("PC-BASIC painted no screen");
+    constexpr int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+    std::string bytes = "\x1b[?25l";
+    for (int row = 0; row < kRows; ++row) {
+      bytes += "\x1b[" + std::to_string(row + 1) + ";1H";
+      for (int col = 0; col < kCols; ++col) {
+        const auto at = static_cast<std::size_t>(2 * (row * kCols + col));
+        const auto ch = static_cast<unsigned char>(screens[0].memory[at]);
+        const auto attr = static_cast<unsigned char>(screens[0].memory[at + 1]);
+        const int fg = attr & 15, bg = (attr >> 4) & 7;
+        bytes += "\x1b[0;" + std::to_string(fg < 8 ? 30 + kAnsi[fg] : 90 + kAnsi[fg - 8]) + ";" +
+                 std::to_string(40 + kAnsi[bg]) + "m" +
+                 console::Utf8(console::kCp437[ch == 0 ? ' ' : ch]);
+      }
+    }
+    PtyTerm t;
+    t.Paint(bytes + "\x1b[0m");
+    pictures["colour-form.svg"] = ScreenSvg(t);
   }
   return pictures;
 }
