@@ -1,12 +1,22 @@
 // How the source is written: the options of the conversion.
 #pragma once
 
+#include <string_view>
+
 namespace qorscreen {
 
 // The greatest BASIC line number, and what --number takes when given no value.
 inline constexpr int kLastLineNumber = 65529;
 inline constexpr int kDefaultFirstLine = 10;
 inline constexpr int kDefaultLineStep = 10;
+
+// What the source is: the LOCATE and PRINT lines alone; a subroutine that paints and returns; or a
+// whole program that clears the screen, paints, edits the drawing's fields (or waits for a key)
+// and ends. The last two are always numbered.
+enum class Shape { kLines, kSubroutine, kProgram };
+
+// The file the data-entry program appends its records to, when --data does not name one.
+inline constexpr const char* kDefaultDataFile = "DATA.DAT";
 
 // With lineNumbers, every output line begins with its number and a blank: firstLineNumber for
 // the first, lineNumberStep more for each next one. With utf8Image, the image is UTF-8 text,
@@ -16,6 +26,11 @@ struct Options {
   int firstLineNumber = kDefaultFirstLine;
   int lineNumberStep = kDefaultLineStep;
   bool utf8Image = false;
+  // With fields (a program), the image's fields are edited and each record goes to dataFile, text
+  // that outlives the conversion (a command-line argument, a literal).
+  Shape shape = Shape::kLines;
+  bool fields = false;
+  std::string_view dataFile = kDefaultDataFile;
   bool operator==(const Options&) const = default;
 };
 

@@ -23,6 +23,12 @@ enum class WarningKind : std::uint8_t {
   kRowsAfter25,      // rows after the 25th are not converted
   kTextAfterCtrlZ,   // text after this Ctrl-Z byte is not converted
   kUtf8Image,        // a UTF-8 image read without --utf8
+  // --fields: where the marks are not taken as drawn (fields.h)
+  kMarksTouchText,      // a run of '_' or '#' that a letter or digit touches is no field
+  kFieldsTouch,         // this field begins right after the one before
+  kFieldCutAtColumn80,  // the field's marks past column 80 are no part of it
+  kFieldPastColumn80,   // a field past column 80 cannot be edited
+  kFieldAfterControl,   // a field after a control byte is not where it is drawn
 };
 
 struct Warning {

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "convert.h"
+#include "entry_program.h"
 #include "errors.h"
 #include "image_reader.h"
 #include "quoted_name.h"
@@ -26,7 +26,7 @@ void ConvertImage(const FileName& ImageFile, const FileName& OutputFile, const O
   seqfile::SourceOutput output(OutputFile, input.Id(), LeftBehind);
   if (output.OpenFailure()) return reporter.Fail(*output.OpenFailure());
   const Image image = input.Read().image;
-  const Conversion conversion = Convert(image, OutputFile.name, options, reporter);
+  const Conversion conversion = ConvertToShape(image, OutputFile.name, options, reporter);
   if (conversion.failure) reporter.Fail(*conversion.failure);
   const std::vector<Failure> failures =
       conversion.failure ? output.Abandon(conversion.lines) : output.Commit(conversion.lines);
