@@ -8,6 +8,7 @@
 #include <random>
 #include <sstream>
 
+#include "basic.h"
 #include "codes.h"
 #include "console.h"
 #include "entry_program.h"
@@ -97,13 +98,14 @@ struct FieldEnd {
   int key = 0;
   std::string text;
   int row = 0, col = 0;
+  int bells = 0;  // rung since the program started
   std::string screen;
   bool operator==(const FieldEnd&) const = default;
 };
 
 void PrintTo(const FieldEnd& e, std::ostream* os) {
   *os << "field " << e.field << " key " << e.key << " text '" << e.text << "' cursor " << e.row
-      << "," << e.col;
+      << "," << e.col << " bells " << e.bells;
 }
 
 struct Run {
@@ -116,7 +118,7 @@ class QueueFace : public console::Face {
  public:
   void Start(const console::Screen&) override {}
   console::ScreenSink* Sink() override { return nullptr; }
-  void Bell() override {}
+  void Bell() override { ++bells; }
   std::optional<console::Key> TakeKey() override {
     if (keys.empty()) return std::nullopt;
     const console::Key k = keys.front();
@@ -128,6 +130,7 @@ class QueueFace : public console::Face {
   }
   std::optional<console::EndFailure> Finish() override { return std::nullopt; }
   std::deque<console::Key> keys;
+  int bells = 0;
 };
 
 std::string ModelScreen() {
@@ -205,6 +208,7 @@ Run Model(const std::vector<std::string>& rows, const std::vector<std::string>& 
                         .text = texts[i],
                         .row = f.row,
                         .col = std::min(f.column + e.Position() - 1, kCols),
+                        .bells = face.bells,
                         .screen = ModelScreen()});
     const std::size_t last = fields.size() - 1;
     if (key == key::kEsc) break;
@@ -228,7 +232,8 @@ Run Model(const std::vector<std::string>& rows, const std::vector<std::string>& 
 }
 
 // The generated program, with a line after its call of the field editor that records the field,
-// the key, the text, the cursor and the screen at every field's end.
+// the key, the text, the cursor, the bells and the screen at every field's end. The bell is
+// counted instead of sounded: PC-BASIC takes a quarter of a second for each.
 std::string InstrumentedProgram(const std::vector<std::string>& rows) {
   NoFindings none;
   qorscreen::Options options;
@@ -238,8 +243,13 @@ std::string InstrumentedProgram(const std::vector<std::string>& rows) {
       qorscreen::ConvertToShape(ImageOf(rows), "FORM.BAS", options, none);
   EXPECT_FALSE(program.failure);
   std::string whole = "1 OPEN \"LOG.TXT\" FOR OUTPUT AS #3: DEF SEG=&HB800\r\n";
-  int calls = 0;
+  int calls = 0, beeps = 0;
   for (const std::string& line : program.lines) {
+    if (const std::size_t beep = line.find(" BEEP: "); beep != std::string::npos) {
+      whole += line.substr(0, beep) + " ZB=ZB+1: " + line.substr(beep + 7) + "\r\n";
+      ++beeps;
+      continue;
+    }
     whole += line + "\r\n";
     // The call of the editor is the one line that is a GOSUB alone.
     const std::size_t blank = line.find(' ');
@@ -250,8 +260,9 @@ std::string InstrumentedProgram(const std::vector<std::string>& rows) {
     }
   }
   EXPECT_EQ(calls, 1);
+  EXPECT_EQ(beeps, 1);
   whole +=
-      "60000 ZZ=ZZ+1: PRINT #3, I; K; CSRLIN; POS(0): PRINT #3, F$(I)\r\n"
+      "60000 ZZ=ZZ+1: PRINT #3, I; K; CSRLIN; POS(0); ZB: PRINT #3, F$(I)\r\n"
       "60010 BSAVE \"S\"+MID$(STR$(ZZ),2)+\".BIN\",0,4000: RETURN\r\n";
   return whole;
 }
@@ -268,7 +279,7 @@ Run InBasic(const std::vector<std::string>& rows, const std::vector<std::string>
   Run run;
   std::istringstream log(dir.Read("LOG.TXT"));
   FieldEnd end;
-  while (log >> end.field >> end.key >> end.row >> end.col) {
+  while (log >> end.field >> end.key >> end.row >> end.col >> end.bells) {
     log.ignore(8, '\n');
     std::getline(log, end.text);
     if (!end.text.empty() && end.text.back() == '\r') end.text.pop_back();
@@ -411,5 +422,65 @@ TEST_P(EntryRandom, BasicProgramEditsAsTheFieldEditor) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, EntryRandom, ::testing::Range(1u, 7u));
+
+std::vector<std::string> Shaped(const std::vector<std::string>& rows, qorscreen::Shape shape,
+                                int first) {
+  NoFindings none;
+  qorscreen::Options options;
+  options.shape = shape;
+  options.firstLineNumber = first;
+  return qorscreen::ConvertToShape(ImageOf(rows), "FORM.BAS", options, none).lines;
+}
+
+std::string Text(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
+
+std::vector<std::string> Trimmed(std::vector<std::string> rows) {
+  rows.resize(kRows);
+  for (std::string& row : rows) row.erase(row.find_last_not_of(' ') + 1);
+  return rows;
+}
+
+// The subroutine merged into a program that calls it paints the form, and the program returns.
+TEST(EntryShapes, SubroutineMergedAndCalledPaintsTheForm) {
+  if (!HaveBasic()) GTEST_SKIP() << "no PC-BASIC";
+  TempDir dir;
+  dir.Write("SUB.BAS", Text(Shaped(EdgeForm(), qorscreen::Shape::kSubroutine, 1000)));
+  dir.Write("MAIN.BAS", "10 CLS: GOSUB 1000: GOTO 60000\r\n");
+  EXPECT_EQ(LoadAndRunInBasic(dir.path().string(), "MAIN.BAS", {"SUB.BAS"}), Trimmed(EdgeForm()));
+}
+
+// The whole program clears, paints the form, waits for a key and leaves the cursor below the form.
+TEST(EntryShapes, ProgramPaintsTheWholeFormAndWaitsForAKey) {
+  if (!HaveBasic()) GTEST_SKIP() << "no PC-BASIC";
+  std::vector<std::string> rows = EdgeForm();
+  rows.resize(20);
+  std::vector<std::string> lines = Shaped(rows, qorscreen::Shape::kProgram, 10);
+  ASSERT_TRUE(lines.back().ends_with(": END"));
+  lines.back().replace(lines.back().size() - 3, 3,
+                       "OPEN \"LOG.TXT\" FOR OUTPUT AS #3: PRINT #3, CSRLIN; POS(0): DEF "
+                       "SEG=&HB800: BSAVE \"S.BIN\",0,4000: SYSTEM");
+  TempDir dir, home;
+  // A screen full of text first, which the program clears.
+  dir.Write("FORM.BAS", "5 FOR I=1 TO 30: PRINT STRING$(79,\"x\"): NEXT I\r\n" + Text(lines));
+  const RunResult r = RunProgram({"/bin/sh", "-c",
+                                  "HOME=\"$1\" exec timeout 60 pcbasic -q --interface=none "
+                                  "--load=FORM.BAS --exec=RUN --keys=k",
+                                  "sh", home.path().string()},
+                                 dir.path().string());
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string saved = dir.Read("S.BIN");
+  ASSERT_EQ(saved.size(), 4008u);
+  std::vector<std::string> shown(kRows);
+  for (std::size_t cell = 0; cell < 2000; ++cell) {
+    shown[cell / kCols] += saved[7 + 2 * cell];
+    EXPECT_EQ(saved[8 + 2 * cell], 0x07) << cell;
+  }
+  EXPECT_EQ(Trimmed(shown), Trimmed(rows));
+  EXPECT_EQ(dir.Read("LOG.TXT"), " 13  1 \r\n\x1a");  // the Ctrl-Z that CLOSE writes
+}
 
 }  // namespace
