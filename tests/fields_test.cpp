@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "command_line.h"
 #include "entry_program.h"
 
 namespace {
@@ -160,5 +161,56 @@ TEST(Shapes, ColourLayerGivesFieldAndScreenColours) {
                           [](const std::string& l) { return l.ends_with(" DATA 1,7,4,0,11,4"); }),
             1);
 }
+
+}  // namespace
+
+namespace {
+
+struct LineCase {
+  std::vector<std::string> args;
+  qorscreen::Shape shape = qorscreen::Shape::kLines;
+  bool fields = false;
+  std::string dataFile = qorscreen::kDefaultDataFile;
+  std::string problem = "";
+};
+
+class EntryOptions : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(EntryOptions, ReadOrRefused) {
+  const LineCase& c = GetParam();
+  std::vector<std::string> words = {"qorscreen"};
+  words.insert(words.end(), c.args.begin(), c.args.end());
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  const qorscreen::CommandLine line =
+      qorscreen::ReadCommandLine(static_cast<int>(words.size()), argv.data());
+  if (!c.problem.empty()) {
+    EXPECT_EQ(line.request, qorscreen::Request::kUsageError);
+    EXPECT_EQ(line.problem, c.problem);
+    return;
+  }
+  ASSERT_EQ(line.request, qorscreen::Request::kConvert) << line.problem;
+  EXPECT_EQ(line.options.shape, c.shape);
+  EXPECT_EQ(line.options.fields, c.fields);
+  EXPECT_EQ(line.options.dataFile, c.dataFile);
+}
+
+using qorscreen::Shape;
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Table, EntryOptions, ::testing::Values(
+    LineCase{.args = {"a.txt", "b.bas"}},
+    LineCase{.args = {"--shape=subroutine", "a.txt"}, .shape = Shape::kSubroutine},
+    LineCase{.args = {"--shape=program"}, .shape = Shape::kProgram},
+    LineCase{.args = {"--shape=lines"}},
+    LineCase{.args = {"--fields"}, .shape = Shape::kProgram, .fields = true},
+    LineCase{.args = {"--fields", "--shape=program", "--data=CUST.DAT"}, .shape = Shape::kProgram, .fields = true, .dataFile = "CUST.DAT"},
+    LineCase{.args = {"--shape=box"}, .problem = "invalid --shape value 'box': it is lines, subroutine or program"},
+    LineCase{.args = {"--fields", "--shape=subroutine"}, .problem = "--fields makes a program: it does not go with --shape other than program"},
+    LineCase{.args = {"--data=X.DAT"}, .problem = "--data names the data file of --fields, not given"},
+    LineCase{.args = {"--fields", "--data=a\"b"}, .problem = "invalid --data value 'a\"b': a name of 1 to 200 printable ASCII characters without '\"'"},
+    LineCase{.args = {"--fields", "--data="}, .problem = "invalid --data value '': a name of 1 to 200 printable ASCII characters without '\"'"}
+));
+// clang-format on
 
 }  // namespace
