@@ -15,6 +15,7 @@
 #include "face.h"
 #include "fields.h"
 #include "pc_code.h"
+#include "programs.h"
 #include "qoredit.h"
 #include "run_program.h"
 #include "temp_dir.h"
@@ -108,7 +109,7 @@ void PrintTo(const FieldEnd& e, std::ostream* os) {
       << "," << e.col << " bells " << e.bells;
 }
 
-struct Run {
+struct EntryRun {
   std::vector<FieldEnd> ends;
   std::string data;  // the data file
 };
@@ -157,7 +158,7 @@ bool EndsAField(const std::string& code) {
 // by qoredit's FieldEditor with the exit keys on. Shift-Tab, which it refuses, is the program's
 // way back as Up is, so the model hands it Up and records 15. The keys of the script must end in
 // Esc.
-Run Model(const std::vector<std::string>& rows, const std::vector<std::string>& script) {
+EntryRun Model(const std::vector<std::string>& rows, const std::vector<std::string>& script) {
   auto owned = std::make_unique<QueueFace>();
   QueueFace& face = *owned;
   console::UseFace(std::move(owned));
@@ -185,7 +186,7 @@ Run Model(const std::vector<std::string>& rows, const std::vector<std::string>& 
     }
   };
   clear();
-  Run run;
+  EntryRun run;
   bool saved = false;
   std::size_t i = 0, next = 0;
   while (next < script.size()) {
@@ -267,7 +268,7 @@ std::string InstrumentedProgram(const std::vector<std::string>& rows) {
   return whole;
 }
 
-Run InBasic(const std::vector<std::string>& rows, const std::vector<std::string>& script) {
+EntryRun InBasic(const std::vector<std::string>& rows, const std::vector<std::string>& script) {
   TempDir dir, home;
   dir.Write("FORM.BAS", InstrumentedProgram(rows));
   const RunResult r = RunProgram({"/bin/sh", "-c",
@@ -276,7 +277,7 @@ Run InBasic(const std::vector<std::string>& rows, const std::vector<std::string>
                                   "sh", home.path().string(), KeysArgument(script)},
                                  dir.path().string());
   EXPECT_EQ(r.status, 0) << r.err << r.out;
-  Run run;
+  EntryRun run;
   std::istringstream log(dir.Read("LOG.TXT"));
   FieldEnd end;
   while (log >> end.field >> end.key >> end.row >> end.col >> end.bells) {
@@ -326,8 +327,8 @@ std::string FirstDifference(const std::string& basic, const std::string& model) 
 }
 
 void ExpectSameRuns(const std::vector<std::string>& rows, const std::vector<std::string>& script) {
-  const Run model = Model(rows, script);
-  const Run basic = InBasic(rows, script);
+  const EntryRun model = Model(rows, script);
+  const EntryRun basic = InBasic(rows, script);
   ASSERT_EQ(basic.ends.size(), model.ends.size());
   for (std::size_t k = 0; k < model.ends.size(); ++k) {
     EXPECT_EQ(basic.ends[k], model.ends[k])
@@ -422,6 +423,48 @@ TEST_P(EntryRandom, BasicProgramEditsAsTheFieldEditor) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, EntryRandom, ::testing::Range(1u, 7u));
+
+std::vector<std::string> ExampleForm() {
+  std::istringstream text(ReadFile(kSourceDir + "/examples/customer-entry.txt"));
+  std::vector<std::string> rows;
+  for (std::string row; std::getline(text, row);) rows.push_back(row);
+  rows.resize(kRows);
+  return rows;
+}
+
+// The shipped example is what the generator makes of its drawing, and the README's two customers
+// typed into it give the model's records.
+TEST(EntryExample, ShippedProgramIsTheGeneratorsAndTakesTwoCustomers) {
+  if (!HaveBasic()) GTEST_SKIP() << "no PC-BASIC";
+  const RunResult made = RunProgram({kQorscreen, "--fields", "--data=CUSTOMER.DAT",
+                                     kSourceDir + "/examples/customer-entry.txt", "-"},
+                                    ".");
+  ASSERT_EQ(made.status, 0) << made.err;
+  EXPECT_EQ(made.err, "");
+  EXPECT_EQ(made.out, ReadFile(kSourceDir + "/examples/customer-entry.bas"));
+  const std::vector<std::string> first = {"1001",        "Acme Tools", "12 Main St",
+                                          "Springfield", "IL",         "62701",
+                                          "Jo Smith",    "555-0100",   "R"};
+  std::vector<std::string> keys;
+  for (const std::string& text : first) {
+    for (const char ch : text) keys.emplace_back(1, ch);
+    keys.push_back(kEnter);
+  }
+  keys.push_back(kF10);  // the first customer, the rest of its fields empty
+  for (const char ch : std::string("1002")) keys.emplace_back(1, ch);
+  keys.push_back(kEnter);
+  for (const char ch : std::string("Bolt and Nut")) keys.emplace_back(1, ch);
+  keys.push_back(kF10);
+  keys.push_back(kEsc);
+  const EntryRun model = Model(ExampleForm(), keys);
+  EXPECT_EQ(
+      model.data,
+      "\"1001\",\"Acme Tools\",\"12 Main St\",\"Springfield\",\"IL\",\"62701\",\"Jo "
+      "Smith\",\"555-0100\",\"R\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\"\r\n"
+      "\"1002\",\"Bolt and Nut\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\","
+      "\"\",\"\"\r\n\x1a");
+  ExpectSameRuns(ExampleForm(), keys);
+}
 
 std::vector<std::string> Shaped(const std::vector<std::string>& rows, qorscreen::Shape shape,
                                 int first) {
