@@ -4,8 +4,8 @@
 _qorscreen() {
   local cur=${COMP_WORDS[COMP_CWORD]} i
   COMPREPLY=()
-  # bash splits --number=10 at the equals sign: a number is not completed; a
-  # colour layer is a file, --color takes when and --column-unit a unit.
+  # bash splits --number=10 at the equals sign: a number is not completed; a colour layer and the
+  # data file are files, --color takes when, --column-unit a unit and --shape a shape.
   if [[ $cur == = || ${COMP_WORDS[COMP_CWORD - 1]} == = ]]; then
     local option=${COMP_WORDS[COMP_CWORD - 1]} value=$cur
     if [[ $cur == = ]]; then
@@ -14,12 +14,13 @@ _qorscreen() {
       option=${COMP_WORDS[COMP_CWORD - 2]}
     fi
     case $option in
-      --colours | --colors)
+      --colours | --colors | --data)
         compopt -o filenames 2>/dev/null
         mapfile -t COMPREPLY < <(compgen -f -- "$value")
         ;;
       --color) mapfile -t COMPREPLY < <(compgen -W 'always auto never' -- "$value") ;;
       --column-unit) mapfile -t COMPREPLY < <(compgen -W 'cell byte' -- "$value") ;;
+      --shape) mapfile -t COMPREPLY < <(compgen -W 'lines subroutine program' -- "$value") ;;
     esac
     return 0
   fi
@@ -29,7 +30,8 @@ _qorscreen() {
   done
   if [[ $i -eq $COMP_CWORD && $cur == -* ]]; then
     mapfile -t COMPREPLY < <(compgen -W '--number --number= --utf8 --colours --colours= --colors
-      --colors= --preview --color --color= --column-unit= --help --version -h -V --' -- "$cur")
+      --colors= --shape --shape= --fields --data --data= --preview --color --color=
+      --column-unit= --help --version -h -V --' -- "$cur")
     # --number= and the others with = wait for their value: no blank after them.
     if [[ ${#COMPREPLY[@]} -eq 1 && ${COMPREPLY[0]} == *= ]]; then
       compopt -o nospace 2>/dev/null

@@ -68,8 +68,9 @@ TEST(Manual, HasTheSectionsAndEveryOptionOfTheHelp) {
   const RunResult help = RunProgram({kQorscreen, "--help"}, ".");
   ASSERT_EQ(help.status, 0);
   const std::set<std::string> inHelp = LongOptions(help.out);
-  EXPECT_EQ(inHelp, (std::set<std::string>{"number", "utf8", "colours", "colors", "preview",
-                                           "color", "column-unit", "help", "version"}));
+  EXPECT_EQ(inHelp, (std::set<std::string>{"number", "utf8", "colours", "colors", "shape",
+                                           "fields", "data", "preview", "color", "column-unit",
+                                           "help", "version"}));
   const std::set<std::string> inManual = LongOptions(manual);
   for (const std::string& option : inHelp) EXPECT_TRUE(inManual.contains(option)) << option;
   EXPECT_NE(manual.find("255"), std::string::npos);  // the source-line limit
@@ -102,7 +103,8 @@ TEST(Completion, OffersTheOptionsOfTheHelpAndNamesForTheRest) {
   EXPECT_EQ(options, LongOptions(help.out));
   EXPECT_EQ(Completions(dir, "qorscreen -"),
             (std::set<std::string>{"--number", "--number=", "--utf8", "--colours",
-                                   "--colours=", "--colors", "--colors=", "--preview", "--color",
+                                   "--colours=", "--colors", "--colors=", "--shape", "--shape=",
+                                   "--fields", "--data", "--data=", "--preview", "--color",
                                    "--color=", "--column-unit=", "--help", "--version", "-h", "-V",
                                    "--"}));
   EXPECT_EQ(Completions(dir, "qorscreen --utf8 fo"),
@@ -115,6 +117,10 @@ TEST(Completion, OffersTheOptionsOfTheHelpAndNamesForTheRest) {
   EXPECT_EQ(Completions(dir, "qorscreen --colours = fo"),
             (std::set<std::string>{"form one.txt", "form.bas"}));
   EXPECT_EQ(Completions(dir, "qorscreen --color = a"), (std::set<std::string>{"always", "auto"}));
+  EXPECT_EQ(Completions(dir, "qorscreen --shape = ''"),
+            (std::set<std::string>{"lines", "subroutine", "program"}));
+  EXPECT_EQ(Completions(dir, "qorscreen --shape = s"), std::set<std::string>{"subroutine"});
+  EXPECT_EQ(Completions(dir, "qorscreen --data = ot"), std::set<std::string>{"other.txt"});
 }
 
 // Every exit status that the README's table lists has its entry in the manual, and no other.

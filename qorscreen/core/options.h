@@ -13,6 +13,13 @@ inline constexpr int kDefaultLineStep = 10;
 // What the column of a place in the image counts: screen cells (one per byte, or with --utf8 one
 // per character), or bytes of the line as read, as an editor that counts bytes wants it.
 enum class ColumnUnit { kCell, kByte };
+// What the source is: the LOCATE and PRINT lines alone; a subroutine that paints and returns; or a
+// whole program that clears the screen, paints, edits the drawing's fields (or waits for a key)
+// and ends. The last two are always numbered.
+enum class Shape { kLines, kSubroutine, kProgram };
+
+// The file the data-entry program appends its records to, when --data does not name one.
+inline constexpr const char* kDefaultDataFile = "DATA.DAT";
 
 // With lineNumbers, every output line begins with its number and a blank: firstLineNumber for
 // the first, lineNumberStep more for each next one. With utf8Image, the image is UTF-8 text,
@@ -32,6 +39,11 @@ struct Options {
   // line's text, which lasts as long as the run.
   std::string_view colourLayer{};
   ColourWhen previewColour = ColourWhen::kAuto;
+  // With fields (a program), the image's fields are edited and each record goes to dataFile, text
+  // that outlives the conversion (a command-line argument, a literal).
+  Shape shape = Shape::kLines;
+  bool fields = false;
+  std::string_view dataFile = kDefaultDataFile;
   bool operator==(const Options&) const = default;
 };
 

@@ -106,6 +106,16 @@ std::string WarningText(const Warning& w) {
     case WarningKind::kHiddenText:
     case WarningKind::kColoursOtherwise:
       return ColourWarningText(w);
+    case WarningKind::kMarksTouchText:
+      return "these marks touch a letter or digit, so they are text, not a field";
+    case WarningKind::kFieldsTouch:
+      return "this field begins right where the one before ends: the two touch";
+    case WarningKind::kFieldCutAtColumn80:
+      return "the field ends at column 80: its marks past it are not part of it";
+    case WarningKind::kFieldPastColumn80:
+      return "a field past column 80 cannot be edited: it is left out";
+    case WarningKind::kFieldAfterControl:
+      return "a field after a control byte is not painted where it is drawn: it is left out";
   }
   return {};
 }

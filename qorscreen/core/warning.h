@@ -29,6 +29,12 @@ enum class WarningKind : std::uint8_t {
   kBrightBackground,  // COLOR paints background 8 to 15 as 0 to 7
   kHiddenText,        // text painted in its own background's colour
   kColoursOtherwise,  // the BASIC paints this cell in painted, not in colours
+  // --fields: where the marks are not taken as drawn (fields.h)
+  kMarksTouchText,      // a run of '_' or '#' that a letter or digit touches is no field
+  kFieldsTouch,         // this field begins right after the one before
+  kFieldCutAtColumn80,  // the field's marks past column 80 are no part of it
+  kFieldPastColumn80,   // a field past column 80 cannot be edited
+  kFieldAfterControl,   // a field after a control byte is not where it is drawn
 };
 
 struct Warning {

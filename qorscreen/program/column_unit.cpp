@@ -62,13 +62,14 @@ int ColumnsInUnit::Column(int row, int cell) const {
 
 void ColumnsInUnit::Warn(const Warning& warning) {
   Warning inUnit = warning;
-  inUnit.column = Column(warning.row, warning.column);
+  // Only the image's own places: a colour layer is ASCII, its bytes its cells.
+  if (warning.file == image_.name) inUnit.column = Column(warning.row, warning.column);
   to_.Warn(inUnit);
 }
 
 void ColumnsInUnit::Fault(const CharacterFault& fault, std::string_view file, int row) {
   CharacterFault inUnit = fault;
-  inUnit.column = Column(row, fault.column);
+  if (file == image_.name) inUnit.column = Column(row, fault.column);
   to_.Fault(inUnit, file, row);
 }
 

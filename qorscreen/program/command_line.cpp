@@ -26,6 +26,16 @@ const char kHelpText[] =
     "                           paint the image in the colours of the colour\n"
     "                           layer FILE too (a grid of keys, then a legend:\n"
     "                           see qorscreen(1)), with COLOR statements\n"
+    "  --shape=SHAPE            lines (the LOCATE and PRINT lines, as without the\n"
+    "                           option), subroutine (the paint, then RETURN, for\n"
+    "                           MERGE and GOSUB) or program (clear, paint, wait\n"
+    "                           for a key, END); the last two are numbered as\n"
+    "                           --number says (10,10 when not given)\n"
+    "  --fields                 a data-entry program: runs of 2 or more _ are text\n"
+    "                           fields, of 2 or more # numeric ones (no letter or\n"
+    "                           digit may touch a run); the program edits them and\n"
+    "                           appends each record to the data file\n"
+    "  --data=FILE              the data file of --fields (DATA.DAT when not given)\n"
     "  --preview                paint the image on the terminal as its source\n"
     "                           would paint it, or write the painted screen as\n"
     "                           text where standard output is no terminal; no\n"
@@ -78,6 +88,9 @@ enum OptionCode : int {
   kColumnUnitOption,
   kColoursOption,
   kColourWhenOption,
+  kShapeOption,
+  kFieldsOption,
+  kDataOption,
   kHelpOption,
   kVersionOption
 };
@@ -90,6 +103,9 @@ constexpr option kOptions[] = {
     {"colours", required_argument, nullptr, kColoursOption},
     {"colors", required_argument, nullptr, kColoursOption},
     {"color", optional_argument, nullptr, kColourWhenOption},
+    {"shape", required_argument, nullptr, kShapeOption},
+    {"fields", no_argument, nullptr, kFieldsOption},
+    {"data", required_argument, nullptr, kDataOption},
     {"help", no_argument, nullptr, kHelpOption},
     {"version", no_argument, nullptr, kVersionOption},
     {nullptr, 0, nullptr, 0},
@@ -119,6 +135,28 @@ bool ReadNumbering(const char* text, int& first, int& step) {
   return ReadNumber(text, 1, step) && *text == '\0';
 }
 
+bool ReadShape(std::string_view text, Shape& shape) {
+  if (text == "lines") {
+    shape = Shape::kLines;
+  } else if (text == "subroutine") {
+    shape = Shape::kSubroutine;
+  } else if (text == "program") {
+    shape = Shape::kProgram;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// The data file's name goes into a string literal of the program: printable ASCII without the
+// double quote, which would end it.
+bool GoodDataName(std::string_view name) {
+  if (name.empty() || name.size() > 200) return false;
+  for (const char ch : name)
+    if (ch < ' ' || ch > '~' || ch == '"') return false;
+  return true;
+}
+
 CommandLine Wrong(std::string problem) {
   CommandLine line;
   line.request = Request::kUsageError;
@@ -131,6 +169,7 @@ CommandLine Wrong(std::string problem) {
 CommandLine ReadCommandLine(int argc, char** argv) {
   CommandLine line;
   Options& o = line.options;
+  bool shapeGiven = false, dataGiven = false;
   optind = 0;  // a fresh scan, also when the options were read before
   opterr = 0;  // the messages are ours
   for (int c; (c = getopt_long(argc, argv, "hV", kOptions, nullptr)) != -1;) {
@@ -143,6 +182,22 @@ CommandLine ReadCommandLine(int argc, char** argv) {
         break;
       case kUtf8Option:
         o.utf8Image = true;
+        break;
+      case kShapeOption:
+        if (!ReadShape(optarg, o.shape))
+          return Wrong("invalid --shape value '" + std::string(optarg) +
+                       "': it is lines, subroutine or program");
+        shapeGiven = true;
+        break;
+      case kFieldsOption:
+        o.fields = true;
+        break;
+      case kDataOption:
+        if (!GoodDataName(optarg))
+          return Wrong("invalid --data value " + QuotedName(optarg) +
+                       ": a name of 1 to 200 printable ASCII characters without '\"'");
+        o.dataFile = optarg;
+        dataGiven = true;
         break;
       case kPreviewOption:
         if (line.request == Request::kConvert) line.request = Request::kPreview;
@@ -196,6 +251,11 @@ CommandLine ReadCommandLine(int argc, char** argv) {
     }
   }
   for (int i = optind; i < argc; ++i) line.names.emplace_back(argv[i]);
+  // The fields are edited by a whole program, which appends to the data file.
+  if (o.fields && shapeGiven && o.shape != Shape::kProgram)
+    return Wrong("--fields makes a program: it does not go with --shape other than program");
+  if (o.fields) o.shape = Shape::kProgram;
+  if (dataGiven && !o.fields) return Wrong("--data names the data file of --fields, not given");
   // Two names at most: a third is most often a drawing that a glob put in the output's place. A
   // preview writes nothing, so it takes the image's name alone.
   const std::size_t most = line.request == Request::kPreview ? 1 : 2;

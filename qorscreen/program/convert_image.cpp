@@ -2,10 +2,11 @@
 
 #include <vector>
 
-#include "column_unit.h"
 #include "colour_layer_file.h"
 #include "colour_layer_input.h"
+#include "column_unit.h"
 #include "convert.h"
+#include "entry_program.h"
 #include "errors.h"
 #include "image_reader.h"
 #include "quoted_name.h"
@@ -36,7 +37,8 @@ void ConvertImage(const FileName& ImageFile, const FileName& OutputFile, const O
   Image image = input.Read().image;
   image.colours = std::move(layer.colours);
   ColumnsInUnit findings(image, options, reporter);
-  const Conversion conversion = Convert(image, OutputFile.name, options, findings);
+  const Conversion conversion = ConvertToShape(image, OutputFile.name, options, findings,
+                                               image.colours ? &image.colours->layer : nullptr);
   if (conversion.failure) reporter.Fail(findings.Of(*conversion.failure));
   const std::vector<Failure> failures =
       conversion.failure ? output.Abandon(conversion.lines) : output.Commit(conversion.lines);
