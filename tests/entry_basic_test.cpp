@@ -129,6 +129,7 @@ class QueueFace : public console::Face {
   void WaitForKey() override {
     if (keys.empty()) throw std::runtime_error("the field ran out of keys");
   }
+  void WithoutScreenText() override {}
   std::optional<console::EndFailure> Finish() override { return std::nullopt; }
   std::deque<console::Key> keys;
   int bells = 0;
