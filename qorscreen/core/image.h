@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "colour_layer.h"
 #include "errors.h"
 
 namespace qorscreen {
@@ -28,6 +29,9 @@ struct Image {
   // number of the first row after the 25th that holds a byte other than a blank (0: none).
   bool textAfterCtrlZ = false;
   int rowWithTextAfter = 0;
+  // The cells' colours, where the image was read back from a screen that had any other than the
+  // default ones.
+  std::optional<ColourLayer> colours{};
 };
 
 }  // namespace qorscreen

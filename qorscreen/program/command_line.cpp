@@ -24,6 +24,13 @@ const char kHelpText[] =
     "                           would paint it, or write the painted screen as\n"
     "                           text where standard output is no terminal; no\n"
     "                           file is written\n"
+    "  --import SOURCE DRAWING  read a screen held as BASIC source, a screen dump\n"
+    "                           or ANSI art back into a drawing, and its colours\n"
+    "                           into a colour layer (DRAWING's name with .col)\n"
+    "  --from=KIND              what the image is: text (a drawing), basic,\n"
+    "                           screen (a dump of 4000 bytes) or ansi; found by\n"
+    "                           the content when not given\n"
+    "  --colours=FILE           the colour layer that --import writes\n"
     "  -h, --help               show this help and end\n"
     "  -V, --version            show the version and licence and end\n"
     "  --                       end of the options: what follows are names\n"
@@ -60,6 +67,9 @@ enum OptionCode : int {
   kNumberOption = 256,
   kUtf8Option,
   kPreviewOption,
+  kImportOption,
+  kFromOption,
+  kColoursOption,
   kHelpOption,
   kVersionOption
 };
@@ -68,6 +78,10 @@ constexpr option kOptions[] = {
     {"number", optional_argument, nullptr, kNumberOption},
     {"utf8", no_argument, nullptr, kUtf8Option},
     {"preview", no_argument, nullptr, kPreviewOption},
+    {"import", no_argument, nullptr, kImportOption},
+    {"from", required_argument, nullptr, kFromOption},
+    {"colours", required_argument, nullptr, kColoursOption},
+    {"colors", required_argument, nullptr, kColoursOption},
     {"help", no_argument, nullptr, kHelpOption},
     {"version", no_argument, nullptr, kVersionOption},
     {nullptr, 0, nullptr, 0},
@@ -95,6 +109,20 @@ bool ReadNumbering(const char* text, int& first, int& step) {
   if (*text == '\0') return true;
   if (*text++ != ',') return false;
   return ReadNumber(text, 1, step) && *text == '\0';
+}
+
+// The kinds --from names.
+bool ReadKind(std::string_view text, ImageKind& kind) {
+  constexpr std::pair<std::string_view, ImageKind> kKinds[] = {{"text", ImageKind::kText},
+                                                               {"basic", ImageKind::kBasic},
+                                                               {"screen", ImageKind::kScreen},
+                                                               {"ansi", ImageKind::kAnsi}};
+  for (const auto& [name, value] : kKinds)
+    if (text == name) {
+      kind = value;
+      return true;
+    }
+  return false;
 }
 
 CommandLine Wrong(std::string problem) {
@@ -125,6 +153,18 @@ CommandLine ReadCommandLine(int argc, char** argv) {
       case kPreviewOption:
         if (line.request == Request::kConvert) line.request = Request::kPreview;
         break;
+      case kImportOption:
+        if (line.request == Request::kConvert || line.request == Request::kPreview)
+          line.request = Request::kImport;
+        break;
+      case kFromOption:
+        if (!ReadKind(optarg, o.imageKind))
+          return Wrong("invalid --from value '" + std::string(optarg) +
+                       "': text, basic, screen or ansi");
+        break;
+      case kColoursOption:
+        line.colours = optarg;
+        break;
       case 'h':
       case kHelpOption:
         line.request = Request::kHelp;
@@ -136,14 +176,20 @@ CommandLine ReadCommandLine(int argc, char** argv) {
       default:
         if (optopt >= kNumberOption) {
           for (const option& opt : kOptions)
-            if (opt.name && opt.val == optopt)
+            if (opt.name && opt.val == optopt && opt.has_arg == no_argument)
               return Wrong("option '--" + std::string(opt.name) + "' doesn't allow an argument");
+          for (const option& opt : kOptions)
+            if (opt.name && opt.val == optopt)
+              return Wrong("option '--" + std::string(opt.name) + "' requires an argument");
         }
         if (optopt > 0) return Wrong("invalid option -- '" + std::string(1, char(optopt)) + "'");
         return Wrong("unrecognized option '" + std::string(argv[optind - 1]) + "'");
     }
   }
   for (int i = optind; i < argc; ++i) line.names.emplace_back(argv[i]);
+  if (line.request == Request::kImport && line.names.size() != 2)
+    return line.names.size() > 2 ? Wrong("extra operand " + QuotedName(line.names[2]))
+                                 : Wrong("--import takes two names: SOURCE and DRAWING");
   // Two names at most: a third is most often a drawing that a glob put in the output's place. A
   // preview writes nothing, so it takes the image's name alone.
   const std::size_t most = line.request == Request::kPreview ? 1 : 2;

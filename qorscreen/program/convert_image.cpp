@@ -5,6 +5,7 @@
 #include "convert.h"
 #include "errors.h"
 #include "image_reader.h"
+#include "import_image.h"
 #include "quoted_name.h"
 #include "source_output.h"
 
@@ -20,6 +21,9 @@ std::string LeftBehind(const std::string& path) {
 
 void ConvertImage(const FileName& ImageFile, const FileName& OutputFile, const Options& options,
                   Reporter& reporter) {
+  // A screen held in another form is read back into a drawing first.
+  if (const std::optional<ImageKind> kind = ImportKind(ImageFile, options))
+    return ConvertImported(ImageFile, OutputFile, *kind, options, reporter);
   // The image is opened, then the output, which is held against it before a byte is read.
   seqfile::ImageInput input(ImageFile);
   if (input.OpenFailure()) return reporter.Fail(*input.OpenFailure());

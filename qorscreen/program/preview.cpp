@@ -8,6 +8,7 @@
 #include "convert_image.h"
 #include "error_trap.h"
 #include "image_reader.h"
+#include "import_image.h"
 #include "prompts.h"
 #include "start_up.h"
 
@@ -43,9 +44,15 @@ void Paint(const std::vector<RowSource>& rows) {
 
 // The image read and painted, or its failure reported.
 void Show(const FileName& ImageFile, const Options& options, Reporter& reporter) {
-  const seqfile::ImageRead read = seqfile::ReadImage(ImageFile);
+  // A screen held in another form is read back into a drawing of code page 437 bytes first.
+  const std::optional<ImageKind> kind = ImportKind(ImageFile, options);
+  const seqfile::ImageRead read =
+      kind ? ReadImported(ImageFile, *kind, reporter) : seqfile::ReadImage(ImageFile);
+  if (reporter.Failed()) return;
   if (!read.opened) return reporter.Fail(*read.image.failure);
-  const Conversion conversion = Convert(read.image, {}, options, reporter, Make::kPaint);
+  Options asDrawn = options;
+  if (kind) asDrawn.utf8Image = false;
+  const Conversion conversion = Convert(read.image, {}, asDrawn, reporter, Make::kPaint);
   if (conversion.failure) return reporter.Fail(*conversion.failure);
   Paint(conversion.rows);
 }
