@@ -173,8 +173,8 @@ class AnsiReader {
       case 'A':
         row_ = std::max(row_ - seq.Count(), 1);
         break;
-      case 'B':
-        row_ += seq.Count();
+      case 'B':  // down to the bottom row at most, as ANSI.SYS and terminals move
+        row_ = std::min(row_ + seq.Count(), std::max(row_, kRows));
         break;
       case 'C':
         col_ = std::min(col_ + seq.Count(), width_);
@@ -198,13 +198,14 @@ class AnsiReader {
           Erase(row_, 1, col_);
           for (int r = 1; r < row_; ++r) Erase(r, 1, kCols);
         }
-        if (how == 2) row_ = col_ = 1;  // as ANSI.SYS does
+        if (how != 2) return;  // erasing leaves the cursor as it was, a wrap to come included
+        row_ = col_ = 1;       // as ANSI.SYS does
         break;
       }
       case 'K': {
         const int how = seq.Param(0, 0);
         Erase(row_, how == 0 ? col_ : 1, how == 1 ? col_ : kCols);
-        break;
+        return;
       }
       default:
         Note(line, column, shown + " cannot be told; left out");
