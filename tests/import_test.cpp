@@ -292,6 +292,8 @@ TEST(ImportKind, TellsOnlyWhatTheContentMakesCertain) {
       {"PRINT this form\r\n", ImageKind::kText},
       {"10 REM\r\n", ImageKind::kText},
       {"10 GOTO 20\r\n", ImageKind::kText},
+      {"10 CLS:LOCATE 30,1\r\n", ImageKind::kBasic},
+      {"PRINT \"x\" +\r\n", ImageKind::kText},
       {"\x1b[1;33mart", ImageKind::kAnsi},
       {"a\x1b[2Jb", ImageKind::kAnsi},
       {"a\x1b[ b", ImageKind::kText},

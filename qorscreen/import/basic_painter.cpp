@@ -72,7 +72,7 @@ class Painter {
     return Statements();
   }
 
-  // Whether a statement that paints was met.
+  // Whether a statement that paints was read whole.
   bool Painted() const { return painted_; }
 
   Imported Result() && {
@@ -269,7 +269,6 @@ class Painter {
     if (!rowKnown_ || !colKnown_)
       return Fail(kAdvancedFeature, column,
                   "PRINT before CLS or LOCATE: it paints where the cursor happened to be");
-    painted_ = true;
     bool endsLine = true;
     for (;;) {
       SkipBlanks();
@@ -310,6 +309,7 @@ class Painter {
       endsLine = true;
     }
     if (endsLine) screen_.LineEnd();
+    painted_ = true;
     return Outcome::kGoOn;
   }
 
@@ -357,8 +357,8 @@ Imported PaintBasic(std::string_view source, std::string_view name) {
 }
 
 bool LooksLikeBasic(std::string_view head) {
-  // Remarks may come first; the first lines that are not blank must read as BASIC until one of
-  // them paints.
+  // Remarks may come first; the first lines that are not blank must read as BASIC until a
+  // statement that paints has been read whole. What follows it may still be refused, at its place.
   constexpr int kMostLooked = 8;
   Painter painter({});
   bool looks = false;
@@ -366,7 +366,7 @@ bool LooksLikeBasic(std::string_view head) {
   EachLine(head, [&](std::string_view line, int row) {
     if (line.find_first_not_of(" \t") == std::string_view::npos) return true;
     const Painter::Outcome outcome = painter.Line(line, row);
-    looks = outcome != Painter::Outcome::kFailed && painter.Painted();
+    looks = painter.Painted();
     return outcome == Painter::Outcome::kGoOn && !looks && ++looked < kMostLooked;
   });
   return looks;

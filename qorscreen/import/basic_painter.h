@@ -18,8 +18,9 @@ namespace qorscreen {
 // range, 73 for a statement whose paint cannot be told.
 Imported PaintBasic(std::string_view source, std::string_view name);
 
-// Whether the first line that is not blank reads as statements that PaintBasic takes, at least
-// one of them PRINT, LOCATE, CLS or COLOR: then the text is certainly BASIC source, not a drawing.
+// Whether the first lines that are not blank read as statements that PaintBasic takes (remarks,
+// KEY OFF) up to a whole PRINT, LOCATE, CLS or COLOR statement: then the text is certainly BASIC
+// source, not a drawing, and what follows is refused at its place if PaintBasic cannot take it.
 bool LooksLikeBasic(std::string_view head);
 
 }  // namespace qorscreen
