@@ -68,7 +68,8 @@ TEST(Manual, HasTheSectionsAndEveryOptionOfTheHelp) {
   const RunResult help = RunProgram({kQorscreen, "--help"}, ".");
   ASSERT_EQ(help.status, 0);
   const std::set<std::string> inHelp = LongOptions(help.out);
-  EXPECT_EQ(inHelp, (std::set<std::string>{"number", "utf8", "preview", "help", "version"}));
+  EXPECT_EQ(inHelp, (std::set<std::string>{"number", "utf8", "preview", "import", "from", "colours",
+                                           "help", "version"}));
   const std::set<std::string> inManual = LongOptions(manual);
   for (const std::string& option : inHelp) EXPECT_TRUE(inManual.contains(option)) << option;
   EXPECT_NE(manual.find("255"), std::string::npos);  // the source-line limit
@@ -100,13 +101,18 @@ TEST(Completion, OffersTheOptionsOfTheHelpAndNamesForTheRest) {
   const RunResult help = RunProgram({kQorscreen, "--help"}, ".");
   EXPECT_EQ(options, LongOptions(help.out));
   EXPECT_EQ(Completions(dir, "qorscreen -"),
-            (std::set<std::string>{"--number", "--number=", "--utf8", "--preview", "--help",
+            (std::set<std::string>{"--number", "--number=", "--utf8", "--preview", "--import",
+                                   "--from", "--from=", "--colours", "--colours=", "--help",
                                    "--version", "-h", "-V", "--"}));
   EXPECT_EQ(Completions(dir, "qorscreen --utf8 fo"),
             (std::set<std::string>{"form one.txt", "form.bas"}));
   EXPECT_EQ(Completions(dir, "qorscreen a.txt ''").size(), 4u);
   EXPECT_EQ(Completions(dir, "qorscreen -- -"), (std::set<std::string>{"-odd.txt"}));
   EXPECT_EQ(Completions(dir, "qorscreen --number = ''"), std::set<std::string>{});
+  EXPECT_EQ(Completions(dir, "qorscreen --from = ''"),
+            (std::set<std::string>{"text", "basic", "screen", "ansi"}));
+  EXPECT_EQ(Completions(dir, "qorscreen --from = b"), std::set<std::string>{"basic"});
+  EXPECT_EQ(Completions(dir, "qorscreen --colours = oth"), std::set<std::string>{"other.txt"});
 }
 
 // Every exit status that the README's table lists has its entry in the manual, and no other.
