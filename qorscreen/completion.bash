@@ -5,7 +5,7 @@ _qorscreen() {
   local cur=${COMP_WORDS[COMP_CWORD]} i
   COMPREPLY=()
   # bash splits --number=10 at the equals sign: a number is not completed; a colour layer and the
-  # data file are files, --color takes when, --column-unit a unit and --shape a shape.
+  # data file are files, --color takes when, --column-unit a unit, --shape a shape and --from a kind.
   if [[ $cur == = || ${COMP_WORDS[COMP_CWORD - 1]} == = ]]; then
     local option=${COMP_WORDS[COMP_CWORD - 1]} value=$cur
     if [[ $cur == = ]]; then
@@ -21,6 +21,7 @@ _qorscreen() {
       --color) mapfile -t COMPREPLY < <(compgen -W 'always auto never' -- "$value") ;;
       --column-unit) mapfile -t COMPREPLY < <(compgen -W 'cell byte' -- "$value") ;;
       --shape) mapfile -t COMPREPLY < <(compgen -W 'lines subroutine program' -- "$value") ;;
+      --from) mapfile -t COMPREPLY < <(compgen -W 'text basic screen ansi' -- "$value") ;;
     esac
     return 0
   fi
@@ -31,7 +32,7 @@ _qorscreen() {
   if [[ $i -eq $COMP_CWORD && $cur == -* ]]; then
     mapfile -t COMPREPLY < <(compgen -W '--number --number= --utf8 --colours --colours= --colors
       --colors= --shape --shape= --fields --data --data= --preview --color --color=
-      --column-unit= --help --version -h -V --' -- "$cur")
+      --column-unit= --import --from --from= --help --version -h -V --' -- "$cur")
     # --number= and the others with = wait for their value: no blank after them.
     if [[ ${#COMPREPLY[@]} -eq 1 && ${COMPREPLY[0]} == *= ]]; then
       compopt -o nospace 2>/dev/null

@@ -14,11 +14,12 @@ declare -A may=(
   [console]=""
   [qorscreen/core]="console"
   [qorscreen/files]="qorscreen/core console"
+  [qorscreen/import]="qorscreen/files qorscreen/core console"
   [qorscreen/qoredit]="console"
-  [qorscreen/program]="qorscreen/files qorscreen/qoredit qorscreen/core console"
+  [qorscreen/program]="qorscreen/import qorscreen/files qorscreen/qoredit qorscreen/core console"
   [demo]="console"
 )
-order=(console qorscreen/core qorscreen/files qorscreen/qoredit qorscreen/program demo)
+order=(console qorscreen/core qorscreen/files qorscreen/import qorscreen/qoredit qorscreen/program demo)
 mode=${1:-text}
 
 # Every product file, and where each name is.

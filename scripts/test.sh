@@ -22,7 +22,7 @@ done
 echo "== fuzz targets, ${FUZZ_SECONDS:-30} s each"
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$jobs" >/dev/null
-for target in image editfield decoder; do
+for target in image editfield decoder import; do
   work=$(mktemp -d)
   # The image target reads inputs past 64 KiB, so that a raw one can hold a line over the 32767-byte
   # limit and run past the reader's buffer and the 64 KiB looked through after the rows.

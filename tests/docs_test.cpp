@@ -68,9 +68,9 @@ TEST(Manual, HasTheSectionsAndEveryOptionOfTheHelp) {
   const RunResult help = RunProgram({kQorscreen, "--help"}, ".");
   ASSERT_EQ(help.status, 0);
   const std::set<std::string> inHelp = LongOptions(help.out);
-  EXPECT_EQ(inHelp, (std::set<std::string>{"number", "utf8", "colours", "colors", "shape",
-                                           "fields", "data", "preview", "color", "column-unit",
-                                           "help", "version"}));
+  EXPECT_EQ(inHelp, (std::set<std::string>{"number", "utf8", "colours", "colors", "shape", "fields",
+                                           "data", "preview", "color", "column-unit", "import",
+                                           "from", "help", "version"}));
   const std::set<std::string> inManual = LongOptions(manual);
   for (const std::string& option : inHelp) EXPECT_TRUE(inManual.contains(option)) << option;
   EXPECT_NE(manual.find("255"), std::string::npos);  // the source-line limit
@@ -101,12 +101,13 @@ TEST(Completion, OffersTheOptionsOfTheHelpAndNamesForTheRest) {
     if (option.size() > 2) options.insert(option.substr(2, option.find('=') - 2));
   const RunResult help = RunProgram({kQorscreen, "--help"}, ".");
   EXPECT_EQ(options, LongOptions(help.out));
-  EXPECT_EQ(Completions(dir, "qorscreen -"),
-            (std::set<std::string>{"--number", "--number=", "--utf8", "--colours",
-                                   "--colours=", "--colors", "--colors=", "--shape", "--shape=",
-                                   "--fields", "--data", "--data=", "--preview", "--color",
-                                   "--color=", "--column-unit=", "--help", "--version", "-h", "-V",
-                                   "--"}));
+  EXPECT_EQ(
+      Completions(dir, "qorscreen -"),
+      (std::set<std::string>{"--number",       "--number=", "--utf8",    "--colours", "--colours=",
+                             "--colors",       "--colors=", "--shape",   "--shape=",  "--fields",
+                             "--data",         "--data=",   "--preview", "--color",   "--color=",
+                             "--column-unit=", "--import",  "--from",    "--from=",   "--help",
+                             "--version",      "-h",        "-V",        "--"}));
   EXPECT_EQ(Completions(dir, "qorscreen --utf8 fo"),
             (std::set<std::string>{"form one.txt", "form.bas"}));
   EXPECT_EQ(Completions(dir, "qorscreen a.txt ''").size(), 4u);
@@ -121,6 +122,10 @@ TEST(Completion, OffersTheOptionsOfTheHelpAndNamesForTheRest) {
             (std::set<std::string>{"lines", "subroutine", "program"}));
   EXPECT_EQ(Completions(dir, "qorscreen --shape = s"), std::set<std::string>{"subroutine"});
   EXPECT_EQ(Completions(dir, "qorscreen --data = ot"), std::set<std::string>{"other.txt"});
+  EXPECT_EQ(Completions(dir, "qorscreen --from = ''"),
+            (std::set<std::string>{"text", "basic", "screen", "ansi"}));
+  EXPECT_EQ(Completions(dir, "qorscreen --from = b"), std::set<std::string>{"basic"});
+  EXPECT_EQ(Completions(dir, "qorscreen --colours = oth"), std::set<std::string>{"other.txt"});
 }
 
 // Every exit status that the README's table lists has its entry in the manual, and no other.

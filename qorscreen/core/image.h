@@ -29,7 +29,8 @@ struct Image {
   // number of the first row after the 25th that holds a byte other than a blank (0: none).
   bool textAfterCtrlZ = false;
   int rowWithTextAfter = 0;
-  // The drawing's colour layer, when one goes with it: the source then paints its colours too.
+  // The drawing's colour layer, when one goes with it (or the colours of a screen read back, where
+  // any cell had other than the default ones): the source then paints its colours too.
   std::optional<DrawnColours> colours{};
 };
 

@@ -20,6 +20,10 @@ enum class Shape { kLines, kSubroutine, kProgram };
 
 // The file the data-entry program appends its records to, when --data does not name one.
 inline constexpr const char* kDefaultDataFile = "DATA.DAT";
+// What the image is: a drawing, or a screen held in another form that is read back into one
+// (BASIC source, a screen dump, ANSI art). kFound: told by the content, a drawing unless the
+// content makes another kind certain.
+enum class ImageKind { kFound, kText, kBasic, kScreen, kAnsi };
 
 // With lineNumbers, every output line begins with its number and a blank: firstLineNumber for
 // the first, lineNumberStep more for each next one. With utf8Image, the image is UTF-8 text,
@@ -44,6 +48,7 @@ struct Options {
   Shape shape = Shape::kLines;
   bool fields = false;
   std::string_view dataFile = kDefaultDataFile;
+  ImageKind imageKind = ImageKind::kFound;
   bool operator==(const Options&) const = default;
 };
 

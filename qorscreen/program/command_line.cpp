@@ -49,6 +49,12 @@ const char kHelpText[] =
     "                           place is painted at (one per character with\n"
     "                           --utf8), or 'byte', the byte of the line in the\n"
     "                           file, as editors that count bytes want it\n"
+    "  --import SOURCE DRAWING  read a screen held as BASIC source, a screen dump\n"
+    "                           or ANSI art back into a drawing, and its colours\n"
+    "                           into a colour layer (DRAWING's name with .col)\n"
+    "  --from=KIND              what the image is: text (a drawing), basic,\n"
+    "                           screen (a dump of 4000 bytes) or ansi; found by\n"
+    "                           the content when not given\n"
     "  -h, --help               show this help and end\n"
     "  -V, --version            show the version and licence and end\n"
     "  --                       end of the options: what follows are names\n"
@@ -91,6 +97,8 @@ enum OptionCode : int {
   kShapeOption,
   kFieldsOption,
   kDataOption,
+  kImportOption,
+  kFromOption,
   kHelpOption,
   kVersionOption
 };
@@ -106,6 +114,8 @@ constexpr option kOptions[] = {
     {"shape", required_argument, nullptr, kShapeOption},
     {"fields", no_argument, nullptr, kFieldsOption},
     {"data", required_argument, nullptr, kDataOption},
+    {"import", no_argument, nullptr, kImportOption},
+    {"from", required_argument, nullptr, kFromOption},
     {"help", no_argument, nullptr, kHelpOption},
     {"version", no_argument, nullptr, kVersionOption},
     {nullptr, 0, nullptr, 0},
@@ -155,6 +165,20 @@ bool GoodDataName(std::string_view name) {
   for (const char ch : name)
     if (ch < ' ' || ch > '~' || ch == '"') return false;
   return true;
+}
+
+// The kinds --from names.
+bool ReadKind(std::string_view text, ImageKind& kind) {
+  constexpr std::pair<std::string_view, ImageKind> kKinds[] = {{"text", ImageKind::kText},
+                                                               {"basic", ImageKind::kBasic},
+                                                               {"screen", ImageKind::kScreen},
+                                                               {"ansi", ImageKind::kAnsi}};
+  for (const auto& [name, value] : kKinds)
+    if (text == name) {
+      kind = value;
+      return true;
+    }
+  return false;
 }
 
 CommandLine Wrong(std::string problem) {
@@ -215,6 +239,7 @@ CommandLine ReadCommandLine(int argc, char** argv) {
       case kColoursOption:
         if (*optarg == '\0') return Wrong("the --colours file name is empty");
         o.colourLayer = optarg;
+        line.colours = optarg;
         break;
       case kColourWhenOption: {
         const std::string when = optarg ? optarg : "always";
@@ -230,6 +255,15 @@ CommandLine ReadCommandLine(int argc, char** argv) {
         }
         break;
       }
+      case kImportOption:
+        if (line.request == Request::kConvert || line.request == Request::kPreview)
+          line.request = Request::kImport;
+        break;
+      case kFromOption:
+        if (!ReadKind(optarg, o.imageKind))
+          return Wrong("invalid --from value '" + std::string(optarg) +
+                       "': text, basic, screen or ansi");
+        break;
       case 'h':
       case kHelpOption:
         line.request = Request::kHelp;
@@ -256,6 +290,9 @@ CommandLine ReadCommandLine(int argc, char** argv) {
     return Wrong("--fields makes a program: it does not go with --shape other than program");
   if (o.fields) o.shape = Shape::kProgram;
   if (dataGiven && !o.fields) return Wrong("--data names the data file of --fields, not given");
+  if (line.request == Request::kImport && line.names.size() != 2)
+    return line.names.size() > 2 ? Wrong("extra operand " + QuotedName(line.names[2]))
+                                 : Wrong("--import takes two names: SOURCE and DRAWING");
   // Two names at most: a third is most often a drawing that a glob put in the output's place. A
   // preview writes nothing, so it takes the image's name alone.
   const std::size_t most = line.request == Request::kPreview ? 1 : 2;

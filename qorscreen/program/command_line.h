@@ -9,7 +9,8 @@
 namespace qorscreen {
 
 // kPreview: the image painted on the terminal as its source would paint it, no file written.
-enum class Request { kConvert, kPreview, kHelp, kVersion, kUsageError };
+// kImport: a screen held in another form read back into a drawing.
+enum class Request { kConvert, kPreview, kImport, kHelp, kVersion, kUsageError };
 
 // What the command line asks for.
 struct CommandLine {
@@ -17,6 +18,7 @@ struct CommandLine {
   Options options;
   std::vector<std::string> names;  // the arguments that are not options, in order
   std::string problem;             // kUsageError: what is wrong, for "qorscreen: " to precede
+  std::string colours;             // --colours=FILE: the colour layer's name
 };
 
 // Reads the command line. Options may stand anywhere before "--"; a lone "-" is a name.

@@ -9,6 +9,7 @@
 #include "entry_program.h"
 #include "errors.h"
 #include "image_reader.h"
+#include "import_image.h"
 #include "quoted_name.h"
 #include "source_output.h"
 
@@ -24,8 +25,13 @@ std::string LeftBehind(const std::string& path) {
 
 void ConvertImage(const FileName& ImageFile, const FileName& OutputFile, const Options& options,
                   Reporter& reporter) {
-  // A colour layer is read first, whole; then the image is opened, then the output, which is held
-  // against both before a byte of the image is read.
+  // A screen held in another form is read back into a drawing first, with its own colours.
+  if (const std::optional<ImageKind> kind = ImportKind(ImageFile, options)) {
+    if (!options.colourLayer.empty()) return reporter.Fail(ColoursOfAScreenReadBack(ImageFile));
+    return ConvertImported(ImageFile, OutputFile, *kind, options, reporter);
+  }
+  // A drawing's colour layer is read first, whole; then the image is opened, then the output,
+  // which is held against both before a byte of the image is read.
   ColourLayerInput layer = ReadColourLayer(options, reporter);
   if (reporter.Failed()) return;
   seqfile::ImageInput input(ImageFile);

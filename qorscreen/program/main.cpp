@@ -8,6 +8,7 @@
 #include "command_line.h"
 #include "diagnostics.h"
 #include "file_errors.h"
+#include "import_image.h"
 #include "preview.h"
 #include "start_up.h"
 #include "version.h"
@@ -45,6 +46,8 @@ int main(int argc, char** argv) {
       return kUsageStatus;
     case qorscreen::Request::kPreview:
       return qorscreen::Preview(line.names, line.options);
+    case qorscreen::Request::kImport:
+      return qorscreen::ImportRun(line.names, line.options, line.colours);
     case qorscreen::Request::kConvert:
       break;
   }

@@ -3,14 +3,15 @@
 #include <optional>
 
 #include "codes.h"
-#include "column_unit.h"
 #include "colour_layer_input.h"
 #include "colour_preview.h"
+#include "column_unit.h"
 #include "console.h"
 #include "convert.h"
 #include "convert_image.h"
 #include "error_trap.h"
 #include "image_reader.h"
+#include "import_image.h"
 #include "prompts.h"
 #include "start_up.h"
 
@@ -46,14 +47,24 @@ void Paint(const std::vector<RowSource>& rows) {
 
 // The image read and painted, or its failure reported.
 void Show(const FileName& ImageFile, const Options& options, Reporter& reporter) {
-  ColourLayerInput layer = ReadColourLayer(options, reporter);
+  // A screen held in another form is read back into a drawing of code page 437 bytes first, with
+  // its own colours; a drawing takes those of its colour layer, read first, whole.
+  const std::optional<ImageKind> kind = ImportKind(ImageFile, options);
+  if (kind && !options.colourLayer.empty())
+    return reporter.Fail(ColoursOfAScreenReadBack(ImageFile));
+  ColourLayerInput layer;
+  if (!kind) layer = ReadColourLayer(options, reporter);
   if (reporter.Failed()) return;
-  seqfile::ImageRead read = seqfile::ReadImage(ImageFile);
+  seqfile::ImageRead read =
+      kind ? ReadImported(ImageFile, *kind, reporter) : seqfile::ReadImage(ImageFile);
+  if (reporter.Failed()) return;
   if (!read.opened) return reporter.Fail(*read.image.failure);
-  const bool coloured = layer.colours.has_value();
-  read.image.colours = std::move(layer.colours);
-  ColumnsInUnit findings(read.image, options, reporter);
-  const Conversion conversion = Convert(read.image, {}, options, findings, Make::kPaint);
+  Options asDrawn = options;
+  if (kind) asDrawn.utf8Image = false;
+  if (!kind) read.image.colours = std::move(layer.colours);
+  const bool coloured = read.image.colours.has_value();
+  ColumnsInUnit findings(read.image, asDrawn, reporter);
+  const Conversion conversion = Convert(read.image, {}, asDrawn, findings, Make::kPaint);
   if (conversion.failure) return reporter.Fail(findings.Of(*conversion.failure));
   if (coloured) {
     PaintStepsOnConsole(conversion.steps, options.previewColour != ColourWhen::kNever);

@@ -34,6 +34,17 @@ void Reporter::KeepWarning(const Warning& warning, std::uint64_t order) {
   warnings_.Keep(warning.row, warning.column, order, WarningLine(warning));
 }
 
+void Reporter::Note(std::string_view file, int row, int column, const std::string& text) {
+  const std::uint64_t order = order_++;
+  if (row <= 0)
+    return unplacedWarnings_.push_back("qorscreen: " + ShownName(file) + ": warning: " + text +
+                                       '\n');
+  if (!warnings_.Counts(row, column, file)) return;
+  std::string line = ShownName(file) + ':' + std::to_string(row);
+  if (column > 0) line += ':' + std::to_string(column);
+  warnings_.Keep(row, column, order, line + ": warning: " + text + '\n');
+}
+
 void Reporter::Fault(const CharacterFault& fault, std::string_view file, int row) {
   const std::uint64_t order = order_++;
   if (errors_.Counts(row, fault.column, file)) KeepFault(fault, file, row, order);

@@ -26,6 +26,10 @@ class Reporter final : public Findings {
   void Fault(const CharacterFault& fault, std::string_view file, int row) override;
   void Error(const Failure& error) override;
 
+  // A warning already worded, at a row and column of file (column 0: the row as a whole; row 0:
+  // the file as a whole), as an import says what it could not read as written.
+  void Note(std::string_view file, int row, int column, const std::string& text);
+
   // A failure of the run: said, and the first one decides the exit status.
   void Fail(const Failure& failure);
 

@@ -10,6 +10,8 @@
 
 inline std::string Message(ErrorCode status) {
   switch (status) {
+    case kSyntaxError:
+      return "Syntax error";
     case kIllegalFunctionCall:
       return "Illegal function call";
     case kOverflow:
@@ -24,6 +26,8 @@ inline std::string Message(ErrorCode status) {
       return "Out of string space";
     case kFileNotFound:
       return "File not found";
+    case kBadFileMode:
+      return "Bad file mode";
     case kFileAlreadyOpen:
       return "File already open";
     case kDiskFull:
@@ -36,6 +40,8 @@ inline std::string Message(ErrorCode status) {
       return "Too many files";
     case kPermissionDenied:
       return "Permission denied";
+    case kAdvancedFeature:
+      return "Advanced feature unavailable";
     case kPathFileAccess:
       return "Path/File access error";
     case kPathNotFound:

@@ -1,0 +1,90 @@
+#include "whole_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "descriptor.h"
+#include "file_errors.h"
+#include "retrying.h"
+
+namespace qorscreen {
+
+namespace {
+
+constexpr std::size_t kHead = 4096;
+constexpr std::size_t kTail = 128;
+
+// Reads up to size bytes at offset (or from where the file stands when offset is negative).
+bool ReadSome(int fd, std::string& into, std::size_t size, off_t offset) {
+  std::size_t done = 0;
+  into.resize(size);
+  while (done < size) {
+    const ssize_t n =
+        offset < 0 ? seqfile::Retrying([&] { return read(fd, into.data() + done, size - done); })
+                   : seqfile::Retrying([&] {
+                       return pread(fd, into.data() + done, size - done,
+                                    offset + static_cast<off_t>(done));
+                     });
+    if (n < 0) return false;
+    if (n == 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  into.resize(done);
+  return true;
+}
+
+}  // namespace
+
+WholeFile ReadWholeFile(const seqfile::FileName& file) {
+  WholeFile whole;
+  seqfile::Descriptor fd(
+      file.standardStream
+          ? fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0)
+          : seqfile::OpenRetrying(file.name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+  if (!fd.is_open()) {
+    whole.failure = seqfile::FileError(errno, seqfile::Op::kOpenInput, file.name);
+    return whole;
+  }
+  struct stat st;
+  const bool known = fstat(fd.fd(), &st) == 0;
+  if (!known || S_ISDIR(st.st_mode)) {
+    whole.failure = seqfile::FileError(known ? EISDIR : errno, seqfile::Op::kRead, file.name);
+    return whole;
+  }
+  whole.opened = true;
+  whole.id = {st.st_dev, st.st_ino};
+  constexpr std::size_t kPiece = 1 << 16;
+  std::string piece;
+  for (;;) {
+    if (!ReadSome(fd.fd(), piece, kPiece, -1)) {
+      whole.failure = seqfile::FileError(errno, seqfile::Op::kRead, file.name);
+      return whole;
+    }
+    if (piece.empty()) break;
+    if (whole.bytes.size() + piece.size() > kLargestImport) {
+      whole.failure = Failure(kOutOfStringSpace, file.name)
+                          .WithDetail("an import reads at most " +
+                                      std::to_string(kLargestImport >> 20) + " MiB");
+      return whole;
+    }
+    whole.bytes += piece;
+  }
+  return whole;
+}
+
+std::optional<FileEnds> PeekFile(const std::string& name) {
+  seqfile::Descriptor fd(seqfile::OpenRetrying(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+  struct stat st;
+  if (!fd.is_open() || fstat(fd.fd(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  FileEnds ends{.head = {}, .tail = {}, .size = static_cast<std::size_t>(st.st_size)};
+  if (!ReadSome(fd.fd(), ends.head, std::min(kHead, ends.size), 0)) return std::nullopt;
+  if (ends.size >= kTail &&
+      !ReadSome(fd.fd(), ends.tail, kTail, static_cast<off_t>(ends.size - kTail)))
+    return std::nullopt;
+  return ends;
+}
+
+}  // namespace qorscreen

@@ -1,0 +1,36 @@
+// A file read whole, as an import takes it: bytes, not lines.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+
+#include "errors.h"
+#include "file_id.h"
+#include "file_name.h"
+
+namespace qorscreen {
+
+// The most an import reads; a larger file is error 14.
+inline constexpr std::size_t kLargestImport = 16 << 20;
+
+struct WholeFile {
+  bool opened = false;             // false: failure says why it could not be opened
+  std::optional<Failure> failure;  // why it could not be read whole, naming it
+  std::string bytes;
+  seqfile::FileId id;  // which file it is, so that no output of the run is the file itself
+};
+
+// Reads the file that file names, or standard input, to its end.
+WholeFile ReadWholeFile(const seqfile::FileName& file);
+
+// A regular file's first bytes (at most 4 KiB), its last 128 and its size, to tell what it holds;
+// none when it is not a regular file or cannot be read.
+struct FileEnds {
+  std::string head;
+  std::string tail;
+  std::size_t size = 0;
+};
+std::optional<FileEnds> PeekFile(const std::string& name);
+
+}  // namespace qorscreen
