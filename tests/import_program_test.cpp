@@ -3,11 +3,13 @@
 // refused, each with its message, its place and its status, the previous output left as it was.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
 #include "errors.h"
 #include "programs.h"
+#include "random_drawing.h"
 #include "run_program.h"
 #include "temp_dir.h"
 
@@ -55,6 +57,27 @@ TEST_F(Import, TheGeneratorsSourceComesBackAsTheDrawingInEveryShape) {
     EXPECT_EQ(dir.Read("back.txt"), Canonical(customer));
     EXPECT_FALSE(dir.Exists("back.col"));  // nothing in other than the default colours
   }
+}
+
+// Random drawings through the built program and back: those it converts without a warning come
+// back byte for byte, numbered or not.
+TEST_F(Import, RandomDrawingsComeBackThroughTheProgram) {
+  std::mt19937 random(99);
+  int compared = 0;
+  for (int i = 0; i < 24; ++i) {
+    const std::string drawing = DrawingText(RandomDrawing(random, i % 4 == 3));
+    dir.Write("r.txt", drawing);
+    std::vector<std::string> args = {"r.txt", "r.bas"};
+    if (i % 2 == 0) args.insert(args.begin(), "--number=5,3");
+    const RunResult converted = Run(args);
+    ASSERT_EQ(converted.status, 0) << converted.err;
+    if (!converted.err.empty()) continue;  // a warning: the BASIC paints it otherwise
+    ++compared;
+    const RunResult back = Run({"--import", "r.bas", "back.txt"});
+    ASSERT_EQ(back.status, 0) << back.err;
+    EXPECT_EQ(dir.Read("back.txt"), drawing) << i;
+  }
+  EXPECT_GT(compared, 12);
 }
 
 TEST_F(Import, WritesTheColourLayerBesideTheDrawingOrWhereItIsNamed) {

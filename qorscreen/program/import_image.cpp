@@ -46,7 +46,11 @@ ReadBack ReadBackScreen(const FileName& source, std::optional<ImageKind> kind,
     reporter.Fail(*back.file.failure);
     return back;
   }
-  const ImageKind read = kind ? *kind : KindOf(back.file.bytes, options);
+  ImageKind read = kind ? *kind : KindOf(back.file.bytes, options);
+  // A file without a statement is the empty program, whose screen is blank.
+  if (read == ImageKind::kText &&
+      back.file.bytes.find_first_not_of(" \t\r\n\x1a") == std::string::npos)
+    read = ImageKind::kBasic;
   if (read == ImageKind::kText || read == ImageKind::kFound) {
     reporter.Fail(Failure(kBadFileMode, source.name)
                       .WithDetail("it reads as a drawing; --from=basic, screen or ansi says what "
