@@ -3,11 +3,13 @@
 // refused, each with its message, its place and its status, the previous output left as it was.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
 #include "errors.h"
 #include "programs.h"
+#include "random_drawing.h"
 #include "run_program.h"
 #include "temp_dir.h"
 
@@ -57,6 +59,27 @@ TEST_F(Import, TheGeneratorsSourceComesBackAsTheDrawingInEveryShape) {
   }
 }
 
+// Random drawings through the built program and back: those it converts without a warning come
+// back byte for byte, numbered or not.
+TEST_F(Import, RandomDrawingsComeBackThroughTheProgram) {
+  std::mt19937 random(99);
+  int compared = 0;
+  for (int i = 0; i < 24; ++i) {
+    const std::string drawing = DrawingText(RandomDrawing(random, i % 4 == 3));
+    dir.Write("r.txt", drawing);
+    std::vector<std::string> args = {"r.txt", "r.bas"};
+    if (i % 2 == 0) args.insert(args.begin(), "--number=5,3");
+    const RunResult converted = Run(args);
+    ASSERT_EQ(converted.status, 0) << converted.err;
+    if (!converted.err.empty()) continue;  // a warning: the BASIC paints it otherwise
+    ++compared;
+    const RunResult back = Run({"--import", "r.bas", "back.txt"});
+    ASSERT_EQ(back.status, 0) << back.err;
+    EXPECT_EQ(dir.Read("back.txt"), drawing) << i;
+  }
+  EXPECT_GT(compared, 12);
+}
+
 TEST_F(Import, WritesTheColourLayerBesideTheDrawingOrWhereItIsNamed) {
   dir.Write("old.bas", "10 COLOR 14,1:CLS\r\n20 LOCATE 2,3:COLOR 15,4:PRINT \"Hi\";\r\n");
   ASSERT_EQ(Run({"--import", "old.bas", "form.txt"}).status, 0);
@@ -72,6 +95,11 @@ TEST_F(Import, WritesTheColourLayerBesideTheDrawingOrWhereItIsNamed) {
     EXPECT_EQ(dir.Read("other.layer"), layer);
     EXPECT_FALSE(dir.Exists("b.col"));
   }
+  // A layer that cannot be written: said, after the drawing is in its place.
+  const RunResult lost = Run({"--import", "--colours=no/such.col", "old.bas", "c.txt"});
+  EXPECT_EQ(lost.status, kPathNotFound);
+  EXPECT_EQ(lost.err, "qorscreen: no/such.col: Path not found\n");
+  EXPECT_EQ(dir.Read("c.txt"), "\r\n  Hi\r\n");
   // The drawing to standard output: the layer where it is named, else a warning.
   const RunResult out = Run({"--import", "old.bas", "-"});
   EXPECT_EQ(out.status, 0);

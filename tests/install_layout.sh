@@ -35,6 +35,9 @@ same() {  # same INSTALLED SOURCE: the installed file is the source's, byte for 
   fail "no executable inst/libexec/qorscreen/demo"
 [ ! -e inst/lib ] || fail "inst/lib exists: nothing is installed as a library"
 same share/doc/qorscreen/examples/customer.txt demo/customer.txt
+for example in art.ans old.bas screen.bin; do
+  same "share/doc/qorscreen/examples/$example" "examples/$example"
+done
 same share/doc/qorscreen/LICENSE LICENSE
 same share/doc/qorscreen/changelog debian/changelog
 same share/bash-completion/completions/qorscreen qorscreen/completion.bash

@@ -76,8 +76,12 @@ WholeFile ReadWholeFile(const seqfile::FileName& file) {
 }
 
 std::optional<FileEnds> PeekFile(const std::string& name) {
-  seqfile::Descriptor fd(seqfile::OpenRetrying(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+  // Only a regular file is looked at, and the open never waits: a FIFO's writer must meet the
+  // one open that reads it, and a device is not read twice.
   struct stat st;
+  if (stat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  seqfile::Descriptor fd(
+      seqfile::OpenRetrying(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
   if (!fd.is_open() || fstat(fd.fd(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
   FileEnds ends{.head = {}, .tail = {}, .size = static_cast<std::size_t>(st.st_size)};
   if (!ReadSome(fd.fd(), ends.head, std::min(kHead, ends.size), 0)) return std::nullopt;

@@ -25,7 +25,7 @@ struct WholeFile {
 WholeFile ReadWholeFile(const seqfile::FileName& file);
 
 // A regular file's first bytes (at most 4 KiB), its last 128 and its size, to tell what it holds;
-// none when it is not a regular file or cannot be read.
+// none when it is not a regular file or cannot be read. A FIFO or a device is never opened.
 struct FileEnds {
   std::string head;
   std::string tail;

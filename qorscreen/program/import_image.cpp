@@ -47,7 +47,11 @@ ReadBack ReadBackScreen(const FileName& source, std::optional<ImageKind> kind,
     reporter.Fail(*back.file.failure);
     return back;
   }
-  const ImageKind read = kind ? *kind : KindOf(back.file.bytes, options);
+  ImageKind read = kind ? *kind : KindOf(back.file.bytes, options);
+  // A file without a statement is the empty program, whose screen is blank.
+  if (read == ImageKind::kText &&
+      back.file.bytes.find_first_not_of(" \t\r\n\x1a") == std::string::npos)
+    read = ImageKind::kBasic;
   if (read == ImageKind::kText || read == ImageKind::kFound) {
     reporter.Fail(Failure(kBadFileMode, source.name)
                       .WithDetail("it reads as a drawing; --from=basic, screen or ansi says what "
@@ -143,20 +147,16 @@ void ImportImage(const FileName& source, const FileName& drawing, const std::str
                                .WithDetail("the colour layer and the drawing are one file"));
     }
   }
-  seqfile::SourceOutput out(drawing, back.file.id, LeftBehind);
-  if (out.OpenFailure()) return reporter.Fail(*out.OpenFailure());
-  std::optional<seqfile::SourceOutput> layerOut;
-  if (layerLines) {
-    layerOut.emplace(layerFile, back.file.id, LeftBehind);
-    if (layerOut->OpenFailure()) return reporter.Fail(*layerOut->OpenFailure());
+  // One output at a time: a run holds one temporary file, which a signal removes.
+  {
+    seqfile::SourceOutput out(drawing, back.file.id, LeftBehind);
+    if (out.OpenFailure()) return reporter.Fail(*out.OpenFailure());
+    for (const Failure& failure : out.Commit(back.drawing->rows)) reporter.Fail(failure);
   }
-  for (const Failure& failure : out.Commit(back.drawing->rows)) reporter.Fail(failure);
-  if (!layerOut) return;
-  if (reporter.Failed()) {
-    (void)layerOut->Abandon({});
-    return;
-  }
-  for (const Failure& failure : layerOut->Commit(*layerLines)) reporter.Fail(failure);
+  if (!layerLines || reporter.Failed()) return;
+  seqfile::SourceOutput layerOut(layerFile, back.file.id, LeftBehind);
+  if (layerOut.OpenFailure()) return reporter.Fail(*layerOut.OpenFailure());
+  for (const Failure& failure : layerOut.Commit(*layerLines)) reporter.Fail(failure);
 }
 
 void ConvertImported(const FileName& ImageFile, const FileName& OutputFile, ImageKind kind,
