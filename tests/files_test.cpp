@@ -628,13 +628,14 @@ pid_t TracedBy(pid_t pid) {
 }
 
 // Which open (counted from 1, as strace's when= counts) of a run over an existing output is the
-// one that makes the temporary file without a name.
+// one that makes the temporary file without a name. The image is said to be a drawing, so that no
+// look at its content (made for a regular file, not for a FIFO) shifts the count.
 int UnnamedOpen(const TempDir& dir) {
   dir.Write("probe.txt", "Hi\n");
   dir.Write("probe.bas", kPrevious);
   const RunResult r =
       RunProgram({"env", "ASAN_OPTIONS=detect_leaks=0", "strace", "-qq", "-o", "probe.trace", "-e",
-                  "trace=openat", kQorscreen, "probe.txt", "probe.bas"},
+                  "trace=openat", kQorscreen, "--from=text", "probe.txt", "probe.bas"},
                  dir.path().string());
   std::istringstream trace(dir.Read("probe.trace"));
   int n = 0;
@@ -659,7 +660,7 @@ TEST_F(Files, ASignalThatEndsTheRunLeavesNoTemporaryFile) {
       }
       const std::string what = std::string(strsignal(sig)) + (named ? ", named" : ", unnamed");
       dir.Write("out.bas", kPrevious);
-      std::vector<std::string> argv = {kQorscreen, "image.fifo", "out.bas"};
+      std::vector<std::string> argv = {kQorscreen, "--from=text", "image.fifo", "out.bas"};
       if (named)
         argv.insert(argv.begin(), {"strace", "-f", "-qq", "-o", "/dev/null", "-e",
                                    "inject=openat:error=EOPNOTSUPP:when=" + std::to_string(open)});
