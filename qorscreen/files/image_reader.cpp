@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <utility>
 
@@ -60,7 +61,41 @@ ImageInput::ImageInput(const FileName& file) : name_(file.name) {
   }
   id_ = {st.st_dev, st.st_ino};
   regular_ = S_ISREG(st.st_mode);
-  reader_.emplace(std::move(fd), name_, regular_ ? static_cast<std::size_t>(st.st_size) : 0);
+  size_ = regular_ ? static_cast<std::size_t>(st.st_size) : 0;
+  fd_ = fd.fd();
+  reader_.emplace(std::move(fd), name_, size_);
+}
+
+namespace {
+
+// size bytes from offset, fewer at the file's end; false when a read fails.
+bool ReadAt(int fd, std::string& into, std::size_t size, std::size_t offset) {
+  into.resize(size);
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t n = Retrying([&] {
+      return pread(fd, into.data() + done, size - done, static_cast<off_t>(offset + done));
+    });
+    if (n < 0) return false;
+    if (n == 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  into.resize(done);
+  return true;
+}
+
+}  // namespace
+
+std::optional<ImageInput::Ends> ImageInput::PeekEnds(std::size_t head, std::size_t tail) const {
+  if (!reader_ || !regular_) return std::nullopt;
+  Ends ends{.head = {}, .tail = {}, .size = size_};
+  if (!ReadAt(fd_, ends.head, std::min(head, size_), 0)) return std::nullopt;
+  if (size_ >= tail && size_ > head && !ReadAt(fd_, ends.tail, tail, size_ - tail))
+    return std::nullopt;
+  // A file no longer than the head holds its tail in it.
+  if (size_ >= tail && size_ <= head)
+    ends.tail = ends.head.substr(ends.head.size() - std::min(tail, ends.head.size()));
+  return ends;
 }
 
 ImageRead ImageInput::Read() {

@@ -14,9 +14,6 @@ namespace qorscreen {
 
 namespace {
 
-constexpr std::size_t kHead = 4096;
-constexpr std::size_t kTail = 128;
-
 // Reads up to size bytes at offset (or from where the file stands when offset is negative).
 bool ReadSome(int fd, std::string& into, std::size_t size, off_t offset) {
   std::size_t done = 0;
@@ -73,22 +70,6 @@ WholeFile ReadWholeFile(const seqfile::FileName& file) {
     whole.bytes += piece;
   }
   return whole;
-}
-
-std::optional<FileEnds> PeekFile(const std::string& name) {
-  // Only a regular file is looked at, and the open never waits: a FIFO's writer must meet the
-  // one open that reads it, and a device is not read twice.
-  struct stat st;
-  if (stat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-  seqfile::Descriptor fd(
-      seqfile::OpenRetrying(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-  if (!fd.is_open() || fstat(fd.fd(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-  FileEnds ends{.head = {}, .tail = {}, .size = static_cast<std::size_t>(st.st_size)};
-  if (!ReadSome(fd.fd(), ends.head, std::min(kHead, ends.size), 0)) return std::nullopt;
-  if (ends.size >= kTail &&
-      !ReadSome(fd.fd(), ends.tail, kTail, static_cast<off_t>(ends.size - kTail)))
-    return std::nullopt;
-  return ends;
 }
 
 }  // namespace qorscreen

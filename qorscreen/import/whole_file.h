@@ -24,13 +24,4 @@ struct WholeFile {
 // Reads the file that file names, or standard input, to its end.
 WholeFile ReadWholeFile(const seqfile::FileName& file);
 
-// A regular file's first bytes (at most 4 KiB), its last 128 and its size, to tell what it holds;
-// none when it is not a regular file or cannot be read. A FIFO or a device is never opened.
-struct FileEnds {
-  std::string head;
-  std::string tail;
-  std::size_t size = 0;
-};
-std::optional<FileEnds> PeekFile(const std::string& name);
-
 }  // namespace qorscreen

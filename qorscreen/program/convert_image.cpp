@@ -25,17 +25,21 @@ std::string LeftBehind(const std::string& path) {
 
 void ConvertImage(const FileName& ImageFile, const FileName& OutputFile, const Options& options,
                   Reporter& reporter) {
-  // A screen held in another form is read back into a drawing first, with its own colours.
-  if (const std::optional<ImageKind> kind = ImportKind(ImageFile, options)) {
+  // A screen held in another form is read back into a drawing first, with its own colours: one
+  // said to be so is read as such (a pipe too), one found so by its content was opened first.
+  const auto imported = [&](ImageKind kind) {
     if (!options.colourLayer.empty()) return reporter.Fail(ColoursOfAScreenReadBack(ImageFile));
-    return ConvertImported(ImageFile, OutputFile, *kind, options, reporter);
-  }
-  // A drawing's colour layer is read first, whole; then the image is opened, then the output,
-  // which is held against both before a byte of the image is read.
-  ColourLayerInput layer = ReadColourLayer(options, reporter);
-  if (reporter.Failed()) return;
+    ConvertImported(ImageFile, OutputFile, kind, options, reporter);
+  };
+  if (const std::optional<ImageKind> kind = KindSaid(options)) return imported(*kind);
   seqfile::ImageInput input(ImageFile);
   if (input.OpenFailure()) return reporter.Fail(*input.OpenFailure());
+  if (const std::optional<ImageKind> kind = ImportKind(ImageFile, input, options))
+    return imported(*kind);
+  // A drawing's colour layer is read whole; then the output is opened, and held against both
+  // before a byte of the image is read.
+  ColourLayerInput layer = ReadColourLayer(options, reporter);
+  if (reporter.Failed()) return;
   if (layer.colours && seqfile::NamesFile(OutputFile, layer.id))
     return reporter.Fail(Failure(kFileAlreadyOpen, OutputFile.name));
   seqfile::SourceOutput output(OutputFile, input.Id(), LeftBehind);

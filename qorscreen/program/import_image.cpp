@@ -105,7 +105,14 @@ std::string DefaultLayerName(const std::string& drawing) {
   return (extension ? drawing.substr(0, dot) : drawing) + ".col";
 }
 
-std::optional<ImageKind> ImportKind(const FileName& image, const Options& options) {
+std::optional<ImageKind> KindSaid(const Options& options) {
+  if (options.imageKind == ImageKind::kText || options.imageKind == ImageKind::kFound)
+    return std::nullopt;
+  return options.imageKind;
+}
+
+std::optional<ImageKind> ImportKind(const FileName& name, const seqfile::ImageInput& image,
+                                    const Options& options) {
   switch (options.imageKind) {
     case ImageKind::kText:
       return std::nullopt;
@@ -114,8 +121,12 @@ std::optional<ImageKind> ImportKind(const FileName& image, const Options& option
     default:
       return options.imageKind;
   }
-  if (image.standardStream) return std::nullopt;
-  const std::optional<FileEnds> ends = PeekFile(image.name);
+  // Only a regular file named as such is looked at, through the image's own descriptor: standard
+  // input, a pipe or a device is a drawing, read once.
+  if (name.standardStream) return std::nullopt;
+  constexpr std::size_t kHead = 4096;
+  constexpr std::size_t kTail = 128;
+  const std::optional<seqfile::ImageInput::Ends> ends = image.PeekEnds(kHead, kTail);
   if (!ends) return std::nullopt;
   const ImageKind kind = KindByContent(ends->head, ends->tail, ends->size);
   if (kind == ImageKind::kText) return std::nullopt;

@@ -25,7 +25,12 @@ std::string DefaultLayerName(const std::string& drawing);
 // The kind of screen that image holds when it is to be imported rather than read as a drawing:
 // the one that options.imageKind names, or, for kFound, the one its content makes certain (looked
 // at only in a regular file, never in standard input). None for a drawing.
-std::optional<ImageKind> ImportKind(const FileName& image, const Options& options);
+// The kind --from names, when it names one other than a drawing.
+std::optional<ImageKind> KindSaid(const Options& options);
+
+// image is name opened, not yet read.
+std::optional<ImageKind> ImportKind(const FileName& name, const seqfile::ImageInput& image,
+                                    const Options& options);
 
 // Reads source as the kind that options.imageKind names (or its content makes certain) and writes
 // the drawing (its rows as lines ended by CR LF, UTF-8 with options.utf8Image) and, where any cell

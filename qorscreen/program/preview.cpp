@@ -49,14 +49,20 @@ void Paint(const std::vector<RowSource>& rows) {
 void Show(const FileName& ImageFile, const Options& options, Reporter& reporter) {
   // A screen held in another form is read back into a drawing of code page 437 bytes first, with
   // its own colours; a drawing takes those of its colour layer, read first, whole.
-  const std::optional<ImageKind> kind = ImportKind(ImageFile, options);
+  // One said to be another kind is not opened as a drawing first (a pipe is read once).
+  std::optional<ImageKind> kind = KindSaid(options);
+  std::optional<seqfile::ImageInput> input;
+  if (!kind) {
+    input.emplace(ImageFile);
+    if (input->OpenFailure()) return reporter.Fail(*input->OpenFailure());
+    kind = ImportKind(ImageFile, *input, options);
+  }
   if (kind && !options.colourLayer.empty())
     return reporter.Fail(ColoursOfAScreenReadBack(ImageFile));
   ColourLayerInput layer;
   if (!kind) layer = ReadColourLayer(options, reporter);
   if (reporter.Failed()) return;
-  seqfile::ImageRead read =
-      kind ? ReadImported(ImageFile, *kind, reporter) : seqfile::ReadImage(ImageFile);
+  seqfile::ImageRead read = kind ? ReadImported(ImageFile, *kind, reporter) : input->Read();
   if (reporter.Failed()) return;
   if (!read.opened) return reporter.Fail(*read.image.failure);
   Options asDrawn = options;
