@@ -400,6 +400,7 @@ struct PrintCase {
   int row, col;                    // where LOCATE puts the cursor
   std::vector<std::string> items;  // the strings PRINT takes, each a literal or one byte
   std::string before = "";         // a row written first, from column 1 of the case's row
+  int beforeRow = 0;               // the row it is written on, when not the case's row
 };
 
 std::string AsBasic(const std::string& item) {
@@ -456,6 +457,70 @@ TEST_F(Basic, PrintPaintsAsTheConsoleModelDoes) {
       {.name = "up after column 80, row 25", .row = 25, .col = 79, .items = {"FG", "\x1e", "H"}},
       {.name = "down after column 80, row 25", .row = 25, .col = 79, .items = {"FG", "\x1f", "H"}},
       {.name = "row 25 wide", .row = 25, .col = 40, .items = {std::string(50, 't'), "u"}},
+      // A form feed clears rows 1 to 24 only, from any row: row 25 keeps its text.
+      {.name = "form feed on row 25",
+       .row = 25,
+       .col = 5,
+       .items = {"X", "\f", "Y"},
+       .before = "abc"},
+      {.name = "form feed keeps row 25",
+       .row = 10,
+       .col = 5,
+       .items = {"X", "\f", "Y"},
+       .before = "r25",
+       .beforeRow = 25},
+      // Left from column 1 goes up to the end of the row above, except from row 25.
+      {.name = "left at row 25, column 1", .row = 25, .col = 1, .items = {"\x1d", "Y"}},
+      {.name = "left at row 25 after text",
+       .row = 25,
+       .col = 1,
+       .items = {"ab", "\x1d", "\x1d", "\x1d", "Y"}},
+      {.name = "left at row 24, column 1", .row = 24, .col = 1, .items = {"\x1d", "Y"}},
+      {.name = "left at row 2, column 1", .row = 2, .col = 1, .items = {"\x1d", "Y"}},
+      // Right after text that wrapped from row 24, and at the end of the last row it reached.
+      {.name = "right after a wrap from row 24",
+       .row = 24,
+       .col = 1,
+       .items = {std::string(85, 'a'), "\x1c", "H"}},
+      {.name = "right at the end of a wrap from row 24",
+       .row = 24,
+       .col = 1,
+       .items = {std::string(160, 'a'), "\x1c", "H"}},
+      {.name = "right at the end of a wrap from row 23",
+       .row = 23,
+       .col = 1,
+       .items = {std::string(160, 'a'), "\x1c", "H"}},
+      {.name = "right after a wrap from row 24, then left",
+       .row = 24,
+       .col = 1,
+       .items = {std::string(160, 'a'), "\x1c", "\x1d", "H"}},
+      // Right from column 80 goes on to column 1 of the next row: a tab or a left counts from
+      // there.
+      {.name = "right at column 80, then a tab",
+       .row = 10,
+       .col = 80,
+       .items = {"\x1c", "\t", "H"}},
+      {.name = "right at column 80 of row 1, then a tab",
+       .row = 1,
+       .col = 80,
+       .items = {"\x1c", "\t", "H"}},
+      {.name = "right at column 80, then left",
+       .row = 10,
+       .col = 80,
+       .items = {"\x1c", "\x1d", "H"}},
+      {.name = "right at column 80, row 24, then a tab",
+       .row = 24,
+       .col = 80,
+       .items = {"\x1c", "\t", "H"}},
+      {.name = "right at column 80, row 25, then a tab",
+       .row = 25,
+       .col = 80,
+       .items = {"\x1c", "\t", "H"}},
+      {.name = "right at column 79, then a tab", .row = 3, .col = 79, .items = {"\x1c", "\t", "H"}},
+      {.name = "left after column 80 on row 25",
+       .row = 25,
+       .col = 79,
+       .items = {"FG", "\x1d", "H"}},
   };
   std::string program;
   int line = 10;
@@ -466,8 +531,10 @@ TEST_F(Basic, PrintPaintsAsTheConsoleModelDoes) {
       for (int code = 1; code <= 127; code = code == 31 ? 127 : code + 1)
         items.insert(items.end(), {"a", std::string(1, static_cast<char>(code))});
     std::string statement = std::to_string(line++) + " CLS: LOCATE 1, 1: PRINT \"top\";";
+    const int beforeRow = c.beforeRow > 0 ? c.beforeRow : c.row;
     if (!c.before.empty())
-      statement += ": LOCATE " + std::to_string(c.row) + ", 1: PRINT " + AsBasic(c.before) + ";";
+      statement +=
+          ": LOCATE " + std::to_string(beforeRow) + ", 1: PRINT " + AsBasic(c.before) + ";";
     statement += ": LOCATE " + std::to_string(c.row) + ", " + std::to_string(c.col);
     program += statement + "\r\n";
     // One PRINT statement per string paints as one PRINT of them all, and keeps lines short.
@@ -478,7 +545,7 @@ TEST_F(Basic, PrintPaintsAsTheConsoleModelDoes) {
     model.Place(1, 1, {}, {}, {});
     model.Write("top");
     if (!c.before.empty()) {
-      model.Place(c.row, 1, {}, {}, {});
+      model.Place(beforeRow, 1, {}, {}, {});
       model.Write(c.before);
     }
     model.Place(c.row, c.col, {}, {}, {});
