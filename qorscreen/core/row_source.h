@@ -6,15 +6,19 @@
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qorscreen {
 
 // The text is the row without trailing blanks, leading ones included: the row as drawn, in code
 // page 437. tab is 0 when the text begins in column 1, else the column of its first non-blank.
+// tabGlyphs: where in text, in order, a byte 9 was drawn as the character code page 437 shows for
+// it (with --utf8), which an editor shows as one cell; every other byte 9 is a tab.
 struct RowSource {
   int row = 0;
   int tab = 0;
   std::string text{};
+  std::vector<std::size_t> tabGlyphs{};
   bool operator==(const RowSource&) const = default;
 };
 

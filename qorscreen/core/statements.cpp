@@ -101,32 +101,28 @@ std::optional<ErrorCode> SourceLines::Append(const RowSource& source,
                                              std::vector<std::string>& lines) {
   const std::size_t before = lines.size();
   std::optional<ErrorCode> error = Numbered(BuildLocateLine(source.row), lines);
-  if (!error && options_.lineNumbers) {
-    error = PrintLines(source, lines);
-  } else if (!error) {
-    std::optional<std::string> statement = PrintStatement(source);
-    if (statement) {
-      lines.push_back(std::move(*statement));
-    } else {
-      error = kIllegalFunctionCall;
-    }
-  }
+  if (!error) error = PrintLines(source, lines);
   if (error) lines.resize(before);  // a row's lines go out whole or not at all
   return error;
 }
 
-// The row's PRINT statement in numbered lines of at most kLongestNumberedLine characters: as many
-// items as fit in each, each statement ending in ";". A literal too long for the room left is cut
-// only where the cursor stands after column 80, every 80 characters from its start: text that
-// long never fits the row, so PRINT starts it in column 1 of a row of its own, and a string that
-// begins after column 80 goes on as the whole would have.
+std::size_t SourceLines::Room() const {
+  if (!options_.lineNumbers) return kLongestUnnumberedLine;
+  return kLongestNumberedLine - (Digits(nextLineNumber_) + 1);
+}
+
+// The row's PRINT statement in lines of at most Room() characters: as many items as fit in each,
+// each statement ending in ";". A literal too long for the room left is cut only where the cursor
+// stands after column 80, every 80 characters from its start: text that long never fits the row,
+// so PRINT starts it in column 1 of a row of its own, and a string that begins after column 80
+// goes on as the whole would have.
 std::optional<ErrorCode> SourceLines::PrintLines(const RowSource& source,
                                                  std::vector<std::string>& lines) {
   std::string statement = "PRINT ";
   bool empty = true;
   std::optional<ErrorCode> error;
   // The room for the statement in the next line, its closing ";" kept aside.
-  const auto room = [&] { return kLongestNumberedLine - (Digits(nextLineNumber_) + 1) - 1; };
+  const auto room = [&] { return Room() - 1; };
   const auto flush = [&] {
     statement += ';';
     error = Numbered(std::move(statement), lines);

@@ -54,6 +54,7 @@ Cp437Line Cp437FromUtf8(std::string_view line) {
       inBadRun = false;
       const int b = console::Cp437Glyph(decoder.Char());
       if (b >= 0) {
+        if (b == '\t') result.tabGlyphs.push_back(static_cast<std::size_t>(column - 1));
         *to++ = static_cast<char>(b);
         continue;
       }
