@@ -88,8 +88,8 @@ std::string Acts(const char* what) {
 std::vector<Said> WrapsToTheBottom(int row) {
   std::vector<Said> said;
   for (int onto = row + 1; onto <= 24; ++onto)
-    said.push_back({row, (onto - row) * 80 + 1,
-                    "text past column 80 wraps onto row " + std::to_string(onto)});
+    said.push_back(
+        {row, (onto - row) * 80 + 1, "text past column 80 wraps onto row " + std::to_string(onto)});
   said.push_back({row, (25 - row) * 80 + 1, "printing this scrolls the screen up one row"});
   return said;
 }

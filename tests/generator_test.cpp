@@ -573,9 +573,7 @@ TEST_F(Generator, PreviewWritesThePaintedScreenAsText) {
   const Case cases[] = {
       {.name = "code page 437",
        .args = {"--preview", "box.txt"},
-       .out = "╔══╗\n║►\"║\n╚══╝\n\n  a     b\n",
-       .err = "box.txt:5:4: warning: tab (byte 9) moves the cursor to the next tab stop instead "
-              "of showing a character\n"},
+       .out = "╔══╗\n║►\"║\n╚══╝\n\n  a     b\n"},  // the tab as the editor shows it: no warning
       {.name = "UTF-8 from standard input",
        .args = {"--utf8", "--preview", "-"},
        .input = "╔═╗\n║▼║\n╚═╝\n",

@@ -55,15 +55,14 @@ TEST(Quickfix, VimTakesFileRowAndColumnFromEachLine) {
       << "vim is missing: apt-get install vim";
   TempDir dir;
   dir.Write("form.txt",
-            "Name:\tJohn\n" + std::string(85, '-') + "\n" + Lines(24, "", "\n") + "row 27\n");
+            "Name:\x1CJohn\n" + std::string(85, '-') + "\n" + Lines(24, "", "\n") + "row 27\n");
   RunResult r = RunProgram({kQorscreen, "form.txt", "form.bas"}, dir.path().string());
   ASSERT_EQ(r.status, 0) << r.err;
   dir.Write("warnings.txt", r.err);
   EXPECT_EQ(Quickfix(dir, "warnings.txt"),
             (std::vector<Entry>{
                 {"form.txt", 1, 6,
-                 " warning: tab (byte 9) moves the cursor to the next tab stop instead of showing "
-                 "a character"},
+                 " warning: byte 28 moves the cursor right instead of showing a character"},
                 {"form.txt", 2, 81, " warning: text past column 80 wraps onto row 3"},
                 {"form.txt", 27, 0,
                  " warning: rows after the 25th are not converted: the screen has 25"}}));
