@@ -16,6 +16,7 @@
 #include "run_program.h"
 #include "screen.h"
 #include "source_model.h"
+#include "statements.h"
 #include "temp_dir.h"
 
 namespace {
@@ -155,6 +156,70 @@ TEST_F(NumberedBasic, LongStatementsGoOnInLinesThatPcBasicTakes) {
     for (std::size_t r = 0; r < 25; ++r)
       EXPECT_EQ(painted[r], expected[r]) << "row " << r + 1 << " with " << numbering;
   }
+}
+
+// The unnumbered source, in which no line is longer than 253 characters (with CR LF under the 256
+// that QuickBASIC's compiler refuses), run in PC-BASIC, which takes only numbered lines: each
+// line as written gets a one-digit number in front (at most 255 characters then), nine of them a
+// program, each program CHAIN-ing the next, which keeps the screen and the cursor; the last one
+// saves the screen. Returns the 25 rows of 80 cells.
+std::vector<std::string> ShownByChainedPrograms(const TempDir& dir,
+                                                const std::vector<std::string>& lines) {
+  constexpr std::size_t kPerProgram = 9;
+  const std::size_t programs =
+      std::max<std::size_t>(1, (lines.size() + kPerProgram - 1) / kPerProgram);
+  for (std::size_t p = 0; p < programs; ++p) {
+    std::string text;
+    for (std::size_t i = 0; i < kPerProgram && p * kPerProgram + i < lines.size(); ++i) {
+      const std::string line = std::to_string(i) + " " + lines[p * kPerProgram + i];
+      EXPECT_LE(line.size(), 255u) << line;
+      text += line + "\r\n";
+    }
+    text += p + 1 < programs ? "9 CHAIN \"C" + std::to_string(p + 2) + "\"\r\n"
+                             : "9 DEF SEG = &HB800: BSAVE \"SCREEN.BIN\", 0, 4000: SYSTEM\r\n";
+    dir.Write("C" + std::to_string(p + 1) + ".BAS", text);
+  }
+  TempDir home;
+  const RunResult r = RunProgram({"/bin/sh", "-c",
+                                  "HOME=\"$1\" exec pcbasic -q --interface=none --load=C1.BAS "
+                                  "--exec=RUN",
+                                  "sh", home.path().string()},
+                                 dir.path().string());
+  EXPECT_EQ(r.status, 0) << r.err << r.out;
+  const std::string memory = dir.Read("SCREEN.BIN");
+  std::vector<std::string> rows(25, std::string(80, ' '));
+  for (std::size_t cell = 0; cell < 2000 && 7 + 2 * cell < memory.size(); ++cell)
+    rows[cell / 80][cell % 80] = memory[7 + 2 * cell];
+  return rows;
+}
+
+// Without --number, statements too long for QuickBASIC's lines go on in PRINT lines that paint
+// what the whole statement paints: PC-BASIC runs the lines as written and shows what the console
+// model paints for each row's PRINT statement whole.
+TEST_F(NumberedBasic, UnnumberedLinesFitQuickBasicAndPaintTheSame) {
+  std::string fifteen = " ";
+  for (int i = 0; i < 15; ++i) fifteen += "\"1234";
+  const std::vector<std::string> rows = {
+      std::string(80, '"'), fifteen, std::string(300, 'w') + "\"x" + std::string(70, '\x01'),
+      "  " + std::string(78, '\x7F'), std::string(60, ' ') + std::string(200, 'q') + "\"r"};
+  std::string image;
+  for (const std::string& row : rows) image += row + "\r\n";
+  dir.Write("form.txt", image);
+  const RunResult r = RunProgram({kQorscreen, "form.txt", "form.bas"}, dir.path().string());
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::vector<std::string> lines, whole;
+  std::istringstream text(dir.Read("form.bas"));
+  for (std::string line; std::getline(text, line);) {
+    EXPECT_LE(line.size(), 254u) << line;  // with its CR; the LF makes 255
+    lines.push_back(line.substr(0, line.size() - 1));
+  }
+  EXPECT_GT(lines.size(), 2 * rows.size() + 6);
+  for (std::size_t row = 0; row < rows.size(); ++row) {
+    const int number = static_cast<int>(row) + 1;
+    whole.push_back(qorscreen::BuildLocateLine(number));
+    whole.push_back(*qorscreen::PrintStatement(qorscreen::SourceOfRow(number, rows[row])));
+  }
+  EXPECT_EQ(ShownByChainedPrograms(dir, lines), RowsOf(PaintedByModel(whole)));
 }
 
 TEST_F(NumberedBasic, SourceWithoutLineNumbersIsADirectStatement) {
