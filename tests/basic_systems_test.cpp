@@ -200,8 +200,8 @@ TEST_F(NumberedBasic, UnnumberedLinesFitQuickBasicAndPaintTheSame) {
   std::string fifteen = " ";
   for (int i = 0; i < 15; ++i) fifteen += "\"1234";
   const std::vector<std::string> rows = {
-      std::string(80, '"'), fifteen, std::string(300, 'w') + "\"x" + std::string(70, '\x01'),
-      "  " + std::string(78, '\x7F'), std::string(60, ' ') + std::string(200, 'q') + "\"r"};
+      std::string(80, '"'), fifteen, std::string(700, 'w') + "\"x" + std::string(70, '\x01'),
+      "  " + std::string(78, '\x7F'), std::string(60, ' ') + std::string(500, 'q') + "\"r"};
   std::string image;
   for (const std::string& row : rows) image += row + "\r\n";
   dir.Write("form.txt", image);
