@@ -460,10 +460,10 @@ std::set<std::pair<int, int>> WarnedPlaces(const std::string& err) {
 // console's model paints for the same source, which is what decides the warnings.
 TEST_F(Basic, RandomDrawingsAreWarnedAboutWhereverThePaintDiffers) {
   struct Run {
-    std::string what;
-    Drawing drawing;
-    std::set<std::pair<int, int>> warned;
-    std::vector<std::string> source;
+    std::string what{};
+    Drawing drawing{};
+    std::set<std::pair<int, int>> warned{};
+    std::vector<std::string> source{};
   };
   std::vector<Run> runs;
   TempDir dir;

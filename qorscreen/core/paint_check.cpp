@@ -141,7 +141,21 @@ void PaintCheck::Row(const RowSource& source, Findings& findings) {
   };
   int cell = static_cast<int>(first) + 1;  // where the editor shows the next byte
   TabsOfRow tabs(source);
-  for (const PrintPiece& piece : Pieces(source)) {
+  const Pieces pieces(source);
+  for (auto it = pieces.begin(); it != pieces.end(); ++it) {
+    if (settled()) {
+      // Only the control bytes that act are said from here on: looked for byte by byte.
+      for (std::size_t at = it->at; at < text.size(); ++at) {
+        const auto byte = static_cast<std::uint8_t>(text[at]);
+        if (!console::PrintActsOn(byte) || (byte == '\t' && tabs.IsTab(at))) continue;
+        warn({.row = row,
+              .column = static_cast<int>(at) + 1,
+              .kind = WarningKind::kActs,
+              .byte = byte});
+      }
+      break;
+    }
+    const PrintPiece& piece = *it;
     const std::string_view bytes = piece.In(text);
     const auto byte = static_cast<std::uint8_t>(bytes[0]);
     if (piece.chr && tabs.IsTab(piece.at)) {
@@ -172,8 +186,13 @@ void PaintCheck::Row(const RowSource& source, Findings& findings) {
       continue;
     }
     // Every other byte is one cell, in order. A string longer than the row never fits it, so it
-    // paints as its parts of 80 characters do, one after the other.
+    // paints as its parts of 80 characters do, one after the other. Text that has moved onto
+    // column 80 of row 25, which PRINT does not leave, stays there: only its last part is
+    // painted, which leaves the cell and the cursor as the whole does.
     for (std::size_t at = 0; at < bytes.size() && !settled(); at += kCols) {
+      const console::CursorState& cursor = screen.Cursor();
+      if (displaced && !explained && cursor.row == kRows && cursor.col > kCols)
+        at = std::max(at, (bytes.size() - 1) / kCols * kCols);
       recorder_.events.clear();
       screen.Print(bytes.size() > kCols ? bytes.substr(at, kCols) : bytes);
       look(piece.Column() + static_cast<int>(at), cell + static_cast<int>(at), true);

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "byte_scan.h"
+
 namespace qorscreen {
 
 // The text is the row without trailing blanks, leading ones included: the row as drawn, in code
@@ -80,11 +82,8 @@ class Pieces {
         piece_.at = std::string_view::npos;  // the end
         return;
       }
-      std::size_t end = at + 1;
       piece_.chr = NeedsChr(text_[at]);
-      if (!piece_.chr)
-        while (end < text_.size() && !NeedsChr(text_[end])) ++end;
-      piece_.size = end - at;
+      piece_.size = piece_.chr ? 1 : FindNeedsChr(text_, at + 1) - at;
     }
     std::string_view text_;
     PrintPiece piece_{.at = std::string_view::npos};

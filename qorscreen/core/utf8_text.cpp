@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdio>
 
+#include "byte_scan.h"
 #include "cp437.h"
 #include "utf8.h"
 
@@ -78,8 +79,7 @@ Cp437Line Cp437FromUtf8(std::string_view line) {
 
 void Utf8Sniffer::Row(int row, std::string_view line) {
   const auto high = [](char c) { return static_cast<unsigned char>(c) >= 0x80; };
-  std::size_t i =
-      static_cast<std::size_t>(std::find_if(line.begin(), line.end(), high) - line.begin());
+  std::size_t i = FindHigh(line);
   if (!allUtf8_ || i == line.size()) return;
   if (firstRow_ == 0) {
     firstRow_ = row;
