@@ -49,6 +49,18 @@ inline std::size_t FindNeedsChr(std::string_view text, std::size_t from) {
   return at;
 }
 
+// The first place from `from` on whose byte is a control byte (below 32); text.size() when none
+// is.
+inline std::size_t FindControl(std::string_view text, std::size_t from) {
+  using namespace byte_scan;
+  std::size_t at = from;
+  for (; at + 8 <= text.size(); at += 8)
+    if (AnyBelow(Word(text.data() + at), 0x20)) break;
+  for (; at < text.size(); ++at)
+    if (static_cast<unsigned char>(text[at]) < 0x20) return at;
+  return at;
+}
+
 // The first place whose byte is 128 or above; text.size() when none is.
 inline std::size_t FindHigh(std::string_view text) {
   using namespace byte_scan;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "byte_scan.h"
+
 namespace qorscreen {
 
 namespace {
@@ -145,7 +147,8 @@ void PaintCheck::Row(const RowSource& source, Findings& findings) {
   for (auto it = pieces.begin(); it != pieces.end(); ++it) {
     if (settled()) {
       // Only the control bytes that act are said from here on: looked for byte by byte.
-      for (std::size_t at = it->at; at < text.size(); ++at) {
+      for (std::size_t at = FindControl(text, it->at); at < text.size();
+           at = FindControl(text, at + 1)) {
         const auto byte = static_cast<std::uint8_t>(text[at]);
         if (!console::PrintActsOn(byte) || (byte == '\t' && tabs.IsTab(at))) continue;
         warn({.row = row,
