@@ -257,7 +257,7 @@ const Case kCases[] = {
      .image = Drawn({"a\tb\x07", "c\x0B", "\x0C", "d\x1C\x1D", "\x1E\x1F"}),
      .warnings = {{1, 4, Acts("bell (byte 7) rings")},
                   {2, 2, Acts("byte 11 moves the cursor home")},
-                  {3, 1, Acts("form feed (byte 12) clears the screen")},
+                  {3, 1, Acts("form feed (byte 12) clears rows 1 to 24")},
                   {4, 2, Acts("byte 28 moves the cursor right")},
                   {4, 3, Acts("byte 29 moves the cursor left")},
                   {5, 1, Acts("byte 30 moves the cursor up")},
@@ -280,6 +280,17 @@ const Case kCases[] = {
      .warnings = {{23, 2, Acts("line feed (byte 10) ends the line")},
                   {24, 2, Acts("line feed (byte 10) ends the line") + ", and scrolls the screen up one row"},
                   {24, 3, Acts("carriage return (byte 13) ends the line")}}},
+    // What the console does at the bottom rows, as PC-BASIC does it: a move right at the end of
+    // a row 24 that passed column 80 stays (no scroll), a form feed keeps row 25, a move left
+    // from row 25's first column stays.
+    {.name = "no scroll from a move right after row 24's last column",
+     .image = Drawn(From(24, {std::string(80, 'r') + "\x1C"})),
+     .warnings = {{24, 81, Acts("byte 28 moves the cursor right")}}},
+    {.name = "the bottom rows' control bytes",
+     .image = Drawn(From(24, {"\x0Cx", "\x1Dy\x0C"})),
+     .warnings = {{24, 1, Acts("form feed (byte 12) clears rows 1 to 24")},
+                  {25, 1, Acts("byte 29 moves the cursor left")},
+                  {25, 3, Acts("form feed (byte 12) clears rows 1 to 24")}}},
     // The text after the tab no longer fits the row, and moves whole.
     {.name = "a tab that pushes text past column 80 on row 24",
      .image = Drawn(From(24, {std::string("\t").append(79, 'x')})),

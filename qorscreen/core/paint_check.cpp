@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 
 #include "byte_scan.h"
 
@@ -142,9 +143,13 @@ void PaintCheck::Row(const RowSource& source, Findings& findings) {
     }
   };
   int cell = static_cast<int>(first) + 1;  // where the editor shows the next byte
+  int idle = 0;                            // how many times in a row idleByte changed nothing
+  std::uint8_t idleByte = 0;
   TabsOfRow tabs(source);
   const Pieces pieces(source);
-  for (auto it = pieces.begin(); it != pieces.end(); ++it) {
+  Pieces::Iterator next;
+  for (auto it = pieces.begin(); it != pieces.end(); it = next) {
+    next = std::next(it);
     if (settled()) {
       // Only the control bytes that act are said from here on: looked for byte by byte.
       for (std::size_t at = FindControl(text, it->at); at < text.size();
@@ -161,6 +166,8 @@ void PaintCheck::Row(const RowSource& source, Findings& findings) {
     const PrintPiece& piece = *it;
     const std::string_view bytes = piece.In(text);
     const auto byte = static_cast<std::uint8_t>(bytes[0]);
+    if (!(piece.chr && console::PrintActsOn(byte)) || (piece.chr && tabs.IsTab(piece.at)))
+      idle = 0;  // what else is painted may change what an idle byte does
     if (piece.chr && tabs.IsTab(piece.at)) {
       // Its blanks, each against the cell where the editor shows one.
       if (!settled()) {
@@ -173,10 +180,17 @@ void PaintCheck::Row(const RowSource& source, Findings& findings) {
     }
     if (piece.chr && console::PrintActsOn(byte)) {
       bool scrolled = false;
-      if (!settled()) {
+      // A byte that changed nothing twice in a row (a move right at the end of row 24, up on
+      // row 1, a bell) changes nothing when it comes again: it is not painted.
+      if (!settled() && !(idle == 2 && byte == idleByte)) {
+        const console::CursorState was = screen.Cursor();
         recorder_.events.clear();
         screen.Print(bytes);
         for (const Event& e : recorder_.events) scrolled = scrolled || e.kind == Event::kScroll;
+        const console::CursorState& now = screen.Cursor();
+        const bool same = recorder_.events.empty() && now.row == was.row && now.col == was.col;
+        idle = !same ? 0 : byte == idleByte ? std::min(idle + 1, 2) : 1;
+        idleByte = byte;
       }
       warn({.row = row,
             .column = piece.Column(),
@@ -186,6 +200,16 @@ void PaintCheck::Row(const RowSource& source, Findings& findings) {
       explained = true;
       scrollSaid = scrollSaid || scrolled;
       ++cell;
+      if ((idle == 2 || settled()) && byte != '\t') {  // a tab's glyph: tabs may follow
+        // The same byte again changes nothing more: each is said, one after the other.
+        std::size_t at = piece.at + 1;
+        for (; at < text.size() && static_cast<std::uint8_t>(text[at]) == byte; ++at, ++cell)
+          warn({.row = row,
+                .column = static_cast<int>(at) + 1,
+                .kind = WarningKind::kActs,
+                .byte = byte});
+        next = Pieces::Iterator(text, at);
+      }
       continue;
     }
     // Every other byte is one cell, in order. A string longer than the row never fits it, so it

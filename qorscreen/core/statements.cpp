@@ -167,11 +167,24 @@ std::optional<ErrorCode> SourceLines::PrintLines(const RowSource& source,
   for (std::size_t at = source.tab > 0 ? static_cast<std::size_t>(source.tab) - 1 : 0;
        at < row.size() && !error;) {
     if (NeedsChr(row[at])) {
-      const std::array<char, 12>& item = kChrItems[static_cast<unsigned char>(row[at++])];
+      // A run of one byte: its items one after the other, as many in each line as fit.
+      const char byte = row[at];
+      const std::array<char, 12>& item = kChrItems[static_cast<unsigned char>(byte)];
       const auto n = static_cast<std::size_t>(item.back());
-      before(n);
-      std::memcpy(statement + size, item.data(), item.size());  // the whole array: one move
-      size += n;
+      std::size_t run = 1;
+      while (at + run < row.size() && row[at + run] == byte) ++run;
+      at += run;
+      while (run > 0 && !error) {
+        before(n);
+        std::memcpy(statement + size, item.data(), item.size());  // the whole array: one move
+        size += n;
+        --run;
+        for (; run > 0 && size + 1 + n <= room; --run) {
+          statement[size] = ';';
+          std::memcpy(statement + size + 1, item.data(), item.size());
+          size += 1 + n;
+        }
+      }
       continue;
     }
     const std::size_t end = FindNeedsChr(row, at + 1);
