@@ -708,6 +708,13 @@ TEST_F(Basic, PrintPaintsAsTheConsoleModelDoes) {
       for (int col = 1; col <= 80; ++col) row += static_cast<char>(model.At(r, col).ch);
       EXPECT_EQ(screens[i].rows[static_cast<std::size_t>(r - 1)], row) << "row " << r;
     }
+    // Every byte of the screen's memory: the characters above, and each cell's attribute.
+    std::string memory;
+    for (int r = 1; r <= 25; ++r)
+      for (int col = 1; col <= 80; ++col)
+        memory.append(1, static_cast<char>(model.At(r, col).ch))
+            .append(1, static_cast<char>(model.At(r, col).attr));
+    EXPECT_EQ(screens[i].memory, memory);
     // PC-BASIC tells the place after a character in the last column as the next row's first.
     const console::CursorState& cursor = model.Cursor();
     if (cursor.col <= 80) {

@@ -25,6 +25,9 @@ struct BasicScreen {
   std::vector<std::string> rows;
   int row = 0;
   int col = 0;
+  // The 4,000 bytes of the screen's memory as BSAVE wrote them: each cell's character, then its
+  // attribute, row after row.
+  std::string memory{};
 };
 
 // Runs a program of numbered lines (ended by CR LF) in PC-BASIC. Each GOSUB 60000 in it reads the
