@@ -152,8 +152,11 @@ void PaintCheck::Row(const RowSource& source, Findings& findings) {
     next = std::next(it);
     if (settled()) {
       // Only the control bytes that act are said from here on: looked for byte by byte.
+      const bool allTabs = source.tabGlyphs.empty();  // every byte 9 a tab, which says nothing
       for (std::size_t at = FindControl(text, it->at); at < text.size();
            at = FindControl(text, at + 1)) {
+        if (allTabs)
+          while (at + 1 < text.size() && text[at] == '\t') ++at;
         const auto byte = static_cast<std::uint8_t>(text[at]);
         if (!console::PrintActsOn(byte) || (byte == '\t' && tabs.IsTab(at))) continue;
         warn({.row = row,

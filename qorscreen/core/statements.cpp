@@ -174,16 +174,23 @@ std::optional<ErrorCode> SourceLines::PrintLines(const RowSource& source,
       std::size_t run = 1;
       while (at + run < row.size() && row[at + run] == byte) ++run;
       at += run;
+      // ";CHR$(n)" as many times as a line can hold, copied a line's worth at a time.
+      char items[kLongestNumberedLine + 1 + 12];
+      std::size_t pattern = 0;
+      while (pattern + 1 + n <= kLongestNumberedLine) {
+        items[pattern] = ';';
+        std::memcpy(items + pattern + 1, item.data(), item.size());
+        pattern += 1 + n;
+      }
       while (run > 0 && !error) {
         before(n);
         std::memcpy(statement + size, item.data(), item.size());  // the whole array: one move
         size += n;
         --run;
-        for (; run > 0 && size + 1 + n <= room; --run) {
-          statement[size] = ';';
-          std::memcpy(statement + size + 1, item.data(), item.size());
-          size += 1 + n;
-        }
+        const std::size_t more = std::min(run, (room - std::min(room, size)) / (1 + n));
+        std::memcpy(statement + size, items, more * (1 + n));
+        size += more * (1 + n);
+        run -= more;
       }
       continue;
     }
