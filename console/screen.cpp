@@ -1,6 +1,7 @@
 #include "screen.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "fault.h"
 
@@ -50,6 +51,7 @@ void Screen::SetColors(int fg, int bg) {
 
 void Screen::Clear() {
   scrollPending_ = false;  // the whole screen goes blank: a scroll first would show nothing
+  advance_ = false;
   for (auto& row : cells_) row.fill(Cell{' ', attr_});
   for (auto& row : known_) row.fill(true);
   anyText_ = false;
@@ -59,11 +61,28 @@ void Screen::Clear() {
   if (sink_) sink_->Clear(attr_);
 }
 
+void Screen::ClearAbove25() {
+  // Row 25 is put back cell by cell after the clear, which is all a sink knows how to show.
+  const std::array<Cell, kCols> last = cells_[Slot(kRows)];
+  const std::array<bool, kCols> lastKnown = known_[Slot(kRows)];
+  const bool lastWritten = lastRowWritten_ == kRows;
+  Clear();
+  cells_[Slot(kRows)] = last;
+  known_[Slot(kRows)] = lastKnown;
+  for (const Cell& cell : last) anyText_ = anyText_ || cell.ch != ' ';
+  if (lastWritten) lastRowWritten_ = kRows;
+  if (!sink_) return;
+  for (int col = 1; col <= kCols; ++col)
+    if (last[static_cast<std::size_t>(col - 1)] != Cell{' ', attr_})
+      sink_->PutCell(kRows, col, last[static_cast<std::size_t>(col - 1)]);
+}
+
 void Screen::Place(std::optional<int> row, std::optional<int> col, std::optional<int> visible,
                    std::optional<int> first, std::optional<int> last) {
   Check(InRange(row, 1, kRows) && InRange(col, 1, kCols) && InRange(visible, 0, 1) &&
         InRange(first, 0, 31) && InRange(last, 0, 31) && (first || !last));
   ApplyPendingScroll();
+  advance_ = false;
   if (row) cursor_.row = *row;
   if (col) cursor_.col = *col;
   if (visible) cursor_.visible = *visible != 0;
@@ -85,6 +104,7 @@ void Screen::Scroll() {
 
 void Screen::LineEnd() {
   ApplyPendingScroll();
+  advance_ = false;
   cursor_.col = 1;
   if (cursor_.row >= kScrollRows) {
     Scroll();
@@ -95,6 +115,10 @@ void Screen::LineEnd() {
 }
 
 void Screen::Put(std::uint8_t ch) {
+  if (advance_) {
+    advance_ = false;
+    ++cursor_.col;
+  }
   if (cursor_.col > kCols) LineEnd();
   Cell& cell = cells_[Slot(cursor_.row)][cursor_.col - 1];
   cell = Cell{ch, attr_};
@@ -107,7 +131,8 @@ void Screen::Put(std::uint8_t ch) {
 
 void Screen::PutBlanks(int n) {
   if (n <= 0) return;
-  if (sink_ && sink_->WantsEachBlank()) {  // a sink sees each cell
+  // A sink that sees each cell sees each blank; Put makes the step an advance owes.
+  if ((sink_ && sink_->WantsEachBlank()) || advance_) {
     while (n-- > 0) Put(' ');
     return;
   }
@@ -164,11 +189,15 @@ void Screen::PrintPut(std::uint8_t ch) {
   Put(ch);
 }
 
-// As GW-BASIC does it, and PC-BASIC after it: the column-81 state is column 80 with a line end
-// to come, which a tab or a move to the right makes happen first.
+// As PC-BASIC does it: the column-81 state is column 80 with a step to come, which the next
+// character, a tab or a move to the right takes first. A move to the right from there goes on to
+// column 1 of the next row and still owes the step (advance_), which the next character or tab
+// blank takes before it is put, and which another move to the right takes instead of its own.
 void Screen::Act(std::uint8_t code) {
   constexpr int kTabStop = 8;
   const bool after80 = cursor_.col > kCols;
+  const bool advance = std::exchange(advance_, false);
+  if (advance && (code == 7 || code == 9)) advance_ = true;  // kept for what is put next
   switch (code) {
     case 7:
       if (sink_) sink_->Ring();
@@ -185,25 +214,28 @@ void Screen::Act(std::uint8_t code) {
       cursor_.row = 1;
       cursor_.col = 1;
       return;
-    case 12:
-      return Clear();
-    case 28:  // right; from the last column onto the next row, except at the bottom
-      if (cursor_.row == kRows && cursor_.col >= kCols) return;
-      if (after80) {
-        const bool scrolls = cursor_.row == kScrollRows;
-        LineEnd();
-        if (!scrolls) ++cursor_.col;
+    case 12:  // rows 1 to 24 blank, row 25 kept; the cursor home
+      return ClearAbove25();
+    case 28:  // right; from the last column onto the next row, except on rows 24 and 25
+      if (advance) {
+        ++cursor_.col;
         return;
       }
-      if (cursor_.row == kScrollRows && cursor_.col == kCols) return;
-      ++cursor_.col;
+      if (cursor_.col < kCols) {
+        ++cursor_.col;
+        return;
+      }
+      if (cursor_.row >= kScrollRows) return;
+      ++cursor_.row;
+      cursor_.col = 1;
+      advance_ = after80;
       return;
-    case 29:  // left, onto the end of the row above from the first column
+    case 29:  // left, onto the end of the row above from the first column, except on row 25
       if (after80) {
         cursor_.col = kCols - 1;
       } else if (cursor_.col > 1) {
         --cursor_.col;
-      } else if (cursor_.row > 1) {
+      } else if (cursor_.row > 1 && cursor_.row < kRows) {
         --cursor_.row;
         cursor_.col = kCols;
       }
@@ -221,6 +253,7 @@ void Screen::Act(std::uint8_t code) {
 
 void Screen::TabTo(int n) {
   ApplyPendingScroll();
+  advance_ = false;
   const int target = n < 1 ? 1 : (n - 1) % kCols + 1;
   if (cursor_.col > target) LineEnd();
   while (cursor_.col < target) Put(' ');

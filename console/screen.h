@@ -46,8 +46,8 @@ struct CursorState {
 };
 
 // The codes that PRINT acts on instead of showing their symbol: 7 rings the bell, 9 moves to the
-// next tab stop (every 8 columns), 10 and 13 end the line, 11 moves the cursor home, 12 clears the
-// screen, and 28 to 31 move the cursor right, left, up and down.
+// next tab stop (every 8 columns), 10 and 13 end the line, 11 moves the cursor home, 12 clears
+// rows 1 to 24 (row 25 keeps its text), and 28 to 31 move the cursor right, left, up and down.
 inline bool PrintActsOn(std::uint8_t code) {
   constexpr std::uint32_t kActs = 1u << 7 | 1u << 9 | 1u << 10 | 1u << 11 | 1u << 12 | 1u << 13 |
                                   1u << 28 | 1u << 29 | 1u << 30 | 1u << 31;
@@ -103,6 +103,8 @@ class Screen {
   void PrintPut(std::uint8_t ch);
   void Act(std::uint8_t code);
   void Scroll();
+  // A form feed: rows 1 to 24 blank, row 25 as it was, the cursor home.
+  void ClearAbove25();
 
   // The rows' cells are kept in slots: scrolling moves which slot each of rows 1 to 24 is in, not
   // the cells themselves.
@@ -115,6 +117,9 @@ class Screen {
   int bg_ = 0;
   Attr attr_ = 0x07;
   bool scrollPending_ = false;
+  // A move to the right from the column-81 state has gone on to column 1 of the next row, one
+  // step short: what is put next goes one column further.
+  bool advance_ = false;
   bool anyText_ = false;
   int lastRowWritten_ = 0;
   ScreenSink* sink_ = nullptr;

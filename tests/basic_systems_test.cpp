@@ -16,6 +16,7 @@
 #include "run_program.h"
 #include "screen.h"
 #include "source_model.h"
+#include "statements.h"
 #include "temp_dir.h"
 
 namespace {
@@ -158,6 +159,70 @@ TEST_F(NumberedBasic, LongStatementsGoOnInLinesThatPcBasicTakes) {
   }
 }
 
+// The unnumbered source, in which no line is longer than 253 characters (with CR LF under the 256
+// that QuickBASIC's compiler refuses), run in PC-BASIC, which takes only numbered lines: each
+// line as written gets a one-digit number in front (at most 255 characters then), nine of them a
+// program, each program CHAIN-ing the next, which keeps the screen and the cursor; the last one
+// saves the screen. Returns the 25 rows of 80 cells.
+std::vector<std::string> ShownByChainedPrograms(const TempDir& dir,
+                                                const std::vector<std::string>& lines) {
+  constexpr std::size_t kPerProgram = 9;
+  const std::size_t programs =
+      std::max<std::size_t>(1, (lines.size() + kPerProgram - 1) / kPerProgram);
+  for (std::size_t p = 0; p < programs; ++p) {
+    std::string text;
+    for (std::size_t i = 0; i < kPerProgram && p * kPerProgram + i < lines.size(); ++i) {
+      const std::string line = std::to_string(i) + " " + lines[p * kPerProgram + i];
+      EXPECT_LE(line.size(), 255u) << line;
+      text += line + "\r\n";
+    }
+    text += p + 1 < programs ? "9 CHAIN \"C" + std::to_string(p + 2) + "\"\r\n"
+                             : "9 DEF SEG = &HB800: BSAVE \"SCREEN.BIN\", 0, 4000: SYSTEM\r\n";
+    dir.Write("C" + std::to_string(p + 1) + ".BAS", text);
+  }
+  TempDir home;
+  const RunResult r = RunProgram({"/bin/sh", "-c",
+                                  "HOME=\"$1\" exec pcbasic -q --interface=none --load=C1.BAS "
+                                  "--exec=RUN",
+                                  "sh", home.path().string()},
+                                 dir.path().string());
+  EXPECT_EQ(r.status, 0) << r.err << r.out;
+  const std::string memory = dir.Read("SCREEN.BIN");
+  std::vector<std::string> rows(25, std::string(80, ' '));
+  for (std::size_t cell = 0; cell < 2000 && 7 + 2 * cell < memory.size(); ++cell)
+    rows[cell / 80][cell % 80] = memory[7 + 2 * cell];
+  return rows;
+}
+
+// Without --number, statements too long for QuickBASIC's lines go on in PRINT lines that paint
+// what the whole statement paints: PC-BASIC runs the lines as written and shows what the console
+// model paints for each row's PRINT statement whole.
+TEST_F(NumberedBasic, UnnumberedLinesFitQuickBasicAndPaintTheSame) {
+  std::string fifteen = " ";
+  for (int i = 0; i < 15; ++i) fifteen += "\"1234";
+  const std::vector<std::string> rows = {
+      std::string(80, '"'), fifteen, std::string(700, 'w') + "\"x" + std::string(70, '\x01'),
+      "  " + std::string(78, '\x7F'), std::string(60, ' ') + std::string(500, 'q') + "\"r"};
+  std::string image;
+  for (const std::string& row : rows) image += row + "\r\n";
+  dir.Write("form.txt", image);
+  const RunResult r = RunProgram({kQorscreen, "form.txt", "form.bas"}, dir.path().string());
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::vector<std::string> lines, whole;
+  std::istringstream text(dir.Read("form.bas"));
+  for (std::string line; std::getline(text, line);) {
+    EXPECT_LE(line.size(), 254u) << line;  // with its CR; the LF makes 255
+    lines.push_back(line.substr(0, line.size() - 1));
+  }
+  EXPECT_GT(lines.size(), 2 * rows.size() + 6);
+  for (std::size_t row = 0; row < rows.size(); ++row) {
+    const int number = static_cast<int>(row) + 1;
+    whole.push_back(qorscreen::BuildLocateLine(number));
+    whole.push_back(*qorscreen::PrintStatement(qorscreen::SourceOfRow(number, rows[row])));
+  }
+  EXPECT_EQ(ShownByChainedPrograms(dir, lines), RowsOf(PaintedByModel(whole)));
+}
+
 TEST_F(NumberedBasic, SourceWithoutLineNumbersIsADirectStatement) {
   const std::vector<std::string> painted = Painted("  Name:\n  Phone:\n", {});
   EXPECT_TRUE(painted[0].starts_with("Direct statement in file")) << painted[0];
@@ -271,14 +336,37 @@ TEST_P(BasicRandomImages, PaintTheirFirst25Rows) {
 INSTANTIATE_TEST_SUITE_P(Seeds, BasicRandomImages, ::testing::Range(1u, 13u));
 
 // A random drawing, and the places where it holds a pitfall: a byte that PRINT acts on, a row of
-// letters that runs past column 80 (from column 1, or from leading blanks), each said at the
-// place the warning must name. A clean drawing (no pitfalls asked for) has rows that end by
-// column 80, row 24 and 25 reaching it at times, with quotes by the dozen, code page 437 bytes and
-// the symbols of the control bytes that PRINT shows.
+// letters that runs past column 80 (from column 1, or from leading blanks), a tab that takes the
+// row to column 80 with letters after it, each said at the place the warning must name. A clean
+// drawing (no pitfalls asked for) has rows that end by column 80 as an editor shows them (a tab
+// as blanks to the next multiple of 8 columns), row 24 and 25 reaching it at times, with quotes
+// by the dozen, tabs, code page 437 bytes and the symbols of the control bytes that PRINT shows.
 struct Drawing {
   std::vector<std::string> rows;
   std::set<std::pair<int, int>> pitfalls;
 };
+
+constexpr int kTabStop = 8;
+
+// The cell after a tab that the editor shows from cell `cell`.
+int AfterTab(int cell) {
+  return (cell - 1) / kTabStop * kTabStop + kTabStop + 1;
+}
+
+// A row as the editor shows it: each tab as blanks up to the next multiple of 8 columns.
+std::string Expanded(const std::string& row) {
+  std::string cells;
+  for (const char ch : row) {
+    if (ch != '\t') {
+      cells += ch;
+      continue;
+    }
+    cells.append(
+        static_cast<std::size_t>(AfterTab(static_cast<int>(cells.size()) + 1) - 1) - cells.size(),
+        ' ');
+  }
+  return cells;
+}
 
 Drawing RandomDrawing(unsigned seed, bool pitfalls) {
   std::mt19937 random(seed);
@@ -287,7 +375,7 @@ Drawing RandomDrawing(unsigned seed, bool pitfalls) {
   const std::string shown =
       "\x01\x02\x03\x04\x05\x06\x08\x0E\x0F\x10\x11\x12\x13\x14\x15"
       "\x16\x17\x18\x19\x1B\x7F";
-  const std::string acting = "\x07\x09\x0B\x0C\x1C\x1D\x1E\x1F";
+  const std::string acting = "\x07\x0B\x0C\x1C\x1D\x1E\x1F";
   Drawing d;
   for (int row = 1; row <= 25; ++row) {
     std::string line;
@@ -304,12 +392,27 @@ Drawing RandomDrawing(unsigned seed, bool pitfalls) {
       d.rows.push_back(line);
       continue;
     }
+    if (pitfalls && kind == 3) {  // a tab to column 80, and letters after it
+      line.append(static_cast<std::size_t>(pick(0, 20)), ' ');
+      while (line.size() < static_cast<std::size_t>(pick(72, 79))) line += char(pick('a', 'z'));
+      line += '\t';
+      d.pitfalls.insert({row, static_cast<int>(line.size()) + 1});
+      for (int n = pick(1, 5); n > 0; --n) line += char(pick('A', 'Z'));
+      d.rows.push_back(line);
+      continue;
+    }
     line.append(static_cast<std::size_t>(pick(0, 30)), ' ');
     const bool toTheEnd = (row >= 24 && pick(0, 1)) || pick(0, 5) == 0;
-    const int length =
-        toTheEnd ? 80 - static_cast<int>(line.size()) : pick(1, 80 - static_cast<int>(line.size()));
-    for (int i = 0; i < length; ++i) {
-      const int what = pick(0, 11);
+    const int cells =
+        toTheEnd ? 80 : static_cast<int>(line.size()) + pick(1, 80 - static_cast<int>(line.size()));
+    int width = static_cast<int>(line.size());
+    while (width < cells) {
+      const int what = pick(0, 12);
+      if (what == 12 && AfterTab(width + 1) - 1 <= cells && width > 0) {
+        line += '\t';
+        width = AfterTab(width + 1) - 1;
+        continue;
+      }
       if (what <= 1) {
         line += '"';
       } else if (what == 2) {
@@ -319,6 +422,7 @@ Drawing RandomDrawing(unsigned seed, bool pitfalls) {
       } else {
         line += static_cast<char>(pick(0x21, 0x7E));
       }
+      ++width;
     }
     if (pitfalls && kind == 2) {  // a byte that PRINT acts on, somewhere after the indent
       const std::size_t at = static_cast<std::size_t>(pick(0, int(line.size()) - 1));
@@ -349,50 +453,90 @@ std::set<std::pair<int, int>> WarnedPlaces(const std::string& err) {
   return places;
 }
 
-class BasicRandomDrawings : public Basic, public ::testing::WithParamInterface<unsigned> {};
-
-// The rule of the warnings, with PC-BASIC loading the file as written: every pitfall is warned
-// about at its place, a clean drawing is not warned about, and without a warning PC-BASIC's
-// screen is the drawing cell for cell. Whatever the drawing, the screen is what the console's
-// model paints for the same source, which is what decides the warnings.
-TEST_P(BasicRandomDrawings, AreWarnedAboutWhereverThePaintDiffers) {
-  for (const bool pitfalls : {false, true}) {
-    const Drawing d = RandomDrawing(GetParam(), pitfalls);
-    std::string image;
-    for (const std::string& row : d.rows) image += row + "\r\n";
-    TempDir dir;
-    dir.Write("image.txt", image);
-    const RunResult r =
-        RunProgram({kQorscreen, "--number", "image.txt", "image.bas"}, dir.path().string());
-    ASSERT_EQ(r.status, 0) << r.err;
-    const std::set<std::pair<int, int>> warned = WarnedPlaces(r.err);
-    const std::string what = "seed " + std::to_string(GetParam()) +
-                             (pitfalls ? " with pitfalls:\n" : ", clean:\n") + r.err;
-    for (const auto& place : d.pitfalls)
-      EXPECT_TRUE(warned.contains(place))
-          << "no warning at " << place.first << ":" << place.second << ", " << what;
-    if (!pitfalls) {
-      EXPECT_EQ(r.err, "") << what;
-    }
-
-    const std::vector<std::string> painted = LoadAndRunInBasic(dir.path().string(), "image.bas");
-    std::vector<std::string> source;
-    std::istringstream lines(dir.Read("image.bas"));
-    for (std::string line; std::getline(lines, line);)
-      source.push_back(line.substr(0, line.size() - 1));
-    std::vector<std::string> modelled = RowsOf(PaintedByModel(source));
-    for (std::string& row : modelled) row.erase(row.find_last_not_of(' ') + 1);
-    EXPECT_EQ(painted, modelled) << what;
-    if (!warned.empty()) continue;
-    for (std::size_t r = 0; r < 25; ++r) {
-      std::string drawn = r < d.rows.size() ? d.rows[r] : "";
-      drawn.erase(drawn.find_last_not_of(' ') + 1);
-      EXPECT_EQ(painted[r], drawn) << "row " << r + 1 << ", " << what;
+// The rule of the warnings, with PC-BASIC running the files as written (all the drawings in one
+// PC-BASIC, each after a CLS, its source numbered in a range of its own): every pitfall is warned
+// about at its place, a clean drawing is not warned about, without a warning PC-BASIC's screen is
+// the drawing as the editor shows it cell for cell, and every warning stands at a cell that
+// PC-BASIC paints otherwise (or past column 80). Whatever the drawing, the screen is what the
+// console's model paints for the same source, which is what decides the warnings.
+TEST_F(Basic, RandomDrawingsAreWarnedAboutWhereverThePaintDiffers) {
+  struct Run {
+    std::string what{};
+    Drawing drawing{};
+    std::set<std::pair<int, int>> warned{};
+    std::vector<std::string> source{};
+  };
+  std::vector<Run> runs;
+  TempDir dir;
+  // The drawings go to PC-BASIC in programs that fit its memory (about 60 KB): a new program
+  // when the next drawing would take this one past 40,000 bytes of text.
+  std::string program;
+  std::vector<std::vector<std::string>> painted;
+  const auto screens = [&](const std::string& batch) {
+    for (BasicScreen& screen : ScreensOfBasic(dir.path().string(), batch))
+      painted.push_back(std::move(screen.rows));
+  };
+  for (unsigned seed = 1; seed <= 26; ++seed) {
+    for (const bool pitfalls : {false, true}) {
+      Run run{.drawing = RandomDrawing(seed, pitfalls)};
+      std::string image;
+      for (const std::string& row : run.drawing.rows) image += row + "\r\n";
+      dir.Write("image.txt", image);
+      const int first = 1000 * static_cast<int>(runs.size() % 50 + 1);
+      const RunResult r = RunProgram(
+          {kQorscreen, "--number=" + std::to_string(first + 10) + ",1", "image.txt", "image.bas"},
+          dir.path().string());
+      ASSERT_EQ(r.status, 0) << r.err;
+      run.what =
+          "seed " + std::to_string(seed) + (pitfalls ? " with pitfalls:\n" : ", clean:\n") + r.err;
+      run.warned = WarnedPlaces(r.err);
+      for (const auto& place : run.drawing.pitfalls)
+        EXPECT_TRUE(run.warned.contains(place))
+            << "no warning at " << place.first << ":" << place.second << ", " << run.what;
+      if (!pitfalls) {
+        EXPECT_EQ(r.err, "") << run.what;
+      }
+      std::istringstream lines(dir.Read("image.bas"));
+      for (std::string line; std::getline(lines, line);)
+        run.source.push_back(line.substr(0, line.size() - 1));
+      ASSERT_LT(run.source.size(), 900u);
+      const std::string part = std::to_string(first) + " CLS\r\n" + dir.Read("image.bas") +
+                               std::to_string(first + 999) + " GOSUB 60000\r\n";
+      if (program.size() + part.size() > 40000 || first == 1000) {
+        if (!program.empty()) screens(program);
+        program.clear();
+      }
+      program += part;
+      runs.push_back(std::move(run));
     }
   }
+  if (!program.empty()) screens(program);
+  ASSERT_EQ(painted.size(), runs.size());
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    const Run& run = runs[i];
+    const std::vector<std::string>& shown = painted[i];
+    EXPECT_EQ(shown, RowsOf(PaintedByModel(run.source))) << run.what;
+    std::vector<std::string> drawn;
+    for (std::size_t r = 0; r < 25; ++r) {
+      std::string cells = r < run.drawing.rows.size() ? Expanded(run.drawing.rows[r]) : "";
+      cells.resize(std::max<std::size_t>(cells.size(), 80), ' ');
+      drawn.push_back(cells);
+    }
+    for (const auto& [row, column] : run.warned) {
+      if (column == 0) continue;  // a row as a whole
+      const std::string& text = run.drawing.rows[static_cast<std::size_t>(row - 1)];
+      const std::size_t cell =
+          Expanded(text.substr(0, static_cast<std::size_t>(column - 1))).size();  // from 0
+      if (cell >= 80) continue;
+      EXPECT_NE(shown[static_cast<std::size_t>(row - 1)][cell],
+                drawn[static_cast<std::size_t>(row - 1)][cell])
+          << "a warning at " << row << ":" << column << " where the cell is as drawn, " << run.what;
+    }
+    if (!run.warned.empty()) continue;
+    for (std::size_t r = 0; r < 25; ++r)
+      EXPECT_EQ(shown[r], drawn[r].substr(0, 80)) << "row " << r + 1 << ", " << run.what;
+  }
 }
-
-INSTANTIATE_TEST_SUITE_P(Seeds, BasicRandomDrawings, ::testing::Range(1u, 17u));
 
 // What PRINT does with each string, control codes included, is what the console's model does:
 // PC-BASIC runs each case's PRINT after a CLS, and the model the same strings on a fresh screen.
@@ -401,6 +545,7 @@ struct PrintCase {
   int row, col;                    // where LOCATE puts the cursor
   std::vector<std::string> items;  // the strings PRINT takes, each a literal or one byte
   std::string before = "";         // a row written first, from column 1 of the case's row
+  int beforeRow = 0;               // the row it is written on, when not the case's row
 };
 
 std::string AsBasic(const std::string& item) {
@@ -457,6 +602,70 @@ TEST_F(Basic, PrintPaintsAsTheConsoleModelDoes) {
       {.name = "up after column 80, row 25", .row = 25, .col = 79, .items = {"FG", "\x1e", "H"}},
       {.name = "down after column 80, row 25", .row = 25, .col = 79, .items = {"FG", "\x1f", "H"}},
       {.name = "row 25 wide", .row = 25, .col = 40, .items = {std::string(50, 't'), "u"}},
+      // A form feed clears rows 1 to 24 only, from any row: row 25 keeps its text.
+      {.name = "form feed on row 25",
+       .row = 25,
+       .col = 5,
+       .items = {"X", "\f", "Y"},
+       .before = "abc"},
+      {.name = "form feed keeps row 25",
+       .row = 10,
+       .col = 5,
+       .items = {"X", "\f", "Y"},
+       .before = "r25",
+       .beforeRow = 25},
+      // Left from column 1 goes up to the end of the row above, except from row 25.
+      {.name = "left at row 25, column 1", .row = 25, .col = 1, .items = {"\x1d", "Y"}},
+      {.name = "left at row 25 after text",
+       .row = 25,
+       .col = 1,
+       .items = {"ab", "\x1d", "\x1d", "\x1d", "Y"}},
+      {.name = "left at row 24, column 1", .row = 24, .col = 1, .items = {"\x1d", "Y"}},
+      {.name = "left at row 2, column 1", .row = 2, .col = 1, .items = {"\x1d", "Y"}},
+      // Right after text that wrapped from row 24, and at the end of the last row it reached.
+      {.name = "right after a wrap from row 24",
+       .row = 24,
+       .col = 1,
+       .items = {std::string(85, 'a'), "\x1c", "H"}},
+      {.name = "right at the end of a wrap from row 24",
+       .row = 24,
+       .col = 1,
+       .items = {std::string(160, 'a'), "\x1c", "H"}},
+      {.name = "right at the end of a wrap from row 23",
+       .row = 23,
+       .col = 1,
+       .items = {std::string(160, 'a'), "\x1c", "H"}},
+      {.name = "right after a wrap from row 24, then left",
+       .row = 24,
+       .col = 1,
+       .items = {std::string(160, 'a'), "\x1c", "\x1d", "H"}},
+      // Right from column 80 goes on to column 1 of the next row: a tab or a left counts from
+      // there.
+      {.name = "right at column 80, then a tab",
+       .row = 10,
+       .col = 80,
+       .items = {"\x1c", "\t", "H"}},
+      {.name = "right at column 80 of row 1, then a tab",
+       .row = 1,
+       .col = 80,
+       .items = {"\x1c", "\t", "H"}},
+      {.name = "right at column 80, then left",
+       .row = 10,
+       .col = 80,
+       .items = {"\x1c", "\x1d", "H"}},
+      {.name = "right at column 80, row 24, then a tab",
+       .row = 24,
+       .col = 80,
+       .items = {"\x1c", "\t", "H"}},
+      {.name = "right at column 80, row 25, then a tab",
+       .row = 25,
+       .col = 80,
+       .items = {"\x1c", "\t", "H"}},
+      {.name = "right at column 79, then a tab", .row = 3, .col = 79, .items = {"\x1c", "\t", "H"}},
+      {.name = "left after column 80 on row 25",
+       .row = 25,
+       .col = 79,
+       .items = {"FG", "\x1d", "H"}},
   };
   std::string program;
   int line = 10;
@@ -467,8 +676,10 @@ TEST_F(Basic, PrintPaintsAsTheConsoleModelDoes) {
       for (int code = 1; code <= 127; code = code == 31 ? 127 : code + 1)
         items.insert(items.end(), {"a", std::string(1, static_cast<char>(code))});
     std::string statement = std::to_string(line++) + " CLS: LOCATE 1, 1: PRINT \"top\";";
+    const int beforeRow = c.beforeRow > 0 ? c.beforeRow : c.row;
     if (!c.before.empty())
-      statement += ": LOCATE " + std::to_string(c.row) + ", 1: PRINT " + AsBasic(c.before) + ";";
+      statement +=
+          ": LOCATE " + std::to_string(beforeRow) + ", 1: PRINT " + AsBasic(c.before) + ";";
     statement += ": LOCATE " + std::to_string(c.row) + ", " + std::to_string(c.col);
     program += statement + "\r\n";
     // One PRINT statement per string paints as one PRINT of them all, and keeps lines short.
@@ -479,7 +690,7 @@ TEST_F(Basic, PrintPaintsAsTheConsoleModelDoes) {
     model.Place(1, 1, {}, {}, {});
     model.Write("top");
     if (!c.before.empty()) {
-      model.Place(c.row, 1, {}, {}, {});
+      model.Place(beforeRow, 1, {}, {}, {});
       model.Write(c.before);
     }
     model.Place(c.row, c.col, {}, {}, {});
@@ -487,6 +698,7 @@ TEST_F(Basic, PrintPaintsAsTheConsoleModelDoes) {
     models.push_back(model);
   }
   const TempDir dir;
+  { std::ofstream("/tmp/p2/prog.bas", std::ios::binary) << program; }
   const std::vector<BasicScreen> screens = ScreensOfBasic(dir.path().string(), program);
   ASSERT_EQ(screens.size(), std::size(cases));
   for (std::size_t i = 0; i < screens.size(); ++i) {
@@ -497,6 +709,13 @@ TEST_F(Basic, PrintPaintsAsTheConsoleModelDoes) {
       for (int col = 1; col <= 80; ++col) row += static_cast<char>(model.At(r, col).ch);
       EXPECT_EQ(screens[i].rows[static_cast<std::size_t>(r - 1)], row) << "row " << r;
     }
+    // Every byte of the screen's memory: the characters above, and each cell's attribute.
+    std::string memory;
+    for (int r = 1; r <= 25; ++r)
+      for (int col = 1; col <= 80; ++col)
+        memory.append(1, static_cast<char>(model.At(r, col).ch))
+            .append(1, static_cast<char>(model.At(r, col).attr));
+    EXPECT_EQ(screens[i].memory, memory);
     // PC-BASIC tells the place after a character in the last column as the next row's first.
     const console::CursorState& cursor = model.Cursor();
     if (cursor.col <= 80) {

@@ -83,6 +83,17 @@ std::string Acts(const char* what) {
   return std::string(what) + " instead of showing a character";
 }
 
+// What a row of letters longer than the screen from column 1 of row is told: a wrap onto each
+// row below it down to row 24, then the scroll that the next wrap makes.
+std::vector<Said> WrapsToTheBottom(int row) {
+  std::vector<Said> said;
+  for (int onto = row + 1; onto <= 24; ++onto)
+    said.push_back(
+        {row, (onto - row) * 80 + 1, "text past column 80 wraps onto row " + std::to_string(onto)});
+  said.push_back({row, (25 - row) * 80 + 1, "printing this scrolls the screen up one row"});
+  return said;
+}
+
 const Options kNumbered{.lineNumbers = true};
 const Options kUtf8{.utf8Image = true};
 
@@ -114,9 +125,9 @@ const Case kCases[] = {
                      "PRINT TAB( 5);\"2. Name\";", "LOCATE  5,1", "PRINT TAB( 3);\"4. City\";"}},
     {.name = "NoRows", .image = Drawn({}), .source = Lines{}},
     {.name = "BlankRowsOnly", .image = Drawn({"", "   ", ""}), .source = Lines{}},
+    // A tab paints blanks up to the next multiple of 8 columns, as the editor shows it.
     {.name = "TabIsNoBlank", .image = Drawn({"\tx"}),
-     .source = Lines{"LOCATE  1,1", "PRINT CHR$(9);\"x\";"},
-     .warnings = {{1, 1, Acts("tab (byte 9) moves the cursor to the next tab stop")}}},
+     .source = Lines{"LOCATE  1,1", "PRINT CHR$(9);\"x\";"}},
     {.name = "OnlyTheFirst25RowsCount", .image = Drawn(Lines(30, "")),
      .source = Lines{}},
     {.name = "Numbered", .image = Drawn({"", "x"}), .options = kNumbered,
@@ -141,10 +152,9 @@ const Case kCases[] = {
      .source = Lines{"LOCATE  1,1", "PRINT \"a\";CHR$(10);CHR$(13);CHR$(26);"},
      .warnings = {{1, 2, Acts("line feed (byte 10) ends the line")},
                   {1, 3, Acts("carriage return (byte 13) ends the line")}}},
-    {.name = "LongestStatement", .image = Drawn({kLongest}),
-     .source = Lines{"LOCATE  1,1", "PRINT \"" + kLongest + "\";"},
-     .warnings = {{1, 81, "text past column 80 wraps onto row 2"},
-                  {1, 24 * 80 + 1, "printing this scrolls the screen up one row"}}},
+    // Each row the text reaches is named.
+    {.name = "LongestRow", .image = Drawn({std::string(32767, 'a')}),
+     .warnings = WrapsToTheBottom(1)},
 
     // Failures, each where it is.
     {.name = "NotInCodePage437", .image = Drawn({"ok", "", "5 \xE2\x82\xAC"}), .options = kUtf8,
@@ -160,11 +170,9 @@ const Case kCases[] = {
      .source = Lines{},
      .failure = Fails{.code = kTypeMismatch, .row = 1, .column = 1},
      .errors = {{1, 5, "U+20AC is not in code page 437"}, {3, 1, "bytes that are not UTF-8"}}},
-    {.name = "StatementTooLong", .image = Drawn({"x", kLongest + "a", "y"}),
-     .source = Lines{"LOCATE  1,1", "PRINT \"x\";"},
-     .warnings = {{2, 81, "text past column 80 wraps onto row 3"},
-                  {2, 23 * 80 + 1, "printing this scrolls the screen up one row"}},
-     .failure = Fails{.code = kIllegalFunctionCall, .row = 2}},
+    // No statement is too long: a row of quotes that no line could hold goes on in more lines.
+    {.name = "QuotesNoLineCouldHold", .image = Drawn({"x", std::string(32767, '"'), "y"}),
+     .warnings = WrapsToTheBottom(2)},
     // The numbers run out for the output, not for a row: no row is named.
     {.name = "LineNumbersRunOut", .image = Drawn({"a", "b"}),
      .options = {.lineNumbers = true, .firstLineNumber = 65520, .lineNumberStep = 5},
@@ -235,16 +243,36 @@ const Case kCases[] = {
      .warnings = {{25, 81, "text past column 80 is painted over column 80: PRINT does not leave row 25"}}},
     {.name = "moving whole from row 24 scrolls", .image = Drawn(From(24, {std::string(79, ' ') + "ab"})),
      .warnings = {{24, 80, "text running past column 80 moves to a new row and scrolls the screen up one row"}}},
+    {.name = "a row past column 80 names each row it reaches",
+     .image = Drawn(From(3, {std::string(250, 'w'), "", "", "", "", "", "", "", "", "", "", "", "",
+                             "", "", "", "", "", "", "", std::string(200, 'v')})),
+     .warnings = {{3, 81, "text past column 80 wraps onto row 4"},
+                  {3, 161, "text past column 80 wraps onto row 5"},
+                  {3, 241, "text past column 80 wraps onto row 6"},
+                  {23, 81, "text past column 80 wraps onto row 24"},
+                  {23, 161, "printing this scrolls the screen up one row"}}},
+    // A tab is blanks to the next multiple of 8 columns in the editor as on the screen: it is
+    // said only where the paint differs, at the text that moves.
     {.name = "each control byte that PRINT acts on",
      .image = Drawn({"a\tb\x07", "c\x0B", "\x0C", "d\x1C\x1D", "\x1E\x1F"}),
-     .warnings = {{1, 2, Acts("tab (byte 9) moves the cursor to the next tab stop")},
-                  {1, 4, Acts("bell (byte 7) rings")},
+     .warnings = {{1, 4, Acts("bell (byte 7) rings")},
                   {2, 2, Acts("byte 11 moves the cursor home")},
-                  {3, 1, Acts("form feed (byte 12) clears the screen")},
+                  {3, 1, Acts("form feed (byte 12) clears rows 1 to 24")},
                   {4, 2, Acts("byte 28 moves the cursor right")},
                   {4, 3, Acts("byte 29 moves the cursor left")},
                   {5, 1, Acts("byte 30 moves the cursor up")},
                   {5, 2, Acts("byte 31 moves the cursor down")}}},
+    {.name = "tabs where the editor shows them",
+     .image = Drawn({"\tName:\t\tx", "ab\tcd\t\tef", std::string(72, 'g') + "\t"}),
+     .source = Lines{"LOCATE  1,1", "PRINT CHR$(9);\"Name:\";CHR$(9);CHR$(9);\"x\";",
+                     "LOCATE  2,1", "PRINT \"ab\";CHR$(9);\"cd\";CHR$(9);CHR$(9);\"ef\";",
+                     "LOCATE  3,1", "PRINT \"" + std::string(72, 'g') + "\";CHR$(9);"}},
+    {.name = "a tab that ends the row: what follows it is lost",
+     .image = Drawn(From(3, {std::string(75, 'l') + "\tY"})),
+     .warnings = {{3, 77, "text past column 80 wraps onto row 4"}}},
+    {.name = "a tab that ends row 25: what follows it is painted over column 80",
+     .image = Drawn(From(25, {std::string(78, 'l') + "\tYZ"})),
+     .warnings = {{25, 80, "text past column 80 is painted over column 80: PRINT does not leave row 25"}}},
     // Once a row's scroll is said, the rest of the row is not painted further: what follows is
     // said for each control byte, without its scroll.
     {.name = "line ends in the text, one scrolling from row 24",
@@ -252,12 +280,26 @@ const Case kCases[] = {
      .warnings = {{23, 2, Acts("line feed (byte 10) ends the line")},
                   {24, 2, Acts("line feed (byte 10) ends the line") + ", and scrolls the screen up one row"},
                   {24, 3, Acts("carriage return (byte 13) ends the line")}}},
-    // A tab moves the rest of the row: that is not said again, but a scroll it leads to is (here
-    // the text after it no longer fits and moves whole).
+    // What the console does at the bottom rows, as PC-BASIC does it: a move right at the end of
+    // a row 24 that passed column 80 stays (no scroll), a form feed keeps row 25, a move left
+    // from row 25's first column stays.
+    {.name = "no scroll from a move right after row 24's last column",
+     .image = Drawn(From(24, {std::string(80, 'r') + "\x1C"})),
+     .warnings = {{24, 81, Acts("byte 28 moves the cursor right")}}},
+    {.name = "the bottom rows' control bytes",
+     .image = Drawn(From(24, {"\x0Cx", "\x1Dy\x0C"})),
+     .warnings = {{24, 1, Acts("form feed (byte 12) clears rows 1 to 24")},
+                  {25, 1, Acts("byte 29 moves the cursor left")},
+                  {25, 3, Acts("form feed (byte 12) clears rows 1 to 24")}}},
+    // The text after the tab no longer fits the row, and moves whole.
     {.name = "a tab that pushes text past column 80 on row 24",
      .image = Drawn(From(24, {std::string("\t").append(79, 'x')})),
-     .warnings = {{24, 1, Acts("tab (byte 9) moves the cursor to the next tab stop")},
-                  {24, 2, "printing this scrolls the screen up one row"}}},
+     .warnings = {{24, 2, "text running past column 80 moves to a new row and scrolls the screen up one row"}}},
+    // With --utf8 a tab is a tab, and the character that code page 437 shows for byte 9 is one
+    // cell of the drawing, which PRINT does not show.
+    {.name = "a --utf8 tab and the character of byte 9",
+     .image = Drawn({"a\xE2\x97\x8B" "b", "a\tb"}), .options = kUtf8,
+     .warnings = {{1, 2, Acts("tab (byte 9) moves the cursor to the next tab stop")}}},
     {.name = "a --utf8 drawing whose character is a byte PRINT acts on",
      .image = Drawn({"\xE2\x95\x91\xE2\x96\xBC\xE2\x95\x91"}),  // ║▼║
      .options = kUtf8,
@@ -338,10 +380,24 @@ TEST(Conversion, NoWarningMeansPaintedAsDrawn) {
   }
 }
 
-// With --number no line is longer than a line-numbered BASIC takes: a PRINT statement that would
-// pass it goes on in PRINT statements of their own lines, each ending in ";", which paint what
-// the whole statement paints, cursor included.
-TEST(Conversion, NumberedLinesFitTheLineBuffer) {
+// The rows' source with each PRINT statement whole, however long: what the split lines must paint.
+Lines WholeStatements(const Lines& rows) {
+  Lines lines;
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    const std::string trimmed = rows[r].substr(0, rows[r].find_last_not_of(' ') + 1);
+    if (trimmed.empty()) continue;
+    lines.push_back(BuildLocateLine(static_cast<int>(r) + 1));
+    lines.push_back(*PrintStatement(SourceOfRow(static_cast<int>(r) + 1, trimmed)));
+  }
+  return lines;
+}
+
+// No line is longer than the BASIC takes: with --number 255 characters, the number included (a
+// line-numbered BASIC's line buffer); without, 253, so that with its CR LF the line stays under
+// the 256 characters that QuickBASIC's compiler refuses. A PRINT statement that would pass it goes
+// on in PRINT statements of their own lines, each ending in ";", which paint what the whole
+// statement paints, cursor included.
+TEST(Conversion, LongStatementsGoOnInLinesThatFit) {
   std::string quotesAndNumbers = " ";
   for (int i = 0; i < 15; ++i) quotesAndNumbers.append(1, '"').append(std::to_string(10000 + i));
   const std::vector<Lines> images = {
@@ -354,38 +410,49 @@ TEST(Conversion, NumberedLinesFitTheLineBuffer) {
       // From row 24, where the text scrolls the screen as it wraps.
       From(24, {std::string(650, 's') + "\"t", "   " + std::string(300, 'u') + "\"v"}),
   };
-  for (const Options& numbered :
-       {Options{.lineNumbers = true},
-        Options{.lineNumbers = true, .firstLineNumber = 9000, .lineNumberStep = 1},
-        Options{.lineNumbers = true, .firstLineNumber = 10000, .lineNumberStep = 3}}) {
+  const struct {
+    Options options;
+    std::size_t longest;
+  } forms[] = {
+      {{}, 253},
+      {{.lineNumbers = true}, 255},
+      {{.lineNumbers = true, .firstLineNumber = 9000, .lineNumberStep = 1}, 255},
+      {{.lineNumbers = true, .firstLineNumber = 10000, .lineNumberStep = 3}, 255},
+  };
+  for (const auto& [options, longest] : forms) {
     for (const Lines& rows : images) {
       const std::string what = ::testing::PrintToString(rows).substr(0, 60) + ", from " +
-                               std::to_string(numbered.firstLineNumber);
-      const Lines lines = SourceOf(rows, numbered);
-      for (const std::string& line : lines) EXPECT_LE(line.size(), 255u) << what << ": " << line;
+                               std::to_string(options.firstLineNumber) +
+                               (options.lineNumbers ? " numbered" : " unnumbered");
+      const Lines lines = SourceOf(rows, options);
+      for (const std::string& line : lines) EXPECT_LE(line.size(), longest) << what << ": " << line;
       std::size_t printLines = 0, rowsDrawn = 0;
-      for (const std::string& line : lines) printLines += line.find(" PRINT ") != std::string::npos;
+      for (const std::string& line : lines) printLines += line.find("PRINT ") != std::string::npos;
       for (const std::string& row : rows) rowsDrawn += !row.empty();
       EXPECT_GT(printLines, rowsDrawn) << what;
-      const console::Screen whole = PaintedByModel(SourceOf(rows));
+      const console::Screen whole = PaintedByModel(WholeStatements(rows));
       const console::Screen split = PaintedByModel(lines);
       EXPECT_EQ(RowsOf(split), RowsOf(whole)) << what;
       EXPECT_EQ(split.Cursor().row, whole.Cursor().row) << what;
       EXPECT_EQ(split.Cursor().col, whole.Cursor().col) << what;
     }
   }
-  // The longest row of quotes, which one PRINT line could not hold at all.
+  // The longest row of quotes, which one line of either form could not hold at all.
   const std::string longest(32767, '"');
-  const Lines many =
-      SourceOf({longest}, {.lineNumbers = true, .firstLineNumber = 0, .lineNumberStep = 1});
-  EXPECT_EQ(many.size(), 1 + (longest.size() + 26) / 27);
-  for (const std::string& line : many) EXPECT_LE(line.size(), 255u);
   console::Screen printed;
   printed.Clear();
   printed.Place(1, 1, {}, {}, {});
   printed.Print(longest);
+  const Lines many =
+      SourceOf({longest}, {.lineNumbers = true, .firstLineNumber = 0, .lineNumberStep = 1});
+  EXPECT_EQ(many.size(), 1 + (longest.size() + 26) / 27);
+  for (const std::string& line : many) EXPECT_LE(line.size(), 255u);
   EXPECT_EQ(RowsOf(PaintedByModel(many)), RowsOf(printed));
-  // A row of 80 quotes: 27 CHR$(34) items fill a line of 255 after "20 PRINT ".
+  const Lines unnumbered = SourceOf({longest});
+  for (const std::string& line : unnumbered) EXPECT_LE(line.size(), 253u);
+  EXPECT_EQ(RowsOf(PaintedByModel(unnumbered)), RowsOf(printed));
+  // A row of 80 quotes: 27 CHR$(34) items fill a line of 255 after "20 PRINT ", 27 one of 252
+  // without a number (a 28th would make 261).
   const Lines quotes = SourceOf({std::string(80, '"')}, kNumbered);
   Lines expected{"10 LOCATE  1,1"};
   for (const auto& [number, items] : {std::pair{20, 27}, {30, 27}, {40, 26}}) {
@@ -395,8 +462,25 @@ TEST(Conversion, NumberedLinesFitTheLineBuffer) {
   }
   EXPECT_EQ(quotes, expected);
   EXPECT_EQ(quotes[1].size(), 252u);
-  // Without --number the row stays one PRINT line.
-  EXPECT_EQ(SourceOf({std::string(80, '"')}).size(), 2u);
+  Lines quotesUnnumbered{"LOCATE  1,1"};
+  for (const int items : {27, 27, 26}) {
+    std::string line = "PRINT ";
+    for (int i = 0; i < items; ++i) line += "CHR$(34);";
+    quotesUnnumbered.push_back(line);
+  }
+  EXPECT_EQ(SourceOf({std::string(80, '"')}), quotesUnnumbered);
+  // Without --number a statement of up to 253 characters is the row's one PRINT line, as it
+  // always was; one more character and it goes on in a second line.
+  for (const std::size_t letters : {23u, 100u, 244u, 245u}) {
+    // Each row's statement is letters + 9 characters long.
+    const Lines rows{std::string(letters, 'n'), "  " + std::string(letters - 21, 'o') + "\"p"};
+    const Lines lines = SourceOf(rows);
+    if (letters <= 244) {
+      EXPECT_EQ(lines, WholeStatements(rows)) << letters;
+    } else {
+      EXPECT_EQ(lines.size(), WholeStatements(rows).size() + 2) << letters;
+    }
+  }
 }
 
 }  // namespace

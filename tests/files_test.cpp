@@ -123,12 +123,13 @@ TEST_P(FailedRuns, KeepThePreviousOutputAndLeaveNoTemporaryFile) {
 
 const Failure kFailures[] = {
     {.name = "LineTooLong", .third = std::string(32768, 'x'), .status = kOutOfStringSpace},
-    // What the statement would have painted is said too.
-    {.name = "StatementTooLong",
-     .third = std::string(4000, '"'),
-     .status = kIllegalFunctionCall,
+    // What the row would have painted is said too.
+    {.name = "FaultInAWrappingRow",
+     .third = "\xE2\x82\xAC" + std::string(170, '"'),
+     .column = 1,
+     .lacks = "U+20AC",
      .more = "image.txt:3:81: warning: text past column 80 wraps onto row 4\n"
-             "image.txt:3:1761: warning: printing this scrolls the screen up one row\n"},
+             "image.txt:3:161: warning: text past column 80 wraps onto row 5\n"},
     {.name = "ReadError",
      .image = "/proc/self/mem",
      .status = kPathFileAccess,

@@ -450,7 +450,7 @@ TEST_F(Generator, StandardOutputCarriesOnlyData) {
 // A name that a shell would split or expand is quoted in the messages that name it, so it can be
 // pasted back; before a place, which editors read up to the colon, only control bytes are.
 TEST_F(Generator, NamesAShellWouldSplitAreQuoted) {
-  dir.Write("my form.txt", "a\tb\r\n");
+  dir.Write("my form.txt", "a\x1c" "b\r\n");
   struct Case {
     std::string image;
     int status;
@@ -462,8 +462,7 @@ TEST_F(Generator, NamesAShellWouldSplitAreQuoted) {
       {"it's.txt", kFileNotFound, "qorscreen: 'it'\\''s.txt': File not found\n"},
       {"$HOME", kFileNotFound, "qorscreen: '$HOME': File not found\n"},
       {"my form.txt", 0,
-       "my form.txt:1:2: warning: tab (byte 9) moves the cursor to the next tab stop instead of "
-       "showing a character\n"},
+       "my form.txt:1:2: warning: byte 28 moves the cursor right instead of showing a character\n"},
   };
   for (const Case& c : cases) {
     const RunResult r = RunProgram({kQorscreen, c.image, "out.bas"}, dir.path().string());
@@ -732,9 +731,7 @@ TEST_F(Generator, PreviewWritesThePaintedScreenAsText) {
   const Case cases[] = {
       {.name = "code page 437",
        .args = {"--preview", "box.txt"},
-       .out = "╔══╗\n║►\"║\n╚══╝\n\n  a     b\n",
-       .err = "box.txt:5:4: warning: tab (byte 9) moves the cursor to the next tab stop instead "
-              "of showing a character\n"},
+       .out = "╔══╗\n║►\"║\n╚══╝\n\n  a     b\n"},  // the tab as the editor shows it: no warning
       {.name = "UTF-8 from standard input",
        .args = {"--utf8", "--preview", "-"},
        .input = "╔═╗\n║▼║\n╚═╝\n",

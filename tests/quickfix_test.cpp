@@ -55,15 +55,14 @@ TEST(Quickfix, VimTakesFileRowAndColumnFromEachLine) {
       << "vim is missing: apt-get install vim";
   TempDir dir;
   dir.Write("form.txt",
-            "Name:\tJohn\n" + std::string(85, '-') + "\n" + Lines(24, "", "\n") + "row 27\n");
+            "Name:\x1CJohn\n" + std::string(85, '-') + "\n" + Lines(24, "", "\n") + "row 27\n");
   RunResult r = RunProgram({kQorscreen, "form.txt", "form.bas"}, dir.path().string());
   ASSERT_EQ(r.status, 0) << r.err;
   dir.Write("warnings.txt", r.err);
   EXPECT_EQ(Quickfix(dir, "warnings.txt"),
             (std::vector<Entry>{
                 {"form.txt", 1, 6,
-                 " warning: tab (byte 9) moves the cursor to the next tab stop instead of showing "
-                 "a character"},
+                 " warning: byte 28 moves the cursor right instead of showing a character"},
                 {"form.txt", 2, 81, " warning: text past column 80 wraps onto row 3"},
                 {"form.txt", 27, 0,
                  " warning: rows after the 25th are not converted: the screen has 25"}}));
@@ -123,10 +122,10 @@ TEST(Quickfix, ByteColumnsLandOnThePlaceInAUtf8Form) {
         "\xC3\xA9\xFF\xFEx", "\xFF\xFE\xE2\x82\xAC"},
        13,
        {{1, "\xE2\x82\xAC"}, {2, "\xC3\xB8"}, {3, "\xFF"}, {4, "\xFF"}, {4, "\xE2\x82\xAC"}}},
-      {"a tab and a wrap after characters of two and three bytes",
-       {"\xC3\xA9:\tJohn", wide + "\xE2\x95\x91"},
+      {"a control byte and a wrap after characters of two and three bytes",
+       {"\xC3\xA9:\x1cJohn", wide + "\xE2\x95\x91"},
        0,
-       {{1, "\t"}, {2, "\xE2\x95\x91"}}},
+       {{1, "\x1c"}, {2, "\xE2\x95\x91"}}},
   };
   for (const Case& c : cases) {
     std::string form = bom;

@@ -255,7 +255,7 @@ TEST_F(Prompts, MissingImageReportedRightAfterTheOutputName) {
 
 // Warnings follow the drawn screen as the diagnostic line does, and the run is done: status 0.
 TEST_F(Prompts, WarningsFollowTheScreen) {
-  dir.Write("form.txt", "Name:\tJohn\r\n");
+  dir.Write("form.txt", "Name:\x1CJohn\r\n");
   StartQorscreen({"form.txt"});
   ASSERT_TRUE(FieldShown(t, 5));
   t.Send("\r");
@@ -263,13 +263,13 @@ TEST_F(Prompts, WarningsFollowTheScreen) {
   EXPECT_SCREEN(t, 'c', R"(
 |                                                                                |*4
 |Output file name:  {w:SCREEN.BAS                                   }                |
-|{t:form.txt:1:6: warning: tab (byte 9) moves the cursor to the next tab stop instea}|
-|{t:d of showing a character}                                                        |
+|{t:form.txt:1:6: warning: byte 28 moves the cursor right instead of showing a chara}|
+|{t:cter}                                                                            |
 |^                                                                                |
 |                                                                                |*17
 )");
   EXPECT_EQ(t.Bells(), 0);
-  EXPECT_EQ(dir.Read("SCREEN.BAS"), "LOCATE  1,1\r\nPRINT \"Name:\";CHR$(9);\"John\";\r\n");
+  EXPECT_EQ(dir.Read("SCREEN.BAS"), "LOCATE  1,1\r\nPRINT \"Name:\";CHR$(28);\"John\";\r\n");
   ExpectModesRestored();
 }
 
@@ -384,7 +384,7 @@ using namespace testing_pty;
 TEST(Preview, PaintsTheDrawingOverEarlierText) {
   TempDir dir;
   dir.Write("form.txt",
-            "\xC9\xCD\xCD\xBB\r\n\xBA\x10 \xBA\r\n\xC8\xCD\xCD\xBC\r\n\r\n Name:\tJohn\r\n");
+            "\xC9\xCD\xCD\xBB\r\n\xBA\x10 \xBA\r\n\xC8\xCD\xCD\xBC\r\n\r\n Name:\tJohn\x1C\r\n");
   PtyTerm t;
   for (int r = 1; r <= 25; ++r)
     t.Paint("\x1b[" + std::to_string(r) + ";1Hold line " + std::to_string(r));
@@ -396,8 +396,8 @@ TEST(Preview, PaintsTheDrawingOverEarlierText) {
 |╚══╝                                                                            |
 |                                                                                |
 | Name:  John                                                                    |
-|{t:form.txt:5:7: warning: tab (byte 9) moves the cursor to the next tab stop instea}|
-|{t:d of showing a character}                                                        |
+|{t:form.txt:5:12: warning: byte 28 moves the cursor right instead of showing a char}|
+|{t:acter}                                                                           |
 |^                                                                                |
 |                                                                                |*17
 )");

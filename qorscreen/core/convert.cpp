@@ -80,6 +80,8 @@ class Converter {
     const std::string_view trimmed = line.substr(0, line.find_last_not_of(' ') + 1);
     if (trimmed.empty()) return;
     RowSource source = SourceOfRow(row, trimmed);
+    for (const std::size_t at : converted.tabGlyphs)
+      if (at < trimmed.size()) source.tabGlyphs.push_back(at);
     check_.Row(source, findings_);
     if (result_.failure) return;  // no source once a character could not be converted
     if (make_ == Make::kPaint) {

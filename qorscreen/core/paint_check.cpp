@@ -1,22 +1,26 @@
 #include "paint_check.h"
 
-#include <cstddef>
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
+
+#include "byte_scan.h"
 
 namespace qorscreen {
 
 namespace {
 
-// Why the byte drawn at row, column lands at landRow, landCol instead.
-Warning Displaced(int row, int column, int landRow, int landCol, bool scrolled) {
+// Why the byte drawn at row, column (shown by the editor in cell `cell`) lands at landRow,
+// landCol instead.
+Warning Displaced(int row, int column, int cell, int landRow, int landCol, bool scrolled) {
   Warning w{.row = row, .column = column, .landRow = landRow, .landCol = landCol};
   if (scrolled) {
-    w.kind = column > kCols ? WarningKind::kWrapsAndScrolls : WarningKind::kMovesAndScrolls;
-  } else if (column > kCols && landRow != row) {
+    w.kind = cell > kCols ? WarningKind::kWrapsAndScrolls : WarningKind::kMovesAndScrolls;
+  } else if (cell > kCols && landRow != row) {
     w.kind = WarningKind::kWrapsOnto;
-  } else if (column > kCols && row == kRows && landCol == kCols) {
+  } else if (cell > kCols && row == kRows && landCol == kCols) {
     w.kind = WarningKind::kOverColumn80;
-  } else if (column > kCols) {
+  } else if (cell > kCols) {
     w.kind = WarningKind::kAtColumn;
   } else if (landRow != row && landCol == 1) {
     w.kind = WarningKind::kMovesWhole;
@@ -25,6 +29,29 @@ Warning Displaced(int row, int column, int landRow, int landCol, bool scrolled) 
   }
   return w;
 }
+
+// The cell after a tab drawn in cell `cell`: the next multiple of kEditorTabStop, plus one.
+int AfterTab(int cell) {
+  return (cell - 1) / kEditorTabStop * kEditorTabStop + kEditorTabStop + 1;
+}
+
+// Walks a row's bytes from its first non-blank, saying for each whether it is a tab as the editor
+// shows it (blanks to the next stop) rather than a glyph of one cell.
+class TabsOfRow {
+ public:
+  explicit TabsOfRow(const RowSource& source) : source_(source) {}
+  // at only grows from call to call.
+  bool IsTab(std::size_t at) {
+    if (source_.text[at] != '\t') return false;
+    const std::vector<std::size_t>& glyphs = source_.tabGlyphs;
+    while (next_ < glyphs.size() && glyphs[next_] < at) ++next_;
+    return next_ == glyphs.size() || glyphs[next_] != at;
+  }
+
+ private:
+  const RowSource& source_;
+  std::size_t next_ = 0;
+};
 
 }  // namespace
 
@@ -37,24 +64,42 @@ void PaintCheck::Row(const RowSource& source, Findings& findings) {
     findings.Warn(w);
     said_ = true;
   };
-  const std::string& drawn = source.text;
-  if (drawing_.empty()) drawing_.reserve(2048);  // a form's rows, at one allocation
-  drawn_[static_cast<std::size_t>(row - 1)] = {drawing_.size(), drawn.size()};
-  drawing_ += drawn;
-  // PRINT acts only on bytes that a CHR$ item stands for.
+  const std::string& text = source.text;
+  const std::size_t first = source.tab > 0 ? static_cast<std::size_t>(source.tab) - 1 : 0;
+
+  // The row as the editor shows it: its first 80 cells, and whether it ends within them. PRINT
+  // acts only on bytes that a CHR$ item stands for; a tab acts as the editor shows it, as far as
+  // the row goes.
+  DrawnRow& drawn = drawn_[static_cast<std::size_t>(row - 1)];
   bool acts = false;
-  for (auto piece = Pieces(source).begin(); piece != Pieces::Iterator() && !acts; ++piece)
-    acts = piece->chr && console::PrintActsOn(static_cast<std::uint8_t>(drawn[piece->at]));
-  // A row within the 80 columns, without a byte that PRINT acts on, lands cell for cell as
-  // drawn and scrolls nothing.
-  if (!acts && drawn.size() <= static_cast<std::size_t>(kCols) && !screen_) return;
+  int width = static_cast<int>(first);
+  {
+    std::fill_n(drawn.cells.begin(), std::min<std::size_t>(first, kCols), ' ');
+    TabsOfRow tabs(source);
+    for (std::size_t at = first; at < text.size() && width <= kCols; ++at) {
+      const auto byte = static_cast<std::uint8_t>(text[at]);
+      if (tabs.IsTab(at)) {
+        const int after = AfterTab(width + 1);
+        for (; width + 1 < after && width < kCols; ++width) drawn.cells[width] = ' ';
+        width = after - 1;
+        continue;
+      }
+      acts = acts || console::PrintActsOn(byte);
+      if (width < kCols) drawn.cells[static_cast<std::size_t>(width)] = text[at];
+      ++width;
+    }
+    drawn.width = std::min(width, kCols);
+  }
+  // A row within the 80 columns, without a byte that PRINT acts on but tabs, lands cell for cell
+  // as drawn and scrolls nothing.
+  if (!acts && width <= kCols && !screen_) return;
   if (!screen_) {
     // The rows before this one were all simple: painted now, they show just as drawn.
     screen_ = std::make_unique<console::Screen>();
     screen_->Clear();
     for (int r = 1; r < row; ++r) {
       screen_->Place(r, 1, {}, {}, {});
-      screen_->Print(Drawn(r));
+      screen_->Print(drawn_[static_cast<std::size_t>(r - 1)].View());
     }
     screen_->SetSink(&recorder_);
   }
@@ -64,61 +109,132 @@ void PaintCheck::Row(const RowSource& source, Findings& findings) {
   bool explained = false;  // a control byte has moved what follows it in the row
   bool displaced = false;  // the first byte out of its cell is said
   bool scrollSaid = false;
+  std::bitset<kRows + 1> reached;  // the rows said as reached by the row's text, its own
+  reached.set(static_cast<std::size_t>(row));
   // Once the row's text has moved and its scroll is said, nothing the rest of it paints can be
-  // said any more but its control bytes: it is not painted further (the screen's cells matter
-  // only while nothing is said, and each row starts from its own LOCATE).
+  // said any more but its control bytes: what is painted after a scroll lands on row 24 or on
+  // rows that a control byte explains. It is not painted further (the screen's cells matter only
+  // while nothing is said, and each row starts from its own LOCATE).
   const auto settled = [&] { return (displaced || explained) && scrollSaid; };
-  for (const PrintPiece& piece : Pieces(source)) {
-    const std::string_view text = piece.In(drawn);
-    const auto first = static_cast<std::uint8_t>(text[0]);
-    if (piece.chr && console::PrintActsOn(first)) {
-      bool scrolled = false;
+  // Each cell painted, against where the editor shows it (cell, in row), for the bytes drawn from
+  // column on (for one byte's cells, all of them, when not bytewise).
+  const auto look = [&](int column, int cell, bool bytewise) {
+    bool scrolled = false;
+    for (const Event& e : recorder_.events) {
+      if (e.kind != Event::kPut) {
+        scrolled = scrolled || e.kind == Event::kScroll;
+        continue;
+      }
+      const bool inPlace = e.row == row && e.col == cell && cell <= kCols;
+      const bool newRow = !reached.test(static_cast<std::size_t>(e.row));
+      if (!inPlace && !explained && (!displaced || newRow)) {
+        displaced = true;
+        reached.set(static_cast<std::size_t>(e.row));
+        const bool scrolls = scrolled && !scrollSaid;
+        scrollSaid = scrollSaid || scrolled;
+        warn(Displaced(row, column, cell, e.row, e.col, scrolls));
+      } else if (scrolled && !scrollSaid) {
+        scrollSaid = true;
+        warn({.row = row, .column = column, .kind = WarningKind::kScrolls});
+      }
+      scrolled = false;
+      if (bytewise) ++column;
+      ++cell;
+    }
+  };
+  int cell = static_cast<int>(first) + 1;  // where the editor shows the next byte
+  int idle = 0;                            // how many times in a row idleByte changed nothing
+  std::uint8_t idleByte = 0;
+  TabsOfRow tabs(source);
+  const Pieces pieces(source);
+  Pieces::Iterator next;
+  for (auto it = pieces.begin(); it != pieces.end(); it = next) {
+    next = std::next(it);
+    if (settled()) {
+      // Only the control bytes that act are said from here on: looked for byte by byte.
+      const bool allTabs = source.tabGlyphs.empty();  // every byte 9 a tab, which says nothing
+      for (std::size_t at = FindControl(text, it->at); at < text.size();
+           at = FindControl(text, at + 1)) {
+        if (allTabs)
+          while (at + 1 < text.size() && text[at] == '\t') ++at;
+        const auto byte = static_cast<std::uint8_t>(text[at]);
+        if (!console::PrintActsOn(byte) || (byte == '\t' && tabs.IsTab(at))) continue;
+        warn({.row = row,
+              .column = static_cast<int>(at) + 1,
+              .kind = WarningKind::kActs,
+              .byte = byte});
+      }
+      break;
+    }
+    const PrintPiece& piece = *it;
+    const std::string_view bytes = piece.In(text);
+    const auto byte = static_cast<std::uint8_t>(bytes[0]);
+    if (!(piece.chr && console::PrintActsOn(byte)) || (piece.chr && tabs.IsTab(piece.at)))
+      idle = 0;  // what else is painted may change what an idle byte does
+    if (piece.chr && tabs.IsTab(piece.at)) {
+      // Its blanks, each against the cell where the editor shows one.
       if (!settled()) {
         recorder_.events.clear();
-        screen.Print(text);
+        screen.Print(bytes);
+        look(piece.Column(), cell, false);
+      }
+      cell = AfterTab(cell);
+      continue;
+    }
+    if (piece.chr && console::PrintActsOn(byte)) {
+      bool scrolled = false;
+      // A byte that changed nothing twice in a row (a move right at the end of row 24, up on
+      // row 1, a bell) changes nothing when it comes again: it is not painted.
+      if (!settled() && !(idle == 2 && byte == idleByte)) {
+        const console::CursorState was = screen.Cursor();
+        recorder_.events.clear();
+        screen.Print(bytes);
         for (const Event& e : recorder_.events) scrolled = scrolled || e.kind == Event::kScroll;
+        const console::CursorState& now = screen.Cursor();
+        const bool same = recorder_.events.empty() && now.row == was.row && now.col == was.col;
+        idle = !same ? 0 : byte == idleByte ? std::min(idle + 1, 2) : 1;
+        idleByte = byte;
       }
       warn({.row = row,
             .column = piece.Column(),
             .kind = WarningKind::kActs,
-            .byte = first,
+            .byte = byte,
             .scrolls = scrolled});
       explained = true;
       scrollSaid = scrollSaid || scrolled;
+      ++cell;
+      if ((idle == 2 || settled()) && byte != '\t') {  // a tab's glyph: tabs may follow
+        // The same byte again changes nothing more: each is said, one after the other.
+        std::size_t at = piece.at + 1;
+        for (; at < text.size() && static_cast<std::uint8_t>(text[at]) == byte; ++at, ++cell)
+          warn({.row = row,
+                .column = static_cast<int>(at) + 1,
+                .kind = WarningKind::kActs,
+                .byte = byte});
+        next = Pieces::Iterator(text, at);
+      }
       continue;
     }
     // Every other byte is one cell, in order. A string longer than the row never fits it, so it
-    // paints as its parts of 80 characters do, one after the other.
-    int column = piece.Column();
-    for (std::size_t at = 0; at < text.size() && !settled(); at += kCols) {
+    // paints as its parts of 80 characters do, one after the other. Text that has moved onto
+    // column 80 of row 25, which PRINT does not leave, stays there: only its last part is
+    // painted, which leaves the cell and the cursor as the whole does.
+    for (std::size_t at = 0; at < bytes.size() && !settled(); at += kCols) {
+      const console::CursorState& cursor = screen.Cursor();
+      if (displaced && !explained && cursor.row == kRows && cursor.col > kCols)
+        at = std::max(at, (bytes.size() - 1) / kCols * kCols);
       recorder_.events.clear();
-      screen.Print(text.size() > kCols ? text.substr(at, kCols) : text);
-      bool scrolled = false;
-      for (const Event& e : recorder_.events) {
-        if (e.kind != Event::kPut) {
-          scrolled = scrolled || e.kind == Event::kScroll;
-          continue;
-        }
-        const bool inPlace = e.row == row && e.col == column;
-        if (!inPlace && !explained && !displaced) {
-          displaced = true;
-          scrollSaid = scrollSaid || scrolled;
-          warn(Displaced(row, column, e.row, e.col, scrolled));
-        } else if (scrolled && !scrollSaid) {
-          scrollSaid = true;
-          warn({.row = row, .column = column, .kind = WarningKind::kScrolls});
-        }
-        scrolled = false;
-        ++column;
-      }
+      screen.Print(bytes.size() > kCols ? bytes.substr(at, kCols) : bytes);
+      look(piece.Column() + static_cast<int>(at), cell + static_cast<int>(at), true);
     }
+    cell += static_cast<int>(bytes.size());
   }
 }
 
 void PaintCheck::End(Findings& findings) {
   if (said_ || !screen_) return;
   for (int r = 1; r <= kRows; ++r) {
-    const std::string_view drawn = Drawn(r);
+    const std::string_view drawn = drawn_[static_cast<std::size_t>(r - 1)].View();
     for (int c = 1; c <= kCols; ++c) {
       const auto at = static_cast<std::size_t>(c - 1);
       const char expected = at < drawn.size() ? drawn[at] : ' ';

@@ -1,14 +1,15 @@
-// How the BASIC will paint the generated source, held against the drawing: the rows are painted
-// on a screen model of their own, by the console's rules for PRINT (the wrap at column 80, the
-// scrolling of rows 1 to 24, the control codes that act), and each place where a byte of the
-// drawing would not land in its cell is said.
+// How the BASIC will paint the generated source, held against the drawing as an editor shows it
+// (a tab as blanks up to the next multiple of 8 columns): the rows are painted on a screen model of
+// their own, by the console's rules for PRINT (the wrap at column 80, the scrolling of rows 1 to
+// 24, the control codes that act), and each place where a cell of the drawing would not land in
+// its place is said.
 #pragma once
 
 #include <array>
+#include <bitset>
+#include <cstddef>
 #include <memory>
-#include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "codes.h"
@@ -18,6 +19,10 @@
 
 namespace qorscreen {
 
+// The width of a tab in an editor's view of a drawing: it runs to the next multiple of 8 columns,
+// as vim's default and expand's.
+inline constexpr int kEditorTabStop = 8;
+
 class PaintCheck {
  public:
   // file: the image's name, which the warnings carry.
@@ -26,9 +31,10 @@ class PaintCheck {
   PaintCheck& operator=(const PaintCheck&) = delete;
 
   // Paints the row as its statements do, after the rows before it, on a screen that the BASIC
-  // cleared first. Warns of each control byte that PRINT acts on, of the first byte of the row
-  // that lands anywhere but in its cell for another reason (text past column 80), and of a scroll
-  // of the screen that neither of those says.
+  // cleared first. Warns of each control byte that PRINT acts on (a tab only where its blanks do
+  // not land where the editor shows them), of the first byte of the row that lands anywhere but in
+  // its cell for another reason (text past column 80), then of the first byte to land on each
+  // further row, and of a scroll of the screen that none of those says.
   void Row(const RowSource& source, Findings& findings);
   // After the last row: every cell against the drawing. A difference that no warning explains
   // (there is none) is said at its first cell, so that a drawing without warnings is always
@@ -53,19 +59,21 @@ class PaintCheck {
     std::vector<Event> events;
   };
 
+  // The first 80 cells of a row as the editor shows it, and how many of them hold the drawing.
+  struct DrawnRow {
+    std::array<char, kCols> cells{};
+    int width = 0;
+    std::string_view View() const {
+      return std::string_view(cells.data(), static_cast<std::size_t>(width));
+    }
+  };
+
   std::string_view file_;
   // Made for the first row that is not simple (one that may not land cell for cell as drawn):
   // a drawing of simple rows alone is painted as drawn without one.
   std::unique_ptr<console::Screen> screen_;
   Recorder recorder_;
-  // The drawing: each row's text as it should show, without trailing blanks, kept one after the
-  // other in drawing_ (for the rows before the screen is made, and for the end).
-  std::string drawing_;
-  std::array<std::pair<std::size_t, std::size_t>, kRows> drawn_{};  // where in drawing_
-  std::string_view Drawn(int row) const {
-    const auto [at, size] = drawn_[static_cast<std::size_t>(row - 1)];
-    return std::string_view(drawing_).substr(at, size);
-  }
+  std::array<DrawnRow, kRows> drawn_{};
   bool said_ = false;  // a warning about the paint has been given
 };
 

@@ -6,15 +6,21 @@
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "byte_scan.h"
 
 namespace qorscreen {
 
 // The text is the row without trailing blanks, leading ones included: the row as drawn, in code
 // page 437. tab is 0 when the text begins in column 1, else the column of its first non-blank.
+// tabGlyphs: where in text, in order, a byte 9 was drawn as the character code page 437 shows for
+// it (with --utf8), which an editor shows as one cell; every other byte 9 is a tab.
 struct RowSource {
   int row = 0;
   int tab = 0;
   std::string text{};
+  std::vector<std::size_t> tabGlyphs{};
   bool operator==(const RowSource&) const = default;
 };
 
@@ -76,11 +82,8 @@ class Pieces {
         piece_.at = std::string_view::npos;  // the end
         return;
       }
-      std::size_t end = at + 1;
       piece_.chr = NeedsChr(text_[at]);
-      if (!piece_.chr)
-        while (end < text_.size() && !NeedsChr(text_[end])) ++end;
-      piece_.size = end - at;
+      piece_.size = piece_.chr ? 1 : FindNeedsChr(text_, at + 1) - at;
     }
     std::string_view text_;
     PrintPiece piece_{.at = std::string_view::npos};

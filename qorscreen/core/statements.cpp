@@ -1,6 +1,8 @@
 #include "statements.h"
 
+#include <array>
 #include <charconv>
+#include <cstring>
 
 #include "codes.h"
 
@@ -26,27 +28,35 @@ void AppendLiteral(std::string& out, std::string_view text) {
   out.append(1, '"').append(text).append(1, '"');
 }
 
+// "CHR$(n)" for every byte, each with its length in its last place, made as the program is built.
+constexpr auto kChrItems = [] {
+  std::array<std::array<char, 12>, 256> made{};
+  for (int b = 0; b < 256; ++b) {
+    std::array<char, 12>& item = made[static_cast<std::size_t>(b)];
+    std::size_t n = 0;
+    for (const char c : {'C', 'H', 'R', '$', '('}) item[n++] = c;
+    if (b >= 100) item[n++] = static_cast<char>('0' + b / 100);
+    if (b >= 10) item[n++] = static_cast<char>('0' + b / 10 % 10);
+    item[n++] = static_cast<char>('0' + b % 10);
+    item[n++] = ')';
+    item.back() = static_cast<char>(n);
+  }
+  return made;
+}();
+
+// "CHR$(n)": the item for a byte that a literal cannot hold.
+constexpr std::string_view ChrItem(unsigned char byte) {
+  const std::array<char, 12>& item = kChrItems[byte];
+  return std::string_view(item.data(), static_cast<std::size_t>(item.back()));
+}
+
+static_assert(ChrItem(9) == "CHR$(9)" && ChrItem(34) == "CHR$(34)" && ChrItem(127) == "CHR$(127)");
+
 // Appends the item of the PRINT statement that stands for a piece.
 void AppendItem(std::string& out, std::string_view text, const PrintPiece& piece) {
   const std::string_view bytes = piece.In(text);
   if (!piece.chr) return AppendLiteral(out, bytes);
-  char digits[4];
-  const auto end =
-      std::to_chars(digits, digits + sizeof digits, static_cast<unsigned char>(bytes[0])).ptr;
-  out.append("CHR$(").append(digits, end).append(1, ')');
-}
-
-std::string Item(std::string_view text, const PrintPiece& piece) {
-  std::string item;
-  AppendItem(item, text, piece);
-  return item;
-}
-
-std::string Literal(std::string_view text) {
-  std::string item;
-  item.reserve(text.size() + 2);
-  AppendLiteral(item, text);
-  return item;
+  out.append(ChrItem(static_cast<unsigned char>(bytes[0])));
 }
 
 std::string TabItem(int tab) {
@@ -108,59 +118,103 @@ std::optional<ErrorCode> SourceLines::Append(const RowSource& source,
 
 std::optional<ErrorCode> SourceLines::AppendPrint(const RowSource& source,
                                                   std::vector<std::string>& lines) {
-  if (options_.lineNumbers) return PrintLines(source, lines);
-  std::optional<std::string> statement = PrintStatement(source);
-  if (!statement) return kIllegalFunctionCall;
-  lines.push_back(std::move(*statement));
-  return std::nullopt;
+  return PrintLines(source, lines);
 }
 
-// The row's PRINT statement in numbered lines of at most kLongestNumberedLine characters: as many
-// items as fit in each, each statement ending in ";". A literal too long for the room left is cut
-// only where the cursor stands after column 80, every 80 characters from its start: text that
-// long never fits the row, so PRINT starts it in column 1 of a row of its own, and a string that
-// begins after column 80 goes on as the whole would have.
+std::size_t SourceLines::Room() const {
+  if (!options_.lineNumbers) return kLongestUnnumberedLine;
+  return kLongestNumberedLine - (Digits(nextLineNumber_) + 1);
+}
+
+// The row's PRINT statement in lines of at most Room() characters: as many items as fit in each,
+// each statement ending in ";". A literal too long for the room left is cut only where the cursor
+// stands after column 80, every 80 characters from its start: text that long never fits the row,
+// so PRINT starts it in column 1 of a row of its own, and a string that begins after column 80
+// goes on as the whole would have.
 std::optional<ErrorCode> SourceLines::PrintLines(const RowSource& source,
                                                  std::vector<std::string>& lines) {
-  std::string statement = "PRINT ";
+  // The statement is made in a buffer of the longest line (with room for a whole CHR$ item's
+  // array past it), and becomes a string once it is full.
+  char statement[kLongestNumberedLine + 1 + 12];
+  std::size_t size = 0;
   bool empty = true;
   std::optional<ErrorCode> error;
   // The room for the statement in the next line, its closing ";" kept aside.
-  const auto room = [&] { return kLongestNumberedLine - (Digits(nextLineNumber_) + 1) - 1; };
-  const auto flush = [&] {
-    statement += ';';
-    error = Numbered(std::move(statement), lines);
-    statement = "PRINT ";
+  std::size_t room = 0;
+  const auto put = [&](std::string_view bytes) {
+    std::memcpy(statement + size, bytes.data(), bytes.size());
+    size += bytes.size();
+  };
+  const auto begin = [&] {
+    room = Room() - 1;
+    size = 0;
+    put("PRINT ");
     empty = true;
   };
-  const auto add = [&](std::string_view item) {
-    if (!empty && statement.size() + 1 + item.size() > room()) flush();
-    if (!empty) statement += ';';
-    statement += item;
+  const auto flush = [&] {
+    statement[size++] = ';';
+    error = Numbered(std::string(statement, size), lines);
+    begin();
+  };
+  // Makes room for an item of n characters, with the ";" before it, and puts that ";".
+  const auto before = [&](std::size_t n) {
+    if (!empty && size + 1 + n > room) flush();
+    if (!empty) statement[size++] = ';';
     empty = false;
   };
-  if (source.tab > 0) add(TabItem(source.tab));
-  for (const PrintPiece& piece : Pieces(source)) {
-    if (error) return error;
-    if (piece.chr) {
-      add(Item(source.text, piece));
+  begin();
+  if (source.tab > 0) {
+    const std::string tab = TabItem(source.tab);
+    before(tab.size());
+    put(tab);
+  }
+  const std::string_view row = source.text;
+  for (std::size_t at = source.tab > 0 ? static_cast<std::size_t>(source.tab) - 1 : 0;
+       at < row.size() && !error;) {
+    if (NeedsChr(row[at])) {
+      // A run of one byte: its items one after the other, as many in each line as fit.
+      const char byte = row[at];
+      const std::array<char, 12>& item = kChrItems[static_cast<unsigned char>(byte)];
+      const auto n = static_cast<std::size_t>(item.back());
+      std::size_t run = 1;
+      while (at + run < row.size() && row[at + run] == byte) ++run;
+      at += run;
+      // ";CHR$(n)" as many times as a line can hold, copied a line's worth at a time.
+      char items[kLongestNumberedLine + 1 + 12];
+      std::size_t pattern = 0;
+      while (pattern + 1 + n <= kLongestNumberedLine) {
+        items[pattern] = ';';
+        std::memcpy(items + pattern + 1, item.data(), item.size());
+        pattern += 1 + n;
+      }
+      while (run > 0 && !error) {
+        before(n);
+        std::memcpy(statement + size, item.data(), item.size());  // the whole array: one move
+        size += n;
+        --run;
+        const std::size_t more = std::min(run, (room - std::min(room, size)) / (1 + n));
+        std::memcpy(statement + size, items, more * (1 + n));
+        size += more * (1 + n);
+        run -= more;
+      }
       continue;
     }
+    const std::size_t end = FindNeedsChr(row, at + 1);
+    std::string_view text = row.substr(at, end - at);
+    at = end;
     constexpr std::size_t kRowWidth = kCols;
-    std::string_view text = piece.In(source.text);
     while (!text.empty() && !error) {
-      const std::size_t used = statement.size() + (empty ? 0 : 1) + 2;  // ";" and the quotes
-      const std::size_t left = room() > used ? room() - used : 0;
-      if (text.size() <= left) {
-        add(Literal(text));
-        break;
-      }
-      const std::size_t cut = left / kRowWidth * kRowWidth;
+      const std::size_t used = size + (empty ? 0 : 1) + 2;  // ";" and the quotes
+      const std::size_t left = room > used ? room - used : 0;
+      const std::size_t cut = text.size() <= left ? text.size() : left / kRowWidth * kRowWidth;
       if (cut == 0) {
         flush();  // an empty statement always has room for one row's width
         continue;
       }
-      add(Literal(text.substr(0, cut)));
+      before(cut + 2);
+      statement[size++] = '"';
+      put(text.substr(0, cut));
+      statement[size++] = '"';
       text.remove_prefix(cut);
     }
   }

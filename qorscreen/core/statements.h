@@ -17,6 +17,9 @@ namespace qorscreen {
 // The longest line, line number included, that a line-numbered BASIC takes (PC-BASIC refuses a
 // longer one with "Line buffer overflow").
 inline constexpr std::size_t kLongestNumberedLine = 255;
+// The longest line without a number, its CR LF not counted, that QuickBASIC's compiler takes: it
+// refuses a line of 256 characters or more, CR LF included ("Line too long").
+inline constexpr std::size_t kLongestUnnumberedLine = 253;
 
 // "LOCATE  r,1": the cursor to row r, column 1.
 std::string BuildLocateLine(int row);
@@ -32,10 +35,11 @@ class SourceLines {
  public:
   explicit SourceLines(const Options& options);
 
-  // Appends the row's LOCATE line and its PRINT line to lines. Numbered, a PRINT statement that
-  // would make a line longer than kLongestNumberedLine goes on in PRINT statements of lines of
-  // their own, which paint the same. The error when a line cannot be made: 5 for a line longer
-  // than a string may be, 6 for a line number past 65529; lines then holds only the rows before.
+  // Appends the row's LOCATE line and its PRINT line to lines. A PRINT statement that would make
+  // a line longer than kLongestNumberedLine (numbered) or kLongestUnnumberedLine goes on in PRINT
+  // statements of lines of their own, which paint the same; a row whose statement fits gives
+  // one PRINT line. The error when a line cannot be made: 6 for a line number past 65529; lines
+  // then holds only the rows before.
   std::optional<ErrorCode> Append(const RowSource& source, std::vector<std::string>& lines);
   // The number the next line gets: after error 6, the one past 65529.
   long NextLineNumber() const { return nextLineNumber_; }
@@ -49,6 +53,8 @@ class SourceLines {
  private:
   std::optional<ErrorCode> Numbered(std::string statement, std::vector<std::string>& lines);
   std::optional<ErrorCode> PrintLines(const RowSource& source, std::vector<std::string>& lines);
+  // The room for a statement in the next line.
+  std::size_t Room() const;
 
   Options options_;
   long nextLineNumber_;

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdio>
 
+#include "byte_scan.h"
 #include "cp437.h"
 #include "utf8.h"
 
@@ -54,6 +55,7 @@ Cp437Line Cp437FromUtf8(std::string_view line) {
       inBadRun = false;
       const int b = console::Cp437Glyph(decoder.Char());
       if (b >= 0) {
+        if (b == '\t') result.tabGlyphs.push_back(static_cast<std::size_t>(column - 1));
         *to++ = static_cast<char>(b);
         continue;
       }
@@ -77,8 +79,7 @@ Cp437Line Cp437FromUtf8(std::string_view line) {
 
 void Utf8Sniffer::Row(int row, std::string_view line) {
   const auto high = [](char c) { return static_cast<unsigned char>(c) >= 0x80; };
-  std::size_t i =
-      static_cast<std::size_t>(std::find_if(line.begin(), line.end(), high) - line.begin());
+  std::size_t i = FindHigh(line);
   if (!allUtf8_ || i == line.size()) return;
   if (firstRow_ == 0) {
     firstRow_ = row;

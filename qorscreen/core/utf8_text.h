@@ -29,6 +29,9 @@ Failure FailureOf(const CharacterFault& fault, std::string_view file, int row);
 struct Cp437Line {
   std::string text;
   std::vector<CharacterFault> faults;
+  // Where in text a byte 9 stands for the character that code page 437 shows for it (U+25CB),
+  // rather than for a tab, in order: an editor shows it as one cell, not as a tab's blanks.
+  std::vector<std::size_t> tabGlyphs{};
 };
 Cp437Line Cp437FromUtf8(std::string_view line);
 

@@ -49,7 +49,7 @@ std::string ActText(std::uint8_t code) {
       act = "byte 11 moves the cursor home";
       break;
     case 12:
-      act = "form feed (byte 12) clears the screen";
+      act = "form feed (byte 12) clears rows 1 to 24";
       break;
     case 13:
       act = "carriage return (byte 13) ends the line";

@@ -6,15 +6,15 @@
 // - with --utf8, a decoder of its own: a BOM is dropped from the first row, and every character
 //   must be well-formed UTF-8 that code page 437 shows;
 // - what must come of it: error 14 at the first row too long, error 13 at the first row that
-//   --utf8 cannot convert (the run going on to the end or to error 14, writing nothing), error 5
-//   at the first row whose PRINT statement, without line numbers, would pass 32767 bytes, and
+//   --utf8 cannot convert (the run going on to the end or to error 14, writing nothing), and
 //   error 6 only when the line numbers could run past 65529; else each non-blank row as its row,
 //   the column of its first non-blank character and its text without trailing blanks;
 // - a parser of the output: CR LF lines, "LOCATE  r,1" and then "PRINT [TAB( k);]items;" lines
 //   whose items are literals without a quote or a control byte and CHR$(n) for exactly those
-//   bytes; with --number, lines numbered START, START+STEP, ... of at most 255 characters, a row's
-//   text going on in PRINT statements of their own, a literal cut only after a multiple of 80 of
-//   its characters.
+//   bytes; with --number, lines numbered START, START+STEP, ... of at most 255 characters, without
+//   lines of at most 253 (255 with CR LF), a row's text going on in PRINT statements of their
+//   own, a literal cut only after a multiple of 80 of its characters; and without numbers a row
+//   whose PRINT statement whole fits a line is that one line.
 // A failed run must leave no output file.
 //
 // Input: a flags byte (bit 0 --number, bit 1 --utf8, bits 2-3 the first line number, bits 4-5 the
@@ -48,8 +48,9 @@ void Check(bool ok, const char* what) {
   }
 }
 
-constexpr std::size_t kLineLimit = 32767;  // bytes of an image line, and of a source line
+constexpr std::size_t kLineLimit = 32767;  // bytes of an image line
 constexpr std::size_t kNumberedLimit = 255;
+constexpr std::size_t kUnnumberedLimit = 253;
 constexpr long kLastNumber = 65529;
 // Bytes of an image line with its NUL bytes, which the images can pass.
 constexpr std::size_t kRawLineLimit = 1 << 20;
@@ -165,6 +166,9 @@ struct Row {
   int row;
   std::size_t column;
   std::string text;
+  // Without numbers: the row's PRINT lines, or 0 where its statement whole is too long for one
+  // line (then any number of them).
+  std::size_t printLines = 0;
   bool operator==(const Row&) const = default;
 };
 
@@ -199,13 +203,10 @@ Expected Expect(std::string_view image, bool numbered, bool utf8) {
     while (!text.empty() && text.back() == ' ') text.pop_back();
     if (text.empty()) continue;
     const std::size_t column = text.find_first_not_of(' ') + 1;
-    if (!numbered && StatementLength(text, column) > kLineLimit) {
-      e.code = 5, e.row = row;
-      return e;
-    }
+    const bool oneLine = !numbered && StatementLength(text, column) <= kUnnumberedLimit;
     // Every numbered PRINT line but a row's last carries at least 10 of its bytes.
     e.mostLines += 2 + text.size() / 10;
-    e.rows.push_back({row, column, text.substr(column - 1)});
+    e.rows.push_back({row, column, text.substr(column - 1), oneLine ? 1u : 0u});
   }
   if (faultRow) e.code = 13, e.row = faultRow;
   return e;
@@ -287,7 +288,7 @@ std::vector<Row> ParseOutput(std::string_view file, bool numbered, long start, l
       number += step;
       line.remove_prefix(blank + 1);
     } else {
-      Check(line.size() <= kLineLimit, "no line over 32767");
+      Check(line.size() <= kUnnumberedLimit, "no line without a number over 253");
     }
     if (line.starts_with("LOCATE  ")) {
       Check(line.ends_with(",1"), "LOCATE r,1");
@@ -301,7 +302,6 @@ std::vector<Row> ParseOutput(std::string_view file, bool numbered, long start, l
       continue;
     }
     Check(!rows.empty() && line.starts_with("PRINT "), "PRINT after LOCATE");
-    Check(numbered || !sameStatement, "without numbers one PRINT line a row");
     line.remove_prefix(6);
     if (line.starts_with("TAB( ")) {
       Check(!sameStatement, "TAB in the first PRINT statement only");
@@ -313,6 +313,7 @@ std::vector<Row> ParseOutput(std::string_view file, bool numbered, long start, l
       line.remove_prefix(close + 2);
     }
     ParseItems(line, rows.back().text, runs, lastWasLiteral);
+    ++rows.back().printLines;
     sameStatement = true;
   }
   Check(rows.empty() || !rows.back().text.empty(), "a PRINT line after each LOCATE");
@@ -371,7 +372,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   if (code == kOverflow) {
     // The numbers ran out: only with line numbers, and only when the rows could need that many.
-    Check(options.lineNumbers && want.code != 5, "error 6 only for line numbers");
+    Check(options.lineNumbers, "error 6 only for line numbers");
     const long most =
         options.firstLineNumber + options.lineNumberStep * static_cast<long>(want.mostLines - 1);
     Check(want.mostLines > 0 && most > kLastNumber, "error 6 only when the numbers run out");
@@ -387,6 +388,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::vector<Row> got = ParseOutput(ReadAll(output), options.lineNumbers,
                                            options.firstLineNumber, options.lineNumberStep);
   unlink(output.c_str());
-  Check(got == want.rows, "each row's place and text read back from the source");
+  Check(got.size() == want.rows.size(), "each row read back from the source");
+  for (std::size_t i = 0; i < got.size(); ++i) {
+    Check(got[i].row == want.rows[i].row && got[i].column == want.rows[i].column &&
+              got[i].text == want.rows[i].text,
+          "each row's place and text read back from the source");
+    Check(want.rows[i].printLines == 0 || got[i].printLines == want.rows[i].printLines,
+          "a statement that fits a line is one PRINT line");
+  }
   return 0;
 }

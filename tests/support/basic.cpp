@@ -12,8 +12,7 @@ namespace {
 // Line 60000 and on: the screen's memory, a character and an attribute for each of the 2000 cells
 // behind BSAVE's 7-byte header, to SCREEN.BIN. The form's own lines come first, so RUN paints
 // the form and then falls through to these.
-const char kDumpProgram[] =
-    "60000 DEF SEG = &HB800: BSAVE \"SCREEN.BIN\", 0, 4000: SYSTEM\r\n";
+const char kDumpProgram[] = "60000 DEF SEG = &HB800: BSAVE \"SCREEN.BIN\", 0, 4000: SYSTEM\r\n";
 constexpr std::size_t kSavedHeader = 7;
 
 // The 25 rows of 80 cells in a screen memory that BSAVE wrote.
@@ -57,10 +56,10 @@ std::vector<std::string> LoadAndRunInBasic(const std::string& folder, const std:
 
 void RunInBasic(const std::string& folder, const std::string& statements) {
   TempDir home;
-  const RunResult r = RunProgram({"/bin/sh", "-c",
-                                  "HOME=\"$1\" exec pcbasic -q --interface=none --exec=\"$2\"",
-                                  "sh", home.path().string(), statements},
-                                 folder);
+  const RunResult r =
+      RunProgram({"/bin/sh", "-c", "HOME=\"$1\" exec pcbasic -q --interface=none --exec=\"$2\"",
+                  "sh", home.path().string(), statements},
+                 folder);
   if (r.status != 0) throw std::runtime_error("pcbasic failed: " + r.err + r.out);
 }
 
@@ -68,11 +67,11 @@ std::vector<BasicScreen> ScreensOfBasic(const std::string& folder, const std::st
   const std::filesystem::path here(folder);
   TempDir home;
   // The cursor's place goes to a text file, the screen's memory to a file of its own.
-  const std::string whole =
-      "1 OPEN \"PLACES.OUT\" FOR OUTPUT AS #1: DEF SEG = &HB800\r\n" + program +
-      "59999 CLOSE #1: SYSTEM\r\n"
-      "60000 N = N + 1: PRINT #1, CSRLIN; POS(0)\r\n"
-      "60010 BSAVE \"S\" + MID$(STR$(N), 2) + \".BIN\", 0, 4000: RETURN\r\n";
+  const std::string whole = "1 OPEN \"PLACES.OUT\" FOR OUTPUT AS #1: DEF SEG = &HB800\r\n" +
+                            program +
+                            "59999 CLOSE #1: SYSTEM\r\n"
+                            "60000 N = N + 1: PRINT #1, CSRLIN; POS(0)\r\n"
+                            "60010 BSAVE \"S\" + MID$(STR$(N), 2) + \".BIN\", 0, 4000: RETURN\r\n";
   { std::ofstream(here / "SCREENS.BAS", std::ios::binary) << whole; }
   const RunResult r = RunProgram({"/bin/sh", "-c",
                                   "HOME=\"$1\" exec pcbasic -q --interface=none "
@@ -86,9 +85,9 @@ std::vector<BasicScreen> ScreensOfBasic(const std::string& folder, const std::st
   while (places >> screen.row >> screen.col) {
     const std::filesystem::path file =
         here / std::string("S").append(std::to_string(screens.size() + 1)).append(".BIN");
-    const std::string memory = ReadFile(file);
-    screen.rows = RowsOfMemory(memory);
-    screen.memory = memory.substr(kSavedHeader, 4000);
+    const std::string saved = ReadFile(file);
+    screen.rows = RowsOfMemory(saved);
+    screen.memory = saved.substr(kSavedHeader, 4000);
     std::filesystem::remove(file);
     screens.push_back(screen);
   }
