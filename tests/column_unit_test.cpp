@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,44 @@ TEST(ColumnUnit, FindingsAndFailuresInTheUnit) {
     EXPECT_NE(text.find(fault), std::string::npos) << text;
     EXPECT_NE(text.find(fault, text.find(fault) + 1), std::string::npos) << text;  // both
     EXPECT_NE(text.find("out.bas:1:3: error"), std::string::npos) << text;  // not the image's
+  }
+}
+
+// Cells count as an editor shows the row: a tab reaches the next tab stop (every 8 columns), in a
+// row of bytes or of UTF-8 characters, whatever comes before it; places past the row go on one
+// column a cell. Byte columns count the tab as its one byte.
+TEST(ColumnUnit, CellsAsAnEditorShowsTheRow) {
+  struct Case {
+    const char* what;
+    std::string line;
+    bool utf8;
+    std::vector<int> shown;  // the shown column of cells 1, 2, ...
+  };
+  const Case cases[] = {
+      {"a tab after one letter", "a\tb", false, {1, 2, 9, 10, 11}},
+      {"tabs one after another", "\t\tx", false, {1, 9, 17, 18}},
+      {"a tab at a tab stop's last column", "1234567\tx", false, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
+      {"characters of several bytes before a tab",
+       "\xC3\xA9\xE2\x95\x90\tx",
+       true,
+       {1, 2, 3, 9, 10}},
+      {"bytes without --utf8", "\xC3\xA9\tx", false, {1, 2, 3, 9, 10}},
+  };
+  for (const Case& c : cases) {
+    const Image image{.name = "form.txt", .rows = {"x", c.line}};
+    Reporter reporter;
+    ColumnsInUnit findings(image, {.utf8Image = c.utf8}, reporter);
+    for (std::size_t cell = 1; cell <= c.shown.size(); ++cell)
+      findings.Warn({.file = image.name, .row = 2, .column = static_cast<int>(cell)});
+    findings.Warn({.file = image.name, .row = 1, .column = 5});  // a row without a tab: as it is
+    std::string expected;
+    for (const int column : c.shown) expected += "form.txt:2:" + std::to_string(column) + ":";
+    std::string got;
+    std::istringstream lines(reporter.Text());
+    for (std::string line; std::getline(lines, line);)
+      if (line.starts_with("form.txt:2:")) got += line.substr(0, line.find(':', 11) + 1);
+    EXPECT_EQ(got, expected) << c.what;
+    EXPECT_NE(reporter.Text().find("form.txt:1:5:"), std::string::npos) << c.what;
   }
 }
 

@@ -1,8 +1,10 @@
 #include "column_unit.h"
 
 #include <cstddef>
+#include <vector>
 
 #include "codes.h"
+#include "paint_check.h"
 #include "utf8.h"
 
 namespace qorscreen {
@@ -11,15 +13,15 @@ namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-// The byte offset where the cell `cell` (from 1) begins in UTF-8 text, cells being cut as the
-// conversion cuts them: an ASCII byte, a well-formed character, or a run of bytes that are not
-// UTF-8 (a byte that begins nothing, a character cut off by the byte after it or by the end).
-std::size_t Utf8Offset(std::string_view text, int cell) {
+// Where each cell of UTF-8 text begins, cells being cut as the conversion cuts them: an ASCII
+// byte, a well-formed character, or a run of bytes that are not UTF-8 (a byte that begins
+// nothing, a character cut off by the byte after it or by the end). Stops after `cells` cells.
+std::vector<std::size_t> Utf8CellStarts(std::string_view text, std::size_t cells) {
   console::Utf8Decoder decoder;
+  std::vector<std::size_t> starts;
   std::size_t at = 0;
   bool inBadRun = false;
-  int cells = 0;  // the cells that begin before at
-  while (at < text.size()) {
+  while (at < text.size() && starts.size() < cells) {
     const auto b = static_cast<unsigned char>(text[at]);
     const std::size_t begun = at;
     if (b < 0x80) {
@@ -39,9 +41,16 @@ std::size_t Utf8Offset(std::string_view text, int cell) {
         inBadRun = true;
       }
     }
-    if (++cells == cell) return begun;
+    starts.push_back(begun);
   }
-  return text.size() + static_cast<std::size_t>(cell - cells - 1);
+  return starts;
+}
+
+// The byte offset where the cell `cell` (from 1) begins; past the text, one byte a cell.
+std::size_t Utf8Offset(std::string_view text, int cell) {
+  const std::vector<std::size_t> starts = Utf8CellStarts(text, static_cast<std::size_t>(cell));
+  if (starts.size() == static_cast<std::size_t>(cell)) return starts.back();
+  return text.size() + static_cast<std::size_t>(cell) - starts.size() - 1;
 }
 
 }  // namespace
@@ -53,11 +62,43 @@ int ByteColumn(std::string_view line, int row, bool utf8, int cell) {
   return static_cast<int>(Utf8Offset(line, cell)) + 1;
 }
 
+std::vector<int> ShownColumns(std::string_view line, int row, bool utf8) {
+  std::vector<std::size_t> starts;
+  if (utf8) {
+    if (row == 1 && line.starts_with(kByteOrderMark)) line.remove_prefix(kByteOrderMark.size());
+    starts = Utf8CellStarts(line, line.size());
+  } else {
+    starts.resize(line.size());
+    for (std::size_t i = 0; i < line.size(); ++i) starts[i] = i;
+  }
+  std::vector<int> shown;
+  shown.reserve(starts.size() + 1);
+  int column = 1;
+  for (const std::size_t start : starts) {
+    shown.push_back(column);
+    column = line[start] == '\t'
+                 ? (column - 1) / kEditorTabStop * kEditorTabStop + kEditorTabStop + 1
+                 : column + 1;
+  }
+  shown.push_back(column);  // the column after the text
+  return shown;
+}
+
 int ColumnsInUnit::Column(int row, int cell) const {
-  if (options_.columnUnit == ColumnUnit::kCell || row < 1 ||
-      static_cast<std::size_t>(row) > image_.rows.size())
-    return cell;
-  return ByteColumn(image_.rows[static_cast<std::size_t>(row) - 1], row, options_.utf8Image, cell);
+  if (row < 1 || cell <= 0 || static_cast<std::size_t>(row) > image_.rows.size()) return cell;
+  const std::string& line = image_.rows[static_cast<std::size_t>(row) - 1];
+  if (options_.columnUnit == ColumnUnit::kByte)
+    return ByteColumn(line, row, options_.utf8Image, cell);
+  // Cells as an editor shows them: a tab reaches the next tab stop. A row without one needs no
+  // counting; one with one is counted once, for all the places in it.
+  if (line.find('\t') == std::string::npos) return cell;
+  if (shownRow_ != row) {
+    shown_ = ShownColumns(line, row, options_.utf8Image);
+    shownRow_ = row;
+  }
+  const auto at = static_cast<std::size_t>(cell - 1);
+  if (at < shown_.size()) return shown_[at];
+  return shown_.back() + static_cast<int>(at - (shown_.size() - 1));
 }
 
 void ColumnsInUnit::Warn(const Warning& warning) {

@@ -1,9 +1,10 @@
-// The columns of the places in a screen image, counted as the user asked (--column-unit): screen
-// cells, as the conversion finds them, or bytes of the line as read, which editors that count
-// bytes (vim's quickfix list, Emacs' compilation mode by default) go to directly.
+// The columns of the places in a screen image, counted as the user asked (--column-unit): cells as
+// an editor shows the line (a tab reaching the next tab stop, every 8 columns), or bytes of the
+// line as read, which editors that count bytes (vim's quickfix list) go to directly.
 #pragma once
 
 #include <string_view>
+#include <vector>
 
 #include "errors.h"
 #include "findings.h"
@@ -38,6 +39,10 @@ class ColumnsInUnit final : public Findings {
   const Image& image_;
   Options options_;
   Findings& to_;
+  // The shown column of each cell of row shownRow_, and the one after them: counted once for the
+  // row that holds a tab and a place.
+  mutable int shownRow_ = 0;
+  mutable std::vector<int> shown_;
 };
 
 }  // namespace qorscreen
