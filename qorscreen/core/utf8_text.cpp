@@ -1,8 +1,11 @@
 #include "utf8_text.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "byte_scan.h"
 #include "cp437.h"
@@ -13,6 +16,75 @@ namespace qorscreen {
 namespace {
 
 constexpr char kStandIn = '?';
+
+// How many of the word's bytes, in the order they stand in memory, come before its first byte
+// above 127: 8 when none is.
+std::size_t AsciiBytes(std::uint64_t word) {
+  const std::uint64_t high = word & byte_scan::kHighs;
+  if (high == 0) return sizeof word;
+  if constexpr (std::endian::native == std::endian::little) {
+    return static_cast<std::size_t>(std::countr_zero(high)) / 8;
+  } else {
+    return static_cast<std::size_t>(std::countl_zero(high)) / 8;
+  }
+}
+
+// What the bytes from a lead byte above 127 make: a character, or bytes that are not UTF-8.
+struct Utf8Sequence {
+  bool complete = false;  // a well-formed character, in character
+  char32_t character = 0;
+  // The bytes taken: the character's; or, when it is not one, the lead byte and the continuation
+  // bytes that fitted before the byte that cannot continue it (which begins the next step) or
+  // before the end of the line.
+  std::ptrdiff_t length = 1;
+};
+
+// Only well-formed UTF-8 makes a character: no overlong form, no surrogate, nothing past
+// U+10FFFF, no stray or missing continuation byte. The lead byte fixes the length and the range
+// of the byte after it, which keeps out overlong forms (E0, F0), surrogates (ED) and values past
+// U+10FFFF (F4).
+Utf8Sequence DecodeSequence(const char* from, const char* end) {
+  const auto lead = static_cast<unsigned char>(from[0]);
+  std::ptrdiff_t length;
+  char32_t character;
+  unsigned char low = 0x80, high = 0xBF;  // the range of the byte after the lead
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2, character = lead & 0x1Fu;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3, character = lead & 0x0Fu;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4, character = lead & 0x07u;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return {};  // a byte that begins nothing
+  }
+  const std::ptrdiff_t available = std::min(length, end - from);
+  for (std::ptrdiff_t k = 1; k < available; ++k) {
+    const auto b = static_cast<unsigned char>(from[k]);
+    if (b < low || b > high) return {.length = k};
+    low = 0x80, high = 0xBF;
+    character = character << 6 | (b & 0x3Fu);
+  }
+  if (available < length) return {.length = available};  // cut off by the end of the line
+  return {.complete = true, .character = character, .length = length};
+}
+
+// The length of the well-formed two- or three-byte character at from, whose lead byte is above
+// 127: the common case, told apart in a few tests; 0 for anything else (four bytes, a fault).
+std::ptrdiff_t FastLength(const char* from, const char* end) {
+  const auto continues = [](char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; };
+  const auto lead = static_cast<unsigned char>(from[0]);
+  const std::ptrdiff_t left = end - from;
+  if (lead >= 0xC2 && lead <= 0xDF) return left >= 2 && continues(from[1]) ? 2 : 0;
+  if ((lead & 0xF0) != 0xE0 || left < 3 || !continues(from[1]) || !continues(from[2])) return 0;
+  // The byte after the lead keeps out overlong forms (E0) and surrogates (ED).
+  const auto second = static_cast<unsigned char>(from[1]);
+  if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second > 0x9F)) return 0;
+  return 3;
+}
 
 }  // namespace
 
@@ -32,48 +104,68 @@ Failure FailureOf(const CharacterFault& fault, std::string_view file, int row) {
 
 Cp437Line Cp437FromUtf8(std::string_view line) {
   Cp437Line result;
-  // Never longer than the UTF-8: written in place, then cut to its length.
+  // Never longer than the UTF-8: written in place, then cut to its length. Each step writes at
+  // most as many bytes as it reads, so the place written never passes the place read, and a word
+  // written whole stays within the text.
   std::string& out = result.text;
-  out.assign(line.size(), '\0');
-  char* to = out.data();
-  const auto* from = reinterpret_cast<const unsigned char*>(line.data());
-  const auto* end = from + line.size();
-  console::Utf8Decoder decoder;
+  out.resize(line.size());
+  char* const first = out.data();
+  char* to = first;
+  const char* from = line.data();
+  const char* const end = from + line.size();
   bool inBadRun = false;  // the last column was bytes that are not UTF-8
   while (from < end) {
-    if (*from < 0x80) {  // ASCII goes through as it is
-      *to++ = static_cast<char>(*from++);
+    const auto lead = static_cast<unsigned char>(*from);
+    if (lead < 0x80) {
+      // ASCII goes through as it is, eight bytes at a time: the word is copied whole and the place
+      // moves past its ASCII bytes, at least this one.
       inBadRun = false;
+      if (end - from >= 8) {
+        const std::uint64_t word = byte_scan::Word(from);
+        std::memcpy(to, &word, sizeof word);
+        const std::size_t ascii = AsciiBytes(word);
+        from += ascii;
+        to += ascii;
+      } else {
+        *to++ = *from++;
+      }
       continue;
     }
-    // A character of two bytes or more.
-    const int column = static_cast<int>(to - out.data()) + 1;
-    auto step = console::Utf8Decoder::Step::kMore;
-    const auto* begun = from;
-    while (step == console::Utf8Decoder::Step::kMore && from < end) step = decoder.Feed(*from++);
-    if (step == console::Utf8Decoder::Step::kChar) {
-      inBadRun = false;
-      const int b = console::Cp437Glyph(decoder.Char());
-      if (b >= 0) {
-        if (b == '\t') result.tabGlyphs.push_back(static_cast<std::size_t>(column - 1));
-        *to++ = static_cast<char>(b);
+    // A character of two bytes or more: box drawing and accented letters, two and three bytes,
+    // are decoded here; anything else, faults included, by the general decoding.
+    std::ptrdiff_t length = FastLength(from, end);
+    char32_t character = 0;
+    if (length == 2) {
+      character = (lead & 0x1Fu) << 6 | (static_cast<unsigned char>(from[1]) & 0x3Fu);
+    } else if (length == 3) {
+      character = (lead & 0x0Fu) << 12 | (static_cast<unsigned char>(from[1]) & 0x3Fu) << 6 |
+                  (static_cast<unsigned char>(from[2]) & 0x3Fu);
+    } else {
+      const Utf8Sequence sequence = DecodeSequence(from, end);
+      length = sequence.length;
+      character = sequence.character;
+      if (!sequence.complete) {
+        from += length;
+        // A run of such bytes is one fault in one column.
+        if (inBadRun) continue;
+        inBadRun = true;
+        result.faults.push_back({.column = static_cast<int>(to - first) + 1});
+        *to++ = kStandIn;
         continue;
       }
-      result.faults.push_back({.column = column, .character = decoder.Char()});
-      *to++ = kStandIn;
+    }
+    from += length;
+    inBadRun = false;
+    const int b = console::Cp437Glyph(character);
+    if (b >= 0) {
+      if (b == '\t') result.tabGlyphs.push_back(static_cast<std::size_t>(to - first));
+      *to++ = static_cast<char>(b);
       continue;
     }
-    // Not UTF-8: a byte that begins nothing, a character cut off by the byte that follows (which
-    // is read again) or by the end of the line. A run of such bytes is one fault in one column.
-    if (step == console::Utf8Decoder::Step::kBroken) --from;
-    if (from == begun) ++from;  // always a byte further
-    decoder.Reset();
-    if (inBadRun) continue;
-    inBadRun = true;
-    result.faults.push_back({.column = column});
+    result.faults.push_back({.column = static_cast<int>(to - first) + 1, .character = character});
     *to++ = kStandIn;
   }
-  out.resize(static_cast<std::size_t>(to - out.data()));
+  out.resize(static_cast<std::size_t>(to - first));
   return result;
 }
 

@@ -1,0 +1,116 @@
+// Lines drawn in UTF-8 read into code page 437, held against a reading written here from the
+// rules alone, one byte at a time: random lines of ASCII, characters the code page has and has
+// not, and bytes that are not UTF-8, at every place of the eight-byte words that ASCII is copied
+// in.
+#include "utf8_text.h"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "cp437.h"
+#include "utf8.h"
+
+namespace qorscreen {
+namespace {
+
+// The code page 437 byte that shows cp, looked for among the 255 glyphs; -1 when none does.
+int GlyphByte(char32_t cp) {
+  for (int b = 1; b < 256; ++b)
+    if (console::kCp437[static_cast<std::size_t>(b)] == cp) return b;
+  return -1;
+}
+
+// The rules: ASCII as it is; a well-formed character (no overlong form, no surrogate, nothing past
+// U+10FFFF) as its byte, or a fault naming it; any other byte, with the continuation bytes that
+// fit after it, not UTF-8, a run of such bytes one fault. Each fault a "?" at its column.
+Cp437Line ByTheRules(const std::string& line) {
+  Cp437Line result;
+  bool inBadRun = false;
+  std::size_t i = 0;
+  const auto byteAt = [&](std::size_t k) { return static_cast<unsigned char>(line[k]); };
+  while (i < line.size()) {
+    const unsigned lead = byteAt(i);
+    if (lead < 0x80) {
+      result.text += static_cast<char>(lead);
+      inBadRun = false;
+      ++i;
+      continue;
+    }
+    std::size_t length = 0;
+    unsigned low = 0x80, high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) length = 2;
+    if (lead >= 0xE0 && lead <= 0xEF) length = 3;
+    if (lead >= 0xF0 && lead <= 0xF4) length = 4;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+    std::size_t taken = 1;
+    while (length > 0 && taken < length && i + taken < line.size()) {
+      const unsigned b = byteAt(i + taken);
+      if (b < (taken == 1 ? low : 0x80) || b > (taken == 1 ? high : 0xBF)) break;
+      ++taken;
+    }
+    if (length > 0 && taken == length) {
+      char32_t cp = lead & (length == 2 ? 0x1F : length == 3 ? 0x0F : 0x07);
+      for (std::size_t k = 1; k < length; ++k) cp = cp << 6 | (byteAt(i + k) & 0x3F);
+      i += length;
+      inBadRun = false;
+      const int b = GlyphByte(cp);
+      if (b == '\t') result.tabGlyphs.push_back(result.text.size());
+      if (b < 0) result.faults.push_back({static_cast<int>(result.text.size()) + 1, cp});
+      result.text += b < 0 ? '?' : static_cast<char>(b);
+      continue;
+    }
+    i += taken;
+    if (inBadRun) continue;
+    inBadRun = true;
+    result.faults.push_back({static_cast<int>(result.text.size()) + 1, 0});
+    result.text += '?';
+  }
+  return result;
+}
+
+TEST(Utf8Text, RandomLinesReadAsTheRulesSay) {
+  std::mt19937 random(437);
+  // Bytes that begin, continue and break characters at the edges of their ranges.
+  const std::string edges =
+      "\x80\x8F\x90\x9F\xA0\xBF\xC0\xC1\xC2\xDF\xE0\xE2\xED\xEF\xF0\xF4\xF5\xFF";
+  const char32_t others[] = {0x80, 0xE3, 0x20AC, 0x2700, 0xFFFD, 0x1F600, 0x10FFFF};
+  for (int n = 0; n < 20000; ++n) {
+    std::string line;
+    const std::size_t pieces = random() % 24;
+    for (std::size_t p = 0; p < pieces; ++p) {
+      switch (random() % 6) {
+        case 0:  // a run of ASCII, long enough for whole words
+          line.append(random() % 20, static_cast<char>(' ' + random() % 95));
+          break;
+        case 1:
+          line += static_cast<char>(random() % 0x80);
+          break;
+        case 2:  // a character of the code page, the glyph of a tab among them
+          line += console::Utf8(console::kCp437[1 + random() % 255]);
+          break;
+        case 3:
+          line += console::Utf8(others[random() % std::size(others)]);
+          break;
+        case 4:
+          line += edges[random() % edges.size()];
+          break;
+        default:
+          line += static_cast<char>(random() % 256);
+      }
+    }
+    const Cp437Line got = Cp437FromUtf8(line), expected = ByTheRules(line);
+    ASSERT_EQ(got.text, expected.text) << ::testing::PrintToString(line);
+    ASSERT_EQ(got.faults, expected.faults) << ::testing::PrintToString(line);
+    ASSERT_EQ(got.tabGlyphs, expected.tabGlyphs) << ::testing::PrintToString(line);
+  }
+}
+
+}  // namespace
+}  // namespace qorscreen
