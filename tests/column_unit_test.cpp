@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -40,6 +41,32 @@ TEST(ColumnUnit, EachCellToTheByteItBeginsAt) {
       EXPECT_EQ(ByteColumn(c.line, c.row, c.utf8, static_cast<int>(cell)), c.bytes[cell - 1])
           << c.what << ", cell " << cell;
     EXPECT_EQ(ByteColumn(c.line, c.row, c.utf8, 0), 0) << c.what;  // the row as a whole
+  }
+  // The places of a conversion reach the same bytes, the cells asked for in any order and the
+  // rows in turn, as a row's columns are counted once for all its places.
+  // The byte-order mark's case first, so that its line is the first row.
+  std::vector<const Case*> order;
+  for (const Case& c : cases) order.push_back(&c);
+  std::rotate(order.begin(), order.end() - 2, order.end() - 1);
+  std::vector<std::string> rows;
+  for (const Case* c : order) rows.push_back(c->line);
+  for (const bool utf8 : {false, true}) {
+    const Image image{.name = "form.txt", .rows = rows};
+    Reporter reporter;
+    ColumnsInUnit findings(image, {.utf8Image = utf8, .columnUnit = ColumnUnit::kByte}, reporter);
+    for (int pass = 0; pass < 2; ++pass) {
+      for (std::size_t r = 0; r < rows.size(); ++r) {
+        const int row = static_cast<int>(r) + 1;
+        const std::size_t cells = order[r]->bytes.size() + 2;  // past the text too
+        for (std::size_t k = 0; k < cells; ++k) {
+          const int cell = static_cast<int>(pass == 0 ? k + 1 : cells - k);
+          const Failure at =
+              findings.Of(Failure(kTypeMismatch, image.name).AtRow(row).AtColumn(cell));
+          EXPECT_EQ(at.column(), ByteColumn(rows[r], row, utf8, cell))
+              << order[r]->what << ", row " << row << ", cell " << cell << (utf8 ? ", --utf8" : "");
+        }
+      }
+    }
   }
 }
 

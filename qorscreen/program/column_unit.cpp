@@ -84,18 +84,35 @@ std::vector<int> ShownColumns(std::string_view line, int row, bool utf8) {
   return shown;
 }
 
+// The byte column of each cell of a UTF-8 row, and of the one after them.
+std::vector<int> ByteColumns(std::string_view line, int row) {
+  if (row == 1 && line.starts_with(kByteOrderMark)) line.remove_prefix(kByteOrderMark.size());
+  const std::vector<std::size_t> starts = Utf8CellStarts(line, line.size());
+  std::vector<int> columns;
+  columns.reserve(starts.size() + 1);
+  for (const std::size_t start : starts) columns.push_back(static_cast<int>(start) + 1);
+  columns.push_back(static_cast<int>(line.size()) + 1);
+  return columns;
+}
+
 int ColumnsInUnit::Column(int row, int cell) const {
   if (row < 1 || cell <= 0 || static_cast<std::size_t>(row) > image_.rows.size()) return cell;
-  const std::string& line = image_.rows[static_cast<std::size_t>(row) - 1];
-  if (options_.columnUnit == ColumnUnit::kByte)
-    return ByteColumn(line, row, options_.utf8Image, cell);
-  // Cells as an editor shows them: a tab reaches the next tab stop. A row without one needs no
-  // counting; one with one is counted once, for all the places in it.
-  if (line.find('\t') == std::string::npos) return cell;
+  const bool bytes = options_.columnUnit == ColumnUnit::kByte;
+  if (bytes && !options_.utf8Image) return cell;  // a byte is a cell
+  // The row's columns are counted once, for all the places in it (a row of faults has thousands):
+  // in bytes, where each cell begins; in cells as an editor shows them, where a tab reaches the
+  // next tab stop, and a row without one needs no counting (shown_ left empty).
   if (shownRow_ != row) {
-    shown_ = ShownColumns(line, row, options_.utf8Image);
+    const std::string& line = image_.rows[static_cast<std::size_t>(row) - 1];
+    shown_.clear();
+    if (bytes) {
+      shown_ = ByteColumns(line, row);
+    } else if (line.find('\t') != std::string::npos) {
+      shown_ = ShownColumns(line, row, options_.utf8Image);
+    }
     shownRow_ = row;
   }
+  if (shown_.empty()) return cell;
   const auto at = static_cast<std::size_t>(cell - 1);
   if (at < shown_.size()) return shown_[at];
   return shown_.back() + static_cast<int>(at - (shown_.size() - 1));
