@@ -98,14 +98,21 @@ std::pair<std::string, std::vector<std::string>> LongUtf8Image() {
   return {image, cp437};
 }
 
-// Whether a converted output holds every line as a plain PRINT of exactly that text.
-bool PrintsAll(const std::string& output, const std::vector<std::string>& lines) {
-  std::size_t at = 0;
-  for (const std::string& line : lines) {
-    at = output.find("PRINT \"" + line + "\";\r\n", at);
-    if (at == std::string::npos) return false;
+// The texts that a source's rows print, one for each LOCATE: the strings of the PRINT lines that
+// follow it, one after the other (a row too long for one line goes on in PRINT lines of its own).
+std::vector<std::string> RowTexts(const std::string& source) {
+  std::vector<std::string> rows;
+  std::istringstream lines(source);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find("LOCATE ") != std::string::npos) {
+      rows.emplace_back();
+      continue;
+    }
+    const std::size_t open = line.find('"'), close = line.rfind('"');
+    if (!rows.empty() && line.find("PRINT ") != std::string::npos && open != close)
+      rows.back() += line.substr(open + 1, close - open - 1);
   }
-  return true;
+  return rows;
 }
 
 // The rows of a plain text: each the words over and over, size bytes long, ending in a letter.
@@ -331,8 +338,8 @@ int main(int argc, char** argv) {
     bool done = Interleave(commands, dir, runs, t);
     if (done) {
       const std::string utf8 = ReadFile(in("utf8.bas"));
-      done &=
-          checks.Require(PrintsAll(utf8, cp437), "--utf8 did not write the lines in code page 437");
+      done &= checks.Require(RowTexts(utf8) == cp437,
+                             "--utf8 did not write the lines in code page 437");
       done &= checks.Require(utf8 == ReadFile(in("cp437.bas")),
                              "the image in code page 437 did not give the same source");
       done &= checks.Require(ReadFile(in("iconv.txt")) == image437,
