@@ -337,7 +337,8 @@ INSTANTIATE_TEST_SUITE_P(Seeds, BasicRandomImages, ::testing::Range(1u, 13u));
 
 // A random drawing, and the places where it holds a pitfall: a byte that PRINT acts on, a row of
 // letters that runs past column 80 (from column 1, or from leading blanks), a tab that takes the
-// row to column 80 with letters after it, each said at the place the warning must name. A clean
+// row to column 80 with letters after it, each said at the place the warning must name, its
+// column as the editor shows the row. A clean
 // drawing (no pitfalls asked for) has rows that end by column 80 as an editor shows them (a tab
 // as blanks to the next multiple of 8 columns), row 24 and 25 reaching it at times, with quotes
 // by the dozen, tabs, code page 437 bytes and the symbols of the control bytes that PRINT shows.
@@ -396,7 +397,7 @@ Drawing RandomDrawing(unsigned seed, bool pitfalls) {
       line.append(static_cast<std::size_t>(pick(0, 20)), ' ');
       while (line.size() < static_cast<std::size_t>(pick(72, 79))) line += char(pick('a', 'z'));
       line += '\t';
-      d.pitfalls.insert({row, static_cast<int>(line.size()) + 1});
+      d.pitfalls.insert({row, static_cast<int>(Expanded(line).size()) + 1});
       for (int n = pick(1, 5); n > 0; --n) line += char(pick('A', 'Z'));
       d.rows.push_back(line);
       continue;
@@ -428,7 +429,7 @@ Drawing RandomDrawing(unsigned seed, bool pitfalls) {
       const std::size_t at = static_cast<std::size_t>(pick(0, int(line.size()) - 1));
       if (line[at] != ' ') {
         line[at] = acting[static_cast<std::size_t>(pick(0, int(acting.size()) - 1))];
-        d.pitfalls.insert({row, int(at) + 1});
+        d.pitfalls.insert({row, static_cast<int>(Expanded(line.substr(0, at)).size()) + 1});
       }
     }
     d.rows.push_back(line);
@@ -524,9 +525,7 @@ TEST_F(Basic, RandomDrawingsAreWarnedAboutWhereverThePaintDiffers) {
     }
     for (const auto& [row, column] : run.warned) {
       if (column == 0) continue;  // a row as a whole
-      const std::string& text = run.drawing.rows[static_cast<std::size_t>(row - 1)];
-      const std::size_t cell =
-          Expanded(text.substr(0, static_cast<std::size_t>(column - 1))).size();  // from 0
+      const auto cell = static_cast<std::size_t>(column - 1);  // as the editor shows it, from 0
       if (cell >= 80) continue;
       EXPECT_NE(shown[static_cast<std::size_t>(row - 1)][cell],
                 drawn[static_cast<std::size_t>(row - 1)][cell])

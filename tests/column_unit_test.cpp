@@ -43,8 +43,8 @@ TEST(ColumnUnit, EachCellToTheByteItBeginsAt) {
     EXPECT_EQ(ByteColumn(c.line, c.row, c.utf8, 0), 0) << c.what;  // the row as a whole
   }
   // The places of a conversion reach the same bytes, the cells asked for in any order and the
-  // rows in turn, as a row's columns are counted once for all its places.
-  // The byte-order mark's case first, so that its line is the first row.
+  // rows in turn, as a row's columns are counted once for all its places; the byte-order mark's
+  // case comes first, so that its line is the first row.
   std::vector<const Case*> order;
   for (const Case& c : cases) order.push_back(&c);
   std::rotate(order.begin(), order.end() - 2, order.end() - 1);

@@ -327,6 +327,30 @@ TEST_P(ConversionCases, SourceWarningsAndFailure) {
     failure = Fails{.code = f->code(), .row = f->row(), .column = f->column(), .file = f->file()};
   EXPECT_EQ(failure, c.failure);
   EXPECT_EQ(out.heard.errors, c.errors);
+  // Streamed as made: the same lines, each put whole with its CR LF, the same findings and
+  // failure.
+  struct Gathered final : SourceSink {
+    void Put(std::string_view lines) override {
+      EXPECT_TRUE(lines.ends_with("\r\n")) << "a part of a line";
+      text.append(lines);
+      ++puts;
+    }
+    std::string text;
+    int puts = 0;
+  } sink;
+  Heard heard;
+  const Conversion streamed = Convert(c.image, "out.bas", c.options, heard, sink);
+  std::string listed;
+  for (const std::string& line : out.conversion.lines) listed += line + "\r\n";
+  EXPECT_EQ(sink.text, listed);
+  EXPECT_TRUE(streamed.lines.empty());
+  EXPECT_EQ(heard.warnings, out.heard.warnings);
+  EXPECT_EQ(heard.errors, out.heard.errors);
+  EXPECT_EQ(streamed.failure.has_value(), out.conversion.failure.has_value());
+  if (streamed.failure && out.conversion.failure) {
+    EXPECT_EQ(streamed.failure->code(), out.conversion.failure->code());
+    EXPECT_EQ(streamed.failure->row(), out.conversion.failure->row());
+  }
   // The preview's rows: the same warnings and failure, and a row for each non-blank row read,
   // without the source's limits.
   const Outcome painted = Converted(c.image, c.options, Make::kPaint);

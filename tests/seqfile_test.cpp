@@ -437,6 +437,69 @@ TEST_F(SeqFile, EveryWayWritesTheWholeText) {
   }
 }
 
+// The source put as it is made, in parts of every size around the pieces it is written in: the
+// whole text once committed, on each way that takes it so; given up after more than a piece was
+// written, a replaced output is as it was with no temporary file left, and one written directly
+// holds what was put.
+TEST_F(SeqFile, TheSourcePutAsItIsMadeIsWrittenWhole) {
+  std::mt19937 random(23);
+  std::string text;
+  std::vector<std::size_t> parts;
+  while (text.size() < (1u << 20)) {
+    const std::size_t n =
+        std::uniform_int_distribution<std::size_t>(1, 3 * SourceText::kPiece)(random);
+    parts.push_back(n);
+    for (std::size_t i = 0; i < n; ++i) text += static_cast<char>('a' + (text.size() * 7) % 26);
+  }
+  parts.push_back(SourceText::kPiece);  // a whole piece put when nothing is gathered
+  text += std::string(SourceText::kPiece, 'p');
+  const auto put = [&](SourceOutput& output) {
+    std::size_t at = 0;
+    for (const std::size_t n : parts) {
+      output.Put(std::string_view(text).substr(at, n));
+      at += n;
+    }
+  };
+  const auto fromFifo = [&](const std::string& fifo, std::string& got) {
+    return std::thread([&got, fifo] {
+      const int fd = open(fifo.c_str(), O_RDONLY);
+      char buf[1 << 16];
+      for (ssize_t n; fd >= 0 && (n = read(fd, buf, sizeof buf)) > 0;)
+        got.append(buf, static_cast<std::size_t>(n));
+      if (fd >= 0) close(fd);
+    });
+  };
+  for (const bool committed : {true, false}) {
+    for (const auto& e : fs::directory_iterator(dir.path())) fs::remove(e.path());
+    dir.Write("out.bas", kPrevious);
+    {
+      SourceOutput output = Output("out.bas");
+      ASSERT_TRUE(output.Streams());
+      put(output);
+      EXPECT_EQ(dir.Read("out.bas"), kPrevious) << "nothing before the commit";
+      EXPECT_EQ(CodesOf(committed ? output.Commit() : output.Abandon()), std::vector<int>{});
+    }
+    EXPECT_TRUE(dir.Read("out.bas") == (committed ? text : kPrevious))
+        << committed << ": " << dir.Read("out.bas").size() << " bytes";
+    EXPECT_EQ(Names(), std::vector<std::string>{"out.bas"}) << committed;
+    const std::string fifo = dir / "out.fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    std::string got;
+    std::thread reader = fromFifo(fifo, got);
+    {
+      SourceOutput output = Output("out.fifo");
+      ASSERT_TRUE(output.Streams());
+      put(output);
+      EXPECT_EQ(CodesOf(committed ? output.Commit() : output.Abandon()), std::vector<int>{});
+    }
+    reader.join();
+    EXPECT_TRUE(got == text) << committed << ": " << got.size() << " bytes of " << text.size();
+  }
+  // Written in place, the source is given whole after the conversion instead.
+  fs::create_hard_link(dir / "out.bas", dir / "other.bas");
+  EXPECT_FALSE(Output("out.bas").Streams());
+}
+
 // Another user's output, written by root: in place, so it stays theirs.
 TEST_F(SeqFile, AnotherUsersOutputIsWrittenInPlace) {
   if (geteuid() != 0) GTEST_SKIP() << "only root may give a file to another user";

@@ -396,7 +396,7 @@ TEST(Preview, PaintsTheDrawingOverEarlierText) {
 |╚══╝                                                                            |
 |                                                                                |
 | Name:  John                                                                    |
-|{t:form.txt:5:12: warning: byte 28 moves the cursor right instead of showing a char}|
+|{t:form.txt:5:13: warning: byte 28 moves the cursor right instead of showing a char}|
 |{t:acter}                                                                           |
 |^                                                                                |
 |                                                                                |*17

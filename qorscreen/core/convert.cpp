@@ -21,12 +21,13 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 class Converter {
  public:
   Converter(const Image& image, std::string_view output, const Options& options, Findings& findings,
-            Make make)
+            Make make, SourceSink* sink = nullptr)
       : image_(image),
         output_(output),
         options_(options),
         findings_(findings),
         make_(make),
+        sink_(sink),
         check_(image.name),
         lines_(options) {
     if (image.colours) colours_.emplace(*image.colours, image.name);
@@ -88,7 +89,15 @@ class Converter {
       result_.rows.push_back(std::move(source));
       return;
     }
-    if (const std::optional<ErrorCode> error = lines_.Append(source, result_.lines)) {
+    std::optional<ErrorCode> error;
+    if (sink_) {
+      text_.clear();
+      error = lines_.Append(source, text_);
+      if (!error) sink_->Put(text_);
+    } else {
+      error = lines_.Append(source, result_.lines);
+    }
+    if (error) {
       // The line numbers run out for the output as a whole, not for this row.
       if (*error == kOverflow)
         return Fail(Failure(kOverflow, std::string(output_))
@@ -123,7 +132,14 @@ class Converter {
       result_.steps.insert(result_.steps.end(), steps.begin(), steps.end());
       return;
     }
-    if (const std::optional<ErrorCode> error = AppendSteps(steps, lines_, result_.lines)) {
+    std::vector<std::string> made;
+    const std::optional<ErrorCode> error = AppendSteps(steps, lines_, sink_ ? made : result_.lines);
+    if (sink_ && !error) {
+      text_.clear();
+      for (const std::string& line : made) text_.append(line).append("\r\n");
+      sink_->Put(text_);
+    }
+    if (error) {
       if (*error == kOverflow) return Fail(Failure(kOverflow, std::string(output_)));
       Fail(Failure(*error, image_.name).AtRow(row));
     }
@@ -166,6 +182,10 @@ class Converter {
   Options options_;
   Findings& findings_;
   Make make_;
+  // Where the lines go as they are made, or none: into result_.lines.
+  SourceSink* sink_;
+  // A row's lines for the sink, each followed by CR LF; its room kept from row to row.
+  std::string text_;
   PaintCheck check_;
   std::optional<ColourPaint> colours_;
   SourceLines lines_;
@@ -176,18 +196,30 @@ class Converter {
   int lastRowEnd_ = 1;
 };
 
-}  // namespace
-
-Conversion Convert(const Image& image, std::string_view output, const Options& options,
-                   Findings& findings, Make make) {
-  // Nothing here raises but the allocator: a conversion that runs out of memory fails with 7.
+// Nothing here raises but the allocator: a conversion that runs out of memory fails with 7.
+template <class Run>
+Conversion Guarded(const Image& image, Run run) {
   try {
-    return Converter(image, output, options, findings, make).Run();
+    return run();
   } catch (const std::bad_alloc&) {
     return {.failure = Failure(kOutOfMemory, image.name)};
   } catch (const std::length_error&) {
     return {.failure = Failure(kOutOfStringSpace, image.name)};
   }
+}
+
+}  // namespace
+
+Conversion Convert(const Image& image, std::string_view output, const Options& options,
+                   Findings& findings, Make make) {
+  return Guarded(image, [&] { return Converter(image, output, options, findings, make).Run(); });
+}
+
+Conversion Convert(const Image& image, std::string_view output, const Options& options,
+                   Findings& findings, SourceSink& sink) {
+  return Guarded(image, [&] {
+    return Converter(image, output, options, findings, Make::kSource, &sink).Run();
+  });
 }
 
 }  // namespace qorscreen

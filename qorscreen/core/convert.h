@@ -39,10 +39,23 @@ struct Conversion {
   std::optional<Failure> failure{};
 };
 
+// Where the source goes as the conversion makes it, rather than into Conversion::lines: the lines
+// of each row (and of each colour step) whole, once they are made, each followed by CR LF, so
+// that a source of megabytes is never held whole.
+class SourceSink {
+ public:
+  virtual ~SourceSink() = default;
+  virtual void Put(std::string_view lines) = 0;
+};
+
 // Converts the image's rows (only the first 25 count). output names the file the lines go to,
 // for error 6. Warnings that need the whole image (a cell painted otherwise, UTF-8 read as
 // bytes, text after a Ctrl-Z, rows after the 25th) come only from a conversion without failure.
 Conversion Convert(const Image& image, std::string_view output, const Options& options,
                    Findings& findings, Make make = Make::kSource);
+// The same conversion of the source, its lines handed to sink as they are made (lines stays
+// empty): sink gets every line Convert would give, in order, and on a failure those before it.
+Conversion Convert(const Image& image, std::string_view output, const Options& options,
+                   Findings& findings, SourceSink& sink);
 
 }  // namespace qorscreen

@@ -107,17 +107,15 @@ std::optional<std::string> BuildPrintLine(std::string_view trimmed) {
 SourceLines::SourceLines(const Options& options)
     : options_(options), nextLineNumber_(options.firstLineNumber) {}
 
-std::optional<ErrorCode> SourceLines::Append(const RowSource& source,
-                                             std::vector<std::string>& lines) {
-  const std::size_t before = lines.size();
+std::optional<ErrorCode> SourceLines::Append(const RowSource& source, LineList lines) {
+  const std::size_t before = lines.Mark();
   std::optional<ErrorCode> error = Numbered(BuildLocateLine(source.row), lines);
-  if (!error) error = AppendPrint(source, lines);
-  if (error) lines.resize(before);  // a row's lines go out whole or not at all
+  if (!error) error = PrintLines(source, lines);
+  if (error) lines.Back(before);  // a row's lines go out whole or not at all
   return error;
 }
 
-std::optional<ErrorCode> SourceLines::AppendPrint(const RowSource& source,
-                                                  std::vector<std::string>& lines) {
+std::optional<ErrorCode> SourceLines::AppendPrint(const RowSource& source, LineList lines) {
   return PrintLines(source, lines);
 }
 
@@ -131,8 +129,7 @@ std::size_t SourceLines::Room() const {
 // stands after column 80, every 80 characters from its start: text that long never fits the row,
 // so PRINT starts it in column 1 of a row of its own, and a string that begins after column 80
 // goes on as the whole would have.
-std::optional<ErrorCode> SourceLines::PrintLines(const RowSource& source,
-                                                 std::vector<std::string>& lines) {
+std::optional<ErrorCode> SourceLines::PrintLines(const RowSource& source, LineList& lines) {
   // The statement is made in a buffer of the longest line (with room for a whole CHR$ item's
   // array past it), and becomes a string once it is full.
   char statement[kLongestNumberedLine + 1 + 12];
@@ -153,7 +150,7 @@ std::optional<ErrorCode> SourceLines::PrintLines(const RowSource& source,
   };
   const auto flush = [&] {
     statement[size++] = ';';
-    error = Numbered(std::string(statement, size), lines);
+    error = Numbered(std::string_view(statement, size), lines);
     begin();
   };
   // Makes room for an item of n characters, with the ";" before it, and puts that ";".
@@ -222,21 +219,20 @@ std::optional<ErrorCode> SourceLines::PrintLines(const RowSource& source,
   return error;
 }
 
-std::optional<ErrorCode> SourceLines::Numbered(std::string statement,
-                                               std::vector<std::string>& lines) {
+std::optional<ErrorCode> SourceLines::Numbered(std::string_view statement, LineList& lines) {
   if (!options_.lineNumbers) {
-    lines.push_back(std::move(statement));
+    lines.Add(statement, {});
     return std::nullopt;
   }
   if (nextLineNumber_ > kLastLineNumber) return kOverflow;
-  char digits[24];
-  const auto end = std::to_chars(digits, digits + sizeof digits, nextLineNumber_).ptr;
-  std::string line;
-  line.reserve(static_cast<std::size_t>(end - digits) + 1 + statement.size());
-  line.append(digits, end).append(1, ' ').append(statement);
-  if (TooLong(line)) return kIllegalFunctionCall;
+  char number[24];
+  char* end = std::to_chars(number, number + sizeof number - 1, nextLineNumber_).ptr;
+  *end++ = ' ';
+  const std::string_view head(number, static_cast<std::size_t>(end - number));
+  if (head.size() + statement.size() > static_cast<std::size_t>(kMaxString))
+    return kIllegalFunctionCall;
   nextLineNumber_ += options_.lineNumberStep;
-  lines.push_back(std::move(line));
+  lines.Add(head, statement);
   return std::nullopt;
 }
 

@@ -30,6 +30,37 @@ std::optional<std::string> PrintStatement(const RowSource& source);
 // PrintStatement of the row whose text is trimmed (the image line without trailing blanks).
 std::optional<std::string> BuildPrintLine(std::string_view trimmed);
 
+// Where the source's lines go: a list of them, or one text of them each followed by CR LF, which
+// needs no string of its own for each line.
+class LineList {
+ public:
+  LineList(std::vector<std::string>& lines) : lines_(&lines) {}  // NOLINT: either is a list
+  LineList(std::string& text) : text_(&text) {}                  // NOLINT
+  // Adds the line that is head followed by tail.
+  void Add(std::string_view head, std::string_view tail) {
+    if (text_) {
+      text_->append(head).append(tail).append("\r\n");
+      return;
+    }
+    std::string line;
+    line.reserve(head.size() + tail.size());
+    lines_->push_back(std::move(line.append(head).append(tail)));
+  }
+  // Where the list stands now, and the list cut back to such a place.
+  std::size_t Mark() const { return text_ ? text_->size() : lines_->size(); }
+  void Back(std::size_t mark) {
+    if (text_) {
+      text_->resize(mark);
+    } else {
+      lines_->resize(mark);
+    }
+  }
+
+ private:
+  std::vector<std::string>* lines_ = nullptr;
+  std::string* text_ = nullptr;
+};
+
 // The source's lines for the rows, one row after the other, numbered when the options say so.
 class SourceLines {
  public:
@@ -40,19 +71,19 @@ class SourceLines {
   // statements of lines of their own, which paint the same; a row whose statement fits gives
   // one PRINT line. The error when a line cannot be made: 6 for a line number past 65529; lines
   // then holds only the rows before.
-  std::optional<ErrorCode> Append(const RowSource& source, std::vector<std::string>& lines);
+  std::optional<ErrorCode> Append(const RowSource& source, LineList lines);
   // The number the next line gets: after error 6, the one past 65529.
   long NextLineNumber() const { return nextLineNumber_; }
   // The row's PRINT statement alone, in the lines that Append makes for it.
-  std::optional<ErrorCode> AppendPrint(const RowSource& source, std::vector<std::string>& lines);
+  std::optional<ErrorCode> AppendPrint(const RowSource& source, LineList lines);
   // One statement on a line of its own, numbered as the others.
-  std::optional<ErrorCode> AppendStatement(std::string statement, std::vector<std::string>& lines) {
-    return Numbered(std::move(statement), lines);
+  std::optional<ErrorCode> AppendStatement(std::string_view statement, LineList lines) {
+    return Numbered(statement, lines);
   }
 
  private:
-  std::optional<ErrorCode> Numbered(std::string statement, std::vector<std::string>& lines);
-  std::optional<ErrorCode> PrintLines(const RowSource& source, std::vector<std::string>& lines);
+  std::optional<ErrorCode> Numbered(std::string_view statement, LineList& lines);
+  std::optional<ErrorCode> PrintLines(const RowSource& source, LineList& lines);
   // The room for a statement in the next line.
   std::size_t Room() const;
 

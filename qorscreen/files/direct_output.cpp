@@ -5,6 +5,7 @@
 
 #include "file_errors.h"
 #include "held_for_writing.h"
+#include "write_all.h"
 
 namespace seqfile {
 
@@ -23,10 +24,19 @@ sigset_t NothingElse() {
 DirectOutput::DirectOutput(Descriptor file, std::string name)
     : file_(std::move(file)), name_(std::move(name)) {}
 
+bool DirectOutput::Put(std::string_view bytes) {
+  if (putFailure_) return false;
+  HeldForWriting held(NothingElse());
+  if (console::WriteAll(file_.fd(), bytes.data(), bytes.size())) return true;
+  held.Failed(errno);
+  putFailure_ = FileError(errno, Op::kWrite, name_);
+  return false;
+}
+
 std::optional<Failure> DirectOutput::Commit(const SourceText& text) && {
   HeldForWriting held(NothingElse());
-  std::optional<Failure> error;
-  if (!text.WriteTo(file_.fd())) {
+  std::optional<Failure> error = std::move(putFailure_);
+  if (!error && !text.WriteTo(file_.fd())) {
     held.Failed(errno);
     error = FileError(errno, Op::kWrite, name_);
   }
@@ -37,7 +47,7 @@ std::optional<Failure> DirectOutput::Commit(const SourceText& text) && {
 
 void DirectOutput::Abandon(const SourceText& text) && {
   HeldForWriting held(NothingElse());
-  if (!text.WriteTo(file_.fd())) held.Failed(errno);
+  if (!putFailure_ && !text.WriteTo(file_.fd())) held.Failed(errno);
 }
 
 }  // namespace seqfile

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "descriptor.h"
 #include "errors.h"
@@ -16,7 +17,11 @@ class DirectOutput {
   // file: the output, open for writing; name: what the messages call it.
   DirectOutput(Descriptor file, std::string name);
 
-  // Writes the text and closes the output. The failure, naming it: the write's, else the close's.
+  // Writes bytes, the next part of the text, at once. False once a write has failed; the
+  // failure is Commit's.
+  bool Put(std::string_view bytes);
+  // Writes the text (what follows the bytes Put) and closes the output. The failure, naming it: the
+  // write's, else the close's.
   std::optional<Failure> Commit(const SourceText& text) &&;
   // Gives up after a failed conversion: writes as much of the text as goes, and closes. What
   // fails here is not said: the failure that gave up is the one reported.
@@ -25,6 +30,7 @@ class DirectOutput {
  private:
   Descriptor file_;
   std::string name_;
+  std::optional<Failure> putFailure_;
 };
 
 }  // namespace seqfile

@@ -9,6 +9,7 @@
 #include <string>
 #include <utility>
 
+#include "byte_scan.h"
 #include "codes.h"
 #include "file_errors.h"
 
@@ -23,6 +24,19 @@ constexpr char kCtrlZ = 0x1A;
 // The bytes that end a line, are dropped or end the data.
 bool Special(char c) {
   return c == '\r' || c == '\n' || c == '\0' || c == kCtrlZ;
+}
+
+// The first byte from `from` to `last` that Special takes, eight bytes at a time; last if none.
+const char* FindSpecial(const char* from, const char* last) {
+  using namespace qorscreen::byte_scan;
+  for (; last - from >= 8; from += 8) {
+    const std::uint64_t word = Word(from);
+    if (AnyZero(word) || AnyZero(word ^ (kOnes * '\r')) || AnyZero(word ^ (kOnes * '\n')) ||
+        AnyZero(word ^ (kOnes * kCtrlZ)))
+      break;
+  }
+  while (from < last && !Special(*from)) ++from;
+  return from;
 }
 
 }  // namespace
@@ -124,8 +138,7 @@ std::optional<std::string> LineReader::ReadLine() {
   constexpr auto kLimit = static_cast<std::size_t>(kMaxString);
   while (!EndOfData()) {
     const char* from = buffer_.get() + pos_;
-    const char* to = from;
-    for (const char* last = buffer_.get() + end_; to < last && !Special(*to);) ++to;
+    const char* to = FindSpecial(from, buffer_.get() + end_);
     const std::size_t n = static_cast<std::size_t>(to - from);
     if (line.size() + n > kLimit) return TooLong(false);
     if ((raw += n) > kMaxLineBytes) return TooLong(true);

@@ -1,10 +1,14 @@
 #include "replacement.h"
 
+#include <fcntl.h>
+#include <signal.h>
+
 #include <cerrno>
 #include <utility>
 
 #include "file_errors.h"
 #include "held_for_writing.h"
+#include "write_all.h"
 
 namespace seqfile {
 
@@ -14,13 +18,33 @@ Replacement::Replacement(TemporaryFile temp, std::string leaf, Descriptor old, s
       old_(std::move(old)),
       name_(std::move(name)) {}
 
+bool Replacement::Put(std::string_view bytes) {
+  if (putFailure_) return false;
+  sigset_t none;
+  sigemptyset(&none);
+  HeldForWriting held(none);
+  if (!console::WriteAll(temp_.fd(), bytes.data(), bytes.size())) {
+    held.Failed(errno);
+    putFailure_ = FileError(errno, Op::kWrite, name_);
+    return false;
+  }
+  put_ += bytes.size();
+  return true;
+}
+
 Replacement::Committed Replacement::Commit(const SourceText& text) && {
-  std::optional<Failure> error;
+  std::optional<Failure> error = std::move(putFailure_);
+  // The text written so far, for the output written in place should the folder refuse the rename.
+  Descriptor whole;
+  if (!error && put_ > 0 && old_.is_open()) {
+    whole = Descriptor(fcntl(temp_.fd(), F_DUPFD_CLOEXEC, 0));
+    if (!whole.is_open()) error = FileError(errno, Op::kWrite, name_);
+  }
   {
-    // Held from the first byte to the rename: a file without a name is given one only here, and
+    // Held from the last bytes to the rename: a file without a name is given one only here, and
     // no signal can end the program between the two; one that comes meanwhile comes after.
     HeldForWriting held(console::HeldSignals::All());
-    if (!text.WriteTo(temp_.fd())) {
+    if (!error && !text.WriteTo(temp_.fd())) {
       held.Failed(errno);
       error = FileError(errno, Op::kWrite, name_);
     }
@@ -31,7 +55,9 @@ Replacement::Committed Replacement::Commit(const SourceText& text) && {
       // A folder that refuses to have the file replaced (a sticky one): written in place.
       if (old_.is_open() && (err == EPERM || err == EACCES)) {
         if (std::optional<Failure> left = temp_.Remove()) return {.failures = {std::move(*left)}};
-        return {.handedOver = InPlaceOutput(std::move(old_), name_)};
+        return {.handedOver = InPlaceOutput(std::move(old_), name_),
+                .whole = std::move(whole),
+                .wholeSize = put_ + text.Size()};
       }
       error = FileError(err, Op::kWrite, name_);
     }

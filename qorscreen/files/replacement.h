@@ -26,14 +26,23 @@ class Replacement {
   // else the first is the one that stopped it and a temporary file that could not be removed
   // follows), or the output handed over to be written in place, the temporary file removed, where
   // the folder refused the rename (a sticky one).
+  // After Put: the whole text, in the temporary file, which the in-place writing reads.
   struct Committed {
     std::vector<Failure> failures{};
     std::optional<InPlaceOutput> handedOver{};
+    Descriptor whole{};
+    std::size_t wholeSize = 0;
   };
 
-  // Writes the text to the temporary file and renames it over the output, with every signal held
-  // off from the first byte to the rename. On a failure the output is as it was and the temporary
-  // file is removed.
+  // Writes bytes, the next part of the text, to the temporary file at once, with only the
+  // file-size limit's signal held: a signal that ends the program meanwhile takes the file with
+  // it (one without a name goes with its descriptor; a named one is removed on the signal). False
+  // once a write has failed; the failure is Commit's.
+  bool Put(std::string_view bytes);
+
+  // Writes the text (what follows the bytes Put) to the temporary file and renames it over the
+  // output, with every signal held off from the first byte to the rename. On a failure the output
+  // is as it was and the temporary file is removed.
   Committed Commit(const SourceText& text) &&;
   // Removes the temporary file: the output keeps its previous contents. The failure to remove it.
   std::optional<Failure> Abandon() &&;
@@ -43,6 +52,8 @@ class Replacement {
   std::string leaf_;
   Descriptor old_;
   std::string name_;
+  std::size_t put_ = 0;  // the bytes Put wrote
+  std::optional<Failure> putFailure_;
 };
 
 }  // namespace seqfile

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <utility>
 
@@ -123,27 +124,77 @@ SourceOutput::SourceOutput(const FileName& output, FileId image, Notice notice) 
       opened);
 }
 
+bool SourceOutput::Streams() const {
+  return std::holds_alternative<DirectOutput>(way_) || std::holds_alternative<Replacement>(way_);
+}
+
+void SourceOutput::Put(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const std::size_t n = std::min(bytes.size(), SourceText::kPiece - gathered_.size());
+    if (gathered_.empty() && n == SourceText::kPiece) {
+      // A whole piece goes out as it is, without a copy.
+      std::visit(Overloaded{[&](DirectOutput& direct) { direct.Put(bytes.substr(0, n)); },
+                            [&](Replacement& replacement) { replacement.Put(bytes.substr(0, n)); },
+                            [](auto&) {}},
+                 way_);
+    } else {
+      if (gathered_.capacity() == 0) gathered_.reserve(SourceText::kPiece);
+      gathered_.append(bytes.substr(0, n));
+      if (gathered_.size() == SourceText::kPiece) {
+        std::visit(
+            Overloaded{[&](DirectOutput& direct) { direct.Put(gathered_); },
+                       [&](Replacement& replacement) { replacement.Put(gathered_); }, [](auto&) {}},
+            way_);
+        gathered_.clear();
+      }
+    }
+    bytes.remove_prefix(n);
+  }
+}
+
+std::vector<Failure> SourceOutput::Commit() {
+  const std::string rest = std::move(gathered_);
+  return CommitText(SourceText(std::string_view(rest)));
+}
+
+std::vector<Failure> SourceOutput::Abandon() {
+  const std::string rest = std::move(gathered_);
+  return AbandonText(SourceText(std::string_view(rest)));
+}
+
 std::vector<Failure> SourceOutput::Commit(const std::vector<std::string>& lines) {
-  const SourceText text(lines);
+  return CommitText(SourceText(lines));
+}
+
+std::vector<Failure> SourceOutput::CommitText(const SourceText& text) {
   Way way = std::exchange(way_, std::monostate());
   return std::visit(
-      Overloaded{[](std::monostate) { return std::vector<Failure>(); },
-                 [&](DirectOutput& direct) { return Listed(std::move(direct).Commit(text)); },
-                 [&](InPlaceOutput& inPlace) { return Listed(std::move(inPlace).Commit(text)); },
-                 [&](Replacement& replacement) {
-                   Replacement::Committed done = std::move(replacement).Commit(text);
-                   if (!done.handedOver) return std::move(done.failures);
-                   // The folder refused the rename: the output is written in place instead.
-                   return Listed(std::move(*done.handedOver).Commit(text));
-                 }},
+      Overloaded{
+          [](std::monostate) { return std::vector<Failure>(); },
+          [&](DirectOutput& direct) { return Listed(std::move(direct).Commit(text)); },
+          [&](InPlaceOutput& inPlace) { return Listed(std::move(inPlace).Commit(text)); },
+          [&](Replacement& replacement) {
+            Replacement::Committed done = std::move(replacement).Commit(text);
+            if (!done.handedOver) return std::move(done.failures);
+            // The folder refused the rename: the output is written in place instead, from
+            // the temporary file where part of the text went as it was made.
+            if (done.whole.is_open())
+              return Listed(
+                  std::move(*done.handedOver).Commit(SourceText(done.whole.fd(), done.wholeSize)));
+            return Listed(std::move(*done.handedOver).Commit(text));
+          }},
       way);
 }
 
 std::vector<Failure> SourceOutput::Abandon(const std::vector<std::string>& lines) {
+  return AbandonText(SourceText(lines));
+}
+
+std::vector<Failure> SourceOutput::AbandonText(const SourceText& text) {
   Way way = std::exchange(way_, std::monostate());
   return std::visit(
       Overloaded{[&](DirectOutput& direct) {
-                   std::move(direct).Abandon(SourceText(lines));
+                   std::move(direct).Abandon(text);
                    return std::vector<Failure>();
                  },
                  [](Replacement& replacement) { return Listed(std::move(replacement).Abandon()); },

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "file_name.h"
 #include "in_place_output.h"
 #include "replacement.h"
+#include "source_text.h"
 #include "temporary_file.h"
 
 namespace seqfile {
@@ -53,6 +55,17 @@ class SourceOutput {
   // (except one written directly, or in place past its first byte), and a temporary file that
   // could not be removed follows.
   std::vector<Failure> Commit(const std::vector<std::string>& lines);
+  // Whether the source may go out as the conversion makes it, through Put, then Commit() or
+  // Abandon(): every way but in place, which needs all of it before it changes a byte.
+  bool Streams() const;
+  // The next bytes of the source (whole lines, each ending in CR LF), gathered and written a
+  // piece of SourceText::kPiece bytes at a time, where the way writes them: to the temporary
+  // file, which only the rename makes the output, or directly. Only while Streams().
+  void Put(std::string_view bytes);
+  // Commit and Abandon of the bytes Put, with what is still gathered.
+  std::vector<Failure> Commit();
+  std::vector<Failure> Abandon();
+
   // Gives up after a failed conversion: an output written directly gets lines, those made before
   // the failure; any other is left as it was and its temporary file removed. The failure to remove
   // it, if any.
@@ -62,8 +75,12 @@ class SourceOutput {
   // How the lines reach the output: nothing once committed or abandoned, or when not open.
   using Way = std::variant<std::monostate, DirectOutput, InPlaceOutput, Replacement>;
 
+  std::vector<Failure> CommitText(const SourceText& text);
+  std::vector<Failure> AbandonText(const SourceText& text);
+
   Way way_;
   std::optional<Failure> openFailure_;
+  std::string gathered_;  // Put's bytes not yet written
 };
 
 }  // namespace seqfile

@@ -98,7 +98,7 @@ std::optional<TemporaryFile> TemporaryFile::Create(Descriptor folder, const std:
   const int dir = At(folder);
   if (naming == Naming::kAtTheEnd) {
     Descriptor file(Retrying(
-        [&] { return openat(dir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC | O_NOCTTY, 0666); }));
+        [&] { return openat(dir, ".", O_TMPFILE | O_RDWR | O_CLOEXEC | O_NOCTTY, 0666); }));
     err = errno;
     if (file.is_open()) return TemporaryFile(std::move(folder), std::move(file), target, notice);
     if (!NoUnnamedFiles(err)) return std::nullopt;
@@ -114,7 +114,7 @@ std::optional<TemporaryFile> TemporaryFile::Create(Descriptor folder, const std:
     const std::string said = notice ? notice(shown) : std::string();
     Arm(dir, name, said);
     Descriptor file(Retrying([&] {
-      return openat(dir, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+      return openat(dir, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
     }));
     err = errno;
     if (file.is_open()) {

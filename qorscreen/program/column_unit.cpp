@@ -62,7 +62,12 @@ int ByteColumn(std::string_view line, int row, bool utf8, int cell) {
   return static_cast<int>(Utf8Offset(line, cell)) + 1;
 }
 
+namespace {
+
+// The shown column of each cell of a line, and the one after them: a tab reaches the next tab
+// stop. Empty for a line without a tab, whose cells are its columns.
 std::vector<int> ShownColumns(std::string_view line, int row, bool utf8) {
+  if (line.find('\t') == std::string_view::npos) return {};
   std::vector<std::size_t> starts;
   if (utf8) {
     if (row == 1 && line.starts_with(kByteOrderMark)) line.remove_prefix(kByteOrderMark.size());
@@ -84,9 +89,10 @@ std::vector<int> ShownColumns(std::string_view line, int row, bool utf8) {
   return shown;
 }
 
-// The byte column of each cell of a UTF-8 row, and of the one after them.
+// The byte column of each cell of a UTF-8 line as ByteColumn counts it, and the one after them.
 std::vector<int> ByteColumns(std::string_view line, int row) {
-  if (row == 1 && line.starts_with(kByteOrderMark)) line.remove_prefix(kByteOrderMark.size());
+  const bool mark = row == 1 && line.starts_with(kByteOrderMark);
+  if (mark) line.remove_prefix(kByteOrderMark.size());
   const std::vector<std::size_t> starts = Utf8CellStarts(line, line.size());
   std::vector<int> columns;
   columns.reserve(starts.size() + 1);
@@ -95,21 +101,18 @@ std::vector<int> ByteColumns(std::string_view line, int row) {
   return columns;
 }
 
+}  // namespace
+
 int ColumnsInUnit::Column(int row, int cell) const {
   if (row < 1 || cell <= 0 || static_cast<std::size_t>(row) > image_.rows.size()) return cell;
   const bool bytes = options_.columnUnit == ColumnUnit::kByte;
-  if (bytes && !options_.utf8Image) return cell;  // a byte is a cell
-  // The row's columns are counted once, for all the places in it (a row of faults has thousands):
-  // in bytes, where each cell begins; in cells as an editor shows them, where a tab reaches the
-  // next tab stop, and a row without one needs no counting (shown_ left empty).
+  // Bytes of a line read without --utf8 are its cells.
+  if (bytes && !options_.utf8Image) return cell;
+  // The row's columns are counted once, for all the places in it: a row of 32767 control bytes
+  // has as many warnings. Cells as an editor shows them need counting only in a row with a tab.
   if (shownRow_ != row) {
     const std::string& line = image_.rows[static_cast<std::size_t>(row) - 1];
-    shown_.clear();
-    if (bytes) {
-      shown_ = ByteColumns(line, row);
-    } else if (line.find('\t') != std::string::npos) {
-      shown_ = ShownColumns(line, row, options_.utf8Image);
-    }
+    shown_ = bytes ? ByteColumns(line, row) : ShownColumns(line, row, options_.utf8Image);
     shownRow_ = row;
   }
   if (shown_.empty()) return cell;

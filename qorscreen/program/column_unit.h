@@ -39,8 +39,8 @@ class ColumnsInUnit final : public Findings {
   const Image& image_;
   Options options_;
   Findings& to_;
-  // The column in the unit of each cell of row shownRow_, and of the one after them: counted once
-  // for the row that holds a place; empty when each cell is its column.
+  // The column, in the unit asked for, of each cell of row shownRow_ and of the one after them
+  // (empty where a cell is its column): counted once for a row with a place.
   mutable int shownRow_ = 0;
   mutable std::vector<int> shown_;
 };

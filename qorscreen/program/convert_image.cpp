@@ -21,6 +21,16 @@ std::string LeftBehind(const std::string& path) {
   return "qorscreen: " + ShownName(path) + ": the temporary file could not be removed\n";
 }
 
+// The source written as the conversion makes it.
+class WrittenAsMade final : public SourceSink {
+ public:
+  explicit WrittenAsMade(seqfile::SourceOutput& output) : output_(output) {}
+  void Put(std::string_view lines) override { output_.Put(lines); }
+
+ private:
+  seqfile::SourceOutput& output_;
+};
+
 }  // namespace
 
 void ConvertImage(const FileName& ImageFile, const FileName& OutputFile, const Options& options,
@@ -47,6 +57,17 @@ void ConvertImage(const FileName& ImageFile, const FileName& OutputFile, const O
   Image image = input.Read().image;
   image.colours = std::move(layer.colours);
   ColumnsInUnit findings(image, options, reporter);
+  // The lines go out as they are made where the output takes them so (a new file renamed over it
+  // only at the end, or a descriptor), so that the run never holds the whole source; an output
+  // written in place gets it whole, once the conversion has succeeded.
+  if (output.Streams() && options.shape == Shape::kLines) {
+    WrittenAsMade sink(output);
+    const Conversion conversion = Convert(image, OutputFile.name, options, findings, sink);
+    if (conversion.failure) reporter.Fail(findings.Of(*conversion.failure));
+    for (const Failure& failure : conversion.failure ? output.Abandon() : output.Commit())
+      reporter.Fail(failure);
+    return;
+  }
   const Conversion conversion = ConvertToShape(image, OutputFile.name, options, findings,
                                                image.colours ? &image.colours->layer : nullptr);
   if (conversion.failure) reporter.Fail(findings.Of(*conversion.failure));
