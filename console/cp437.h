@@ -55,6 +55,16 @@ inline constexpr auto kByteOf = [] {
 
 }  // namespace cp437_detail
 
+// Every character that code page 437 shows lies below this code point.
+inline constexpr char32_t kCp437GlyphsEnd = cp437_detail::kPastLastGlyph;
+
+// The code page 437 byte that shows cp, which lies below kCp437GlyphsEnd and past ASCII; 0 when
+// none does. Inline and without a test of the range: it runs for every character beyond ASCII of
+// an image drawn in UTF-8, where the range is known from the character's form.
+inline int Cp437GlyphBelowEnd(char32_t cp) {
+  return cp437_detail::kByteOf[cp];
+}
+
 // The byte 0x80-0xFF that shows cp, or -1 when code page 437 has no such character there.
 inline int Cp437FromUnicode(char32_t cp) {
   using namespace cp437_detail;

@@ -29,6 +29,18 @@ std::size_t AsciiBytes(std::uint64_t word) {
   }
 }
 
+// The four bytes at `at`, the first of them the lowest: 0 where the machine keeps words the other
+// way round, which leaves every character to the general decoding.
+std::uint32_t LittleEndianWord(const char* at) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::uint32_t word;
+    std::memcpy(&word, at, sizeof word);
+    return word;
+  } else {
+    return 0;
+  }
+}
+
 // What the bytes from a lead byte above 127 make: a character, or bytes that are not UTF-8.
 struct Utf8Sequence {
   bool complete = false;  // a well-formed character, in character
@@ -70,20 +82,6 @@ Utf8Sequence DecodeSequence(const char* from, const char* end) {
   }
   if (available < length) return {.length = available};  // cut off by the end of the line
   return {.complete = true, .character = character, .length = length};
-}
-
-// The length of the well-formed two- or three-byte character at from, whose lead byte is above
-// 127: the common case, told apart in a few tests; 0 for anything else (four bytes, a fault).
-std::ptrdiff_t FastLength(const char* from, const char* end) {
-  const auto continues = [](char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; };
-  const auto lead = static_cast<unsigned char>(from[0]);
-  const std::ptrdiff_t left = end - from;
-  if (lead >= 0xC2 && lead <= 0xDF) return left >= 2 && continues(from[1]) ? 2 : 0;
-  if ((lead & 0xF0) != 0xE0 || left < 3 || !continues(from[1]) || !continues(from[2])) return 0;
-  // The byte after the lead keeps out overlong forms (E0) and surrogates (ED).
-  const auto second = static_cast<unsigned char>(from[1]);
-  if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second > 0x9F)) return 0;
-  return 3;
 }
 
 }  // namespace
@@ -131,15 +129,22 @@ Cp437Line Cp437FromUtf8(std::string_view line) {
       }
       continue;
     }
-    // A character of two bytes or more: box drawing and accented letters, two and three bytes,
-    // are decoded here; anything else, faults included, by the general decoding.
-    std::ptrdiff_t length = FastLength(from, end);
+    // A character of two bytes or more. Those that code page 437 has are two bytes, or three
+    // beginning with E2 (U+2000 to U+2FFF): with four bytes left, each is told apart by one mask
+    // of the word the bytes make and its byte taken from the table. Anything else, the faults
+    // and the last bytes of the line included, goes through the general decoding.
+    std::ptrdiff_t length = 0;
     char32_t character = 0;
-    if (length == 2) {
-      character = (lead & 0x1Fu) << 6 | (static_cast<unsigned char>(from[1]) & 0x3Fu);
-    } else if (length == 3) {
-      character = (lead & 0x0Fu) << 12 | (static_cast<unsigned char>(from[1]) & 0x3Fu) << 6 |
-                  (static_cast<unsigned char>(from[2]) & 0x3Fu);
+    int b = 0;
+    const std::uint32_t word = end - from >= 4 ? LittleEndianWord(from) : 0;
+    if ((word & 0xC0C0FFu) == 0x8080E2u) {  // E2, then two continuation bytes
+      length = 3;
+      character = 0x2000u | (word >> 8 & 0x3Fu) << 6 | (word >> 16 & 0x3Fu);
+      b = character < console::kCp437GlyphsEnd ? console::Cp437GlyphBelowEnd(character) : 0;
+    } else if ((word & 0xC0E0u) == 0x80C0u && lead >= 0xC2) {  // C2-DF, a continuation byte
+      length = 2;
+      character = (lead & 0x1Fu) << 6 | (word >> 8 & 0x3Fu);
+      b = console::Cp437GlyphBelowEnd(character);
     } else {
       const Utf8Sequence sequence = DecodeSequence(from, end);
       length = sequence.length;
@@ -153,11 +158,11 @@ Cp437Line Cp437FromUtf8(std::string_view line) {
         *to++ = kStandIn;
         continue;
       }
+      b = std::max(console::Cp437Glyph(character), 0);
     }
     from += length;
     inBadRun = false;
-    const int b = console::Cp437Glyph(character);
-    if (b >= 0) {
+    if (b > 0) {
       if (b == '\t') result.tabGlyphs.push_back(static_cast<std::size_t>(to - first));
       *to++ = static_cast<char>(b);
       continue;
