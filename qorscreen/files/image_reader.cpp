@@ -99,7 +99,11 @@ std::optional<ImageInput::Ends> ImageInput::PeekEnds(std::size_t head, std::size
 }
 
 ImageRead ImageInput::Read() {
-  ImageRead read{.opened = !openFailure_, .image = {}, .id = id_};
+  // Set member by member: an aggregate initialised as a whole is cleared whole first (GCC), and
+  // an image holds room for a colour layer's 2,000 cells.
+  ImageRead read;
+  read.opened = !openFailure_;
+  read.id = id_;
   qorscreen::Image& image = read.image;
   image.name = name_;
   if (!reader_) {

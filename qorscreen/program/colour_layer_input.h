@@ -12,6 +12,9 @@
 namespace qorscreen {
 
 struct ColourLayerInput {
+  // Made empty without clearing the room for the layer's 2,000 cells first, as the implicit
+  // constructor does (GCC): a run without a layer pays nothing for it.
+  ColourLayerInput() {}
   // Nothing when no layer is named, or when it failed: the reporter has its failure, then
   // (for faults of its text) every further fault.
   std::optional<DrawnColours> colours;
