@@ -33,9 +33,18 @@
 
 namespace {
 
+// What is piped in: head, then `count` copies of one byte. Made as it is written, so that the
+// bench holds no copy of it: a child forked from a bench that held 16 MiB would count them in its
+// peak memory before it starts the program.
+struct PipedInput {
+  std::string head;
+  char byte;
+  std::size_t count;
+};
+
 // Runs program in cwd with input on its standard input through a pipe and its standard output
 // to /dev/null; the time from start to end, the peak memory and the exit status.
-ProcessRun PipeInto(const std::string& program, const std::string& input, const std::string& cwd) {
+ProcessRun PipeInto(const std::string& program, const PipedInput& input, const std::string& cwd) {
   int fds[2];
   if (pipe(fds) != 0) return {0, 0, -1};
   const auto start = std::chrono::steady_clock::now();
@@ -48,8 +57,14 @@ ProcessRun PipeInto(const std::string& program, const std::string& input, const 
                                     dup2(null, STDERR_FILENO);  // its diagnostic line
                                   }});
   close(fds[0]);
-  for (std::size_t done = 0; done < input.size();) {
-    const ssize_t n = write(fds[1], input.data() + done, input.size() - done);
+  const std::string block(std::size_t{1} << 16, input.byte);
+  const std::size_t total = input.head.size() + input.count;
+  for (std::size_t done = 0; done < total;) {
+    const bool inHead = done < input.head.size();
+    const char* from = inHead ? input.head.data() + done : block.data();
+    const std::size_t size =
+        inHead ? input.head.size() - done : std::min(block.size(), total - done);
+    const ssize_t n = write(fds[1], from, size);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;  // the program ended before reading it all
     done += static_cast<std::size_t>(n);
@@ -81,8 +96,7 @@ int main(int argc, char** argv) {
   int status = 0;
 
   constexpr std::size_t kSmall = 4u << 20, kLarge = 16u << 20;
-  const std::string small = "\x1b[" + std::string(kSmall, '1');
-  const std::string large = "\x1b[" + std::string(kLarge, '1');
+  const PipedInput small{"\x1b[", '1', kSmall}, large{"\x1b[", '1', kLarge};
   std::vector<double> smallTimes, largeTimes, ratios;
   int endedWith = 0;
   // One pair to warm the caches, not counted.
@@ -126,7 +140,7 @@ int main(int argc, char** argv) {
   const char* const figure = "16 MiB of letters piped as one name / drain_pipe";
 #ifdef DRAIN_BIN
   const std::string drain = Copied(DRAIN_BIN, programs);
-  const std::string letters(kLarge, 'a');
+  const PipedInput letters{"", 'a', kLarge};
   std::vector<double> ours, floors;
   long peakKiB = 0;
   int refusedWith = 0;
