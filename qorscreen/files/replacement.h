@@ -35,6 +35,12 @@ class Replacement {
   // off from the first byte to the rename. On a failure the output is as it was and the temporary
   // file is removed.
   Committed Commit(const SourceText& text) &&;
+  // The two halves of a commit, for outputs put in place together: Write puts the text in the
+  // temporary file (the output as it was; on a failure the temporary file is removed, and the
+  // failures are said as Commit says them), TakePlace renames it over the output, the caller
+  // holding every signal off. After a failed Write, TakePlace does nothing.
+  std::vector<Failure> Write(const SourceText& text);
+  Committed TakePlace() &&;
   // Removes the temporary file: the output keeps its previous contents. The failure to remove it.
   std::optional<Failure> Abandon() &&;
 
@@ -43,6 +49,7 @@ class Replacement {
   std::string leaf_;
   Descriptor old_;
   std::string name_;
+  bool failed_ = false;
 };
 
 }  // namespace seqfile
