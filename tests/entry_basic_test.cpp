@@ -288,7 +288,10 @@ EntryRun InBasic(const std::vector<std::string>& rows, const std::vector<std::st
     log.ignore(8, '\n');
     std::getline(log, end.text);
     if (!end.text.empty() && end.text.back() == '\r') end.text.pop_back();
-    const std::string saved = dir.Read("S" + std::to_string(run.ends.size() + 1) + ".BIN");
+    std::string name = std::to_string(run.ends.size() + 1);
+    name.insert(0, 1, 'S');
+    name += ".BIN";
+    const std::string saved = dir.Read(name);
     end.screen = saved.size() >= 4007 ? saved.substr(7, 4000) : std::string();
     run.ends.push_back(end);
   }

@@ -51,12 +51,6 @@ class Replacement {
   // holding every signal off. After a failed Write, TakePlace does nothing.
   std::vector<Failure> Write(const SourceText& text);
   Committed TakePlace() &&;
-  // The two halves of a commit, for outputs put in place together: Write puts the text in the
-  // temporary file (the output as it was; on a failure the temporary file is removed, and the
-  // failures are said as Commit says them), TakePlace renames it over the output, the caller
-  // holding every signal off. After a failed Write, TakePlace does nothing.
-  std::vector<Failure> Write(const SourceText& text);
-  Committed TakePlace() &&;
   // Removes the temporary file: the output keeps its previous contents. The failure to remove it.
   std::optional<Failure> Abandon() &&;
 
