@@ -11,7 +11,7 @@ out=$PWD/build-deb
 rm -rf "$out"
 mkdir -p "$out/src"
 # What the programs are built and installed from; the tests and benchmarks stay behind.
-cp -a CMakeLists.txt LICENSE console qorscreen demo docs debian "$out/src"
+cp -a CMakeLists.txt LICENSE console qorscreen demo docs examples debian "$out/src"
 echo "package.sh: building the Debian package, the build's output in $out/build.log" >&2
 if ! (cd "$out/src" &&
       DEB_BUILD_OPTIONS="parallel=$(nproc) ${DEB_BUILD_OPTIONS:-}" \

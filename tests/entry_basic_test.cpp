@@ -10,6 +10,8 @@
 
 #include "basic.h"
 #include "codes.h"
+#include "colour_layer_text.h"
+#include "colour_rows.h"
 #include "console.h"
 #include "entry_program.h"
 #include "face.h"
@@ -20,6 +22,7 @@
 #include "run_program.h"
 #include "temp_dir.h"
 #include "test_hook.h"
+#include "utf8_text.h"
 
 namespace {
 
@@ -285,7 +288,10 @@ EntryRun InBasic(const std::vector<std::string>& rows, const std::vector<std::st
     log.ignore(8, '\n');
     std::getline(log, end.text);
     if (!end.text.empty() && end.text.back() == '\r') end.text.pop_back();
-    const std::string saved = dir.Read("S" + std::to_string(run.ends.size() + 1) + ".BIN");
+    std::string name = std::to_string(run.ends.size() + 1);
+    name.insert(0, 1, 'S');
+    name += ".BIN";
+    const std::string saved = dir.Read(name);
     end.screen = saved.size() >= 4007 ? saved.substr(7, 4000) : std::string();
     run.ends.push_back(end);
   }
@@ -525,6 +531,90 @@ TEST(EntryShapes, ProgramPaintsTheWholeFormAndWaitsForAKey) {
   }
   EXPECT_EQ(Trimmed(shown), Trimmed(rows));
   EXPECT_EQ(dir.Read("LOG.TXT"), " 13  1 \r\n\x1a");  // the Ctrl-Z that CLOSE writes
+}
+
+// The shipped colour form, converted with its layer into a data-entry program, run in PC-BASIC:
+// two fields typed into and Esc. The screen it leaves is the drawing in its layer's colours
+// outside the fields, and each field its typed text in the colours of its first cell.
+TEST(EntryExample, ColourFormEditsItsFieldsInTheirColours) {
+  if (!HaveBasic()) GTEST_SKIP() << "no PC-BASIC";
+  TempDir dir, home;
+  const RunResult made = RunProgram(
+      {kQorscreen, "--utf8", "--fields", "--colours=" + kSourceDir + "/examples/colour-form.col",
+       kSourceDir + "/examples/colour-form.txt", "-"},
+      ".");
+  ASSERT_EQ(made.status, 0) << made.err;
+  EXPECT_EQ(made.err, "");
+  // Esc's end of the program saves the screen and leaves PC-BASIC.
+  std::string program;
+  int quits = 0;
+  std::istringstream lines(made.out);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.ends_with(",1,1: END\r")) {
+      line = line.substr(0, line.size() - 4) + "DEF SEG=&HB800: BSAVE \"S.BIN\",0,4000: SYSTEM\r";
+      ++quits;
+    }
+    program += line + "\n";
+  }
+  ASSERT_EQ(quits, 1);
+  dir.Write("FORM.BAS", program);
+  const std::vector<std::string> typed = {"1001", "Acme Tools"};
+  std::vector<std::string> keys = Chars(typed[0]);
+  keys.push_back(kEnter);
+  keys = Join({keys, Chars(typed[1]), {kEsc}});
+  const RunResult r = RunProgram({"/bin/sh", "-c",
+                                  "HOME=\"$1\" exec timeout 60 pcbasic -q --interface=none "
+                                  "--load=FORM.BAS --exec=RUN --keys=\"$2\"",
+                                  "sh", home.path().string(), KeysArgument(keys)},
+                                 dir.path().string());
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string saved = dir.Read("S.BIN");
+  ASSERT_EQ(saved.size(), 4008u);
+
+  // What the screen must hold, from the drawing and its layer as the core reads them.
+  std::vector<std::string> rows;
+  std::istringstream text(ReadFile(kSourceDir + "/examples/colour-form.txt"));
+  for (std::string row; std::getline(text, row);) {
+    const qorscreen::Cp437Line cells = qorscreen::Cp437FromUtf8(row);
+    ASSERT_TRUE(cells.faults.empty());
+    rows.push_back(cells.text);
+  }
+  const qorscreen::ColourLayerRead read = qorscreen::ParseColourLayer(
+      ReadFile(kSourceDir + "/examples/colour-form.col"), "colour-form.col");
+  ASSERT_TRUE(read.faults.empty());
+  const qorscreen::ColourLayer& layer = read.colours.layer;
+  std::string want(4000, '\0');
+  for (int r = 1; r <= kRows; ++r)
+    for (int c = 1; c <= kCols; ++c) {
+      const std::size_t at = static_cast<std::size_t>(2 * ((r - 1) * kCols + c - 1));
+      const std::string& row = rows.size() >= static_cast<std::size_t>(r) ? rows[r - 1] : "";
+      want[at] = c <= static_cast<int>(row.size()) ? row[c - 1] : ' ';
+      want[at + 1] = static_cast<char>(qorscreen::PaintedAttr(layer.cells[r - 1][c - 1]));
+    }
+  NoFindings none;
+  const std::vector<Field> fields = qorscreen::FindFields(ImageOf(rows), {}, none);
+  ASSERT_GT(fields.size(), typed.size());
+  for (std::size_t f = 0; f < fields.size(); ++f) {
+    const Field& field = fields[f];
+    const std::string value = f < typed.size() ? typed[f] : "";
+    // The layer's colours of the field's first cell.
+    const auto attr = static_cast<char>(qorscreen::PaintedAttr(layer.cells[static_cast<std::size_t>(
+        field.row - 1)][static_cast<std::size_t>(field.column - 1)]));
+    for (int i = 0; i < field.width; ++i) {
+      const std::size_t at =
+          static_cast<std::size_t>(2 * ((field.row - 1) * kCols + field.column - 1 + i));
+      want[at] = i < static_cast<int>(value.size()) ? value[static_cast<std::size_t>(i)] : ' ';
+      want[at + 1] = attr;
+    }
+  }
+  const std::string got = saved.substr(7, 4000);
+  for (std::size_t cell = 0; cell < 2000; ++cell) {
+    EXPECT_EQ(static_cast<unsigned char>(got[2 * cell]), static_cast<unsigned char>(want[2 * cell]))
+        << "character at " << cell / kCols + 1 << ":" << cell % kCols + 1;
+    EXPECT_EQ(static_cast<unsigned char>(got[2 * cell + 1]),
+              static_cast<unsigned char>(want[2 * cell + 1]))
+        << "attribute at " << cell / kCols + 1 << ":" << cell % kCols + 1;
+  }
 }
 
 }  // namespace

@@ -355,3 +355,155 @@ TEST_F(Faults, AWriteFailingInTheMiddleIsSaid) {
 }
 
 }  // namespace
+
+namespace {
+
+// An import over an existing drawing and layer writes the two as one job: under a fault or a
+// signal at any of its calls, the run leaves both old files or both new ones, except where the
+// fault is at or after the drawing's rename (the new drawing beside the old layer, said); never a
+// temporary file without a word.
+class ImportPair : public ::testing::Test {
+ protected:
+  static constexpr const char* kSource = "10 CLS:COLOR 14,1:LOCATE 2,3:PRINT \"Hi\";\r\n";
+  static constexpr const char* kOldDrawing = "old drawing\r\n";
+  static constexpr const char* kOldLayer = "old layer\r\n";
+
+  void SetUp() override {
+    ASSERT_EQ(std::system("command -v strace >/dev/null 2>&1"), 0)
+        << "strace is missing: apt-get install strace";
+    Reset();
+    ASSERT_EQ(Import({}).status, 0);
+    newDrawing = dir.Read("form.txt");
+    newLayer = dir.Read("form.col");
+    ASSERT_NE(newDrawing, kOldDrawing);
+    ASSERT_NE(newLayer, kOldLayer);
+  }
+
+  void Reset() {
+    for (const auto& e : fs::directory_iterator(dir.path())) fs::remove(e.path());
+    dir.Write("old.bas", kSource);
+    dir.Write("form.txt", kOldDrawing);
+    dir.Write("form.col", kOldLayer);
+  }
+
+  RunResult Import(const std::vector<std::string>& injects, const std::string& trace = "") {
+    Reset();
+    std::vector<std::string> argv = {
+        "env", "ASAN_OPTIONS=detect_leaks=0",      "strace", "-f", "-qq",
+        "-o",  trace.empty() ? "/dev/null" : trace};
+    if (!trace.empty())
+      argv.insert(argv.end(), {"-e",
+                               "trace=%file,%desc,fchown,fchmod,flistxattr,fgetxattr,"
+                               "fsetxattr,fremovexattr"});
+    for (const std::string& inject : injects) argv.insert(argv.end(), {"-e", "inject=" + inject});
+    argv.insert(argv.end(), {kQorscreen, "--import", "old.bas", "form.txt"});
+    return RunProgram(argv, dir.path().string());
+  }
+
+  // The program's calls from its opening of the source on, each with its count among the calls
+  // of its name (as strace's when= counts them) and its line.
+  struct Call {
+    std::string name;
+    int when;
+    std::string line;
+  };
+  std::vector<Call> OwnCalls(const std::vector<std::string>& injects) {
+    Import(injects, "trace.txt");
+    std::vector<Call> calls;
+    std::map<std::string, int> counts;
+    bool started = false;
+    std::istringstream trace(dir.Read("trace.txt"));
+    for (std::string line; std::getline(trace, line);) {
+      std::istringstream words(line);
+      std::string pid, call;
+      words >> pid >> call;
+      call = call.substr(0, call.find('('));
+      if (call.empty() || call.find_first_of("<+-") != std::string::npos) continue;
+      const int when = ++counts[call];
+      started = started || line.find("\"old.bas\"") != std::string::npos;
+      if (started && call != "execve" && !call.starts_with("mmap") && call != "munmap")
+        calls.push_back({call, when, line});
+    }
+    return calls;
+  }
+
+  // The rule after a run whose fault came at calls[at]; firstRename: the index of the drawing's
+  // rename in the run without faults.
+  void ExpectOneJob(const RunResult& r, const std::string& what, bool beforeRename, bool signal) {
+    const std::string drawing = dir.Read("form.txt"), layer = dir.Read("form.col");
+    const bool oldBoth = drawing == kOldDrawing && layer == kOldLayer;
+    const bool newBoth = drawing == newDrawing && layer == newLayer;
+    if (r.status == 0) {
+      EXPECT_TRUE(newBoth) << what << ": status 0 without both new files";
+    } else if (beforeRename || signal) {
+      // A signal is held off from the first rename to the second.
+      EXPECT_TRUE(oldBoth || newBoth) << what << ": " << r.status << " " << r.err
+                                      << ::testing::PrintToString(drawing + "|" + layer);
+    } else {
+      EXPECT_TRUE(oldBoth || newBoth || (drawing == newDrawing && layer == kOldLayer))
+          << what << ": " << r.err;
+    }
+    if (r.status != 0 && r.status < 128) {
+      EXPECT_NE(r.err, "") << what;
+    }
+    for (const auto& e : fs::directory_iterator(dir.path())) {
+      const std::string name = e.path().filename().string();
+      if (name == "old.bas" || name == "form.txt" || name == "form.col") continue;
+      EXPECT_NE(r.err.find(name), std::string::npos)
+          << what << ": " << name << " left without a word; " << r.err;
+    }
+  }
+
+  TempDir dir;
+  std::string newDrawing, newLayer;
+};
+
+// Every call of the import failed in turn (EIO, ENOSPC), and interrupted in turn by SIGTERM: with
+// temporary files made without a name, and on a file system without them, where both are named
+// at once and a signal removes both.
+TEST_F(ImportPair, AFaultOrASignalAnywhereLeavesBothOldFilesOrBothNew) {
+  if (kSanitized) GTEST_SKIP() << "the sanitizer runtime's own calls would be failed";
+  const std::vector<Call> plain = OwnCalls({});
+  int tmpfileOpens = 0, first = 0, last = 0;
+  for (const Call& call : plain)
+    if (call.name == "openat" && call.line.find("O_TMPFILE") != std::string::npos) {
+      ++tmpfileOpens;
+      (first == 0 ? first : last) = call.when;
+    }
+  ASSERT_EQ(tmpfileOpens, 2) << "a temporary file for each output";
+  // Both opens without a name refused, as a file system without them refuses them: the second
+  // comes one open later, after the first temporary file's open with its name.
+  const std::string noUnnamed = "openat:error=EOPNOTSUPP:when=" + std::to_string(first) + ".." +
+                                std::to_string(last + 1) + "+" + std::to_string(last + 1 - first);
+  int trials = 0;
+  for (const bool named : {false, true}) {
+    const std::vector<std::string> base =
+        named ? std::vector<std::string>{noUnnamed} : std::vector<std::string>{};
+    const std::vector<Call> calls = named ? OwnCalls(base) : plain;
+    std::size_t rename = calls.size();
+    for (std::size_t i = 0; i < calls.size() && rename == calls.size(); ++i)
+      if (calls[i].name == "renameat" && calls[i].line.find("\"form.txt\"") != std::string::npos)
+        rename = i;
+    ASSERT_LT(rename, calls.size()) << "the drawing's rename; " << dir.Read("trace.txt");
+    if (named) {
+      int linked = 0;
+      for (const Call& call : calls)
+        linked += call.name == "openat" && call.line.find("O_EXCL") != std::string::npos;
+      ASSERT_EQ(linked, 2) << "both temporary files named at once";
+    }
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+      const Call& call = calls[i];
+      if (named && call.name == "openat") continue;  // strace takes one injection for a call
+      for (const char* fault : {"error=EIO", "error=ENOSPC", "signal=SIGTERM"}) {
+        std::vector<std::string> injects = base;
+        injects.push_back(call.name + ":" + fault + ":when=" + std::to_string(call.when));
+        const std::string what = std::string(named ? "named at once: " : "") + injects.back();
+        ExpectOneJob(Import(injects), what, i < rename, fault[0] == 's');
+        ++trials;
+      }
+    }
+  }
+  RecordProperty("trials", trials);
+}
+
+}  // namespace

@@ -95,11 +95,12 @@ TEST_F(Import, WritesTheColourLayerBesideTheDrawingOrWhereItIsNamed) {
     EXPECT_EQ(dir.Read("other.layer"), layer);
     EXPECT_FALSE(dir.Exists("b.col"));
   }
-  // A layer that cannot be written: said, after the drawing is in its place.
+  // A layer that cannot be written: said before either output is written, so no drawing is left
+  // without its layer.
   const RunResult lost = Run({"--import", "--colours=no/such.col", "old.bas", "c.txt"});
   EXPECT_EQ(lost.status, kPathNotFound);
   EXPECT_EQ(lost.err, "qorscreen: no/such.col: Path not found\n");
-  EXPECT_EQ(dir.Read("c.txt"), "\r\n  Hi\r\n");
+  EXPECT_FALSE(dir.Exists("c.txt"));
   // The drawing to standard output: the layer where it is named, else a warning.
   const RunResult out = Run({"--import", "old.bas", "-"});
   EXPECT_EQ(out.status, 0);

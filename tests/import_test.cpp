@@ -11,9 +11,11 @@
 
 #include "basic_painter.h"
 #include "convert.h"
+#include "entry_program.h"
 #include "import_screen.h"
 #include "layer_writer.h"
 #include "random_drawing.h"
+#include "random_layer.h"
 #include "screen.h"
 #include "screen_drawing.h"
 #include "screen_dump.h"
@@ -89,6 +91,90 @@ TEST(ImportRoundTrip, EveryDrawingWithoutWarningsComesBackFromItsSource) {
   EXPECT_GT(compared, tried * 3 / 4);
 }
 
+// Where the cells of two layers differ, row:column and the colours of each, for a message.
+std::string LayerDifferences(const ColourLayer& got, const ColourLayer& want) {
+  std::string said;
+  for (std::size_t r = 0; r < want.cells.size(); ++r)
+    for (std::size_t c = 0; c < want.cells[r].size(); ++c) {
+      const Colours a = got.cells[r][c], b = want.cells[r][c];
+      if (a == b) continue;
+      said += std::to_string(r + 1) + ":" + std::to_string(c + 1) + " " +
+              std::to_string(a.foreground) + "," + std::to_string(a.background) + " for " +
+              std::to_string(b.foreground) + "," + std::to_string(b.background) + "\n";
+      if (said.size() > 400) return said;
+    }
+  return said;
+}
+
+// The same property with colours: random drawings with random layers that convert without a
+// warning, in each shape the generator writes (the lines, numbered or not; the subroutine; the
+// program; the data-entry program, whose drawing has fields), are painted back from their source
+// to the same drawing and the same colour in every cell.
+TEST(ImportRoundTrip, ColouredDrawingsComeBackWithTheirLayerInEveryShape) {
+  struct Case {
+    const char* name;
+    Shape shape;
+    bool numbered, fields;
+  };
+  const Case cases[] = {
+      {"lines", Shape::kLines, false, false},
+      {"numbered lines", Shape::kLines, true, false},
+      {"subroutine", Shape::kSubroutine, true, false},
+      {"program", Shape::kProgram, true, false},
+      {"data-entry program", Shape::kProgram, true, true},
+  };
+  std::mt19937 random(20260124);
+  for (const Case& c : cases) {
+    int compared = 0, tried = 0, fallbacks = 0;
+    for (int i = 0; i < 300; ++i) {
+      std::vector<std::string> drawing = RandomDrawing(random, i % 7 == 0);
+      if (c.fields) {
+        // A field after a control byte is not where it is drawn, which warns: the drawings with
+        // fields hold none.
+        for (std::string& row : drawing)
+          for (char& ch : row)
+            if (static_cast<unsigned char>(ch) < ' ') ch = '.';
+        PutFields(drawing, random);
+      }
+      const ColourLayer layer = RandomLayer(random);
+      Options options;
+      options.shape = c.shape;
+      options.fields = c.fields;
+      options.lineNumbers = c.numbered;
+      if (i % 3 == 0) {
+        options.firstLineNumber = static_cast<int>(random() % 1000);
+        options.lineNumberStep = 1 + static_cast<int>(random() % 20);
+      }
+      Image image{.name = "form.txt", .rows = drawing};
+      image.colours = DrawnColours{.name = "form.col", .layer = layer};
+      Counted heard;
+      const Conversion conversion = ConvertToShape(image, "form.bas", options, heard, &layer);
+      ++tried;
+      ASSERT_FALSE(conversion.failure) << c.name << "\n" << Shown(drawing);
+      ASSERT_EQ(heard.errors, 0) << c.name;
+      if (heard.warnings > 0) continue;
+      ++compared;
+      fallbacks += layer.fallback == Colours{} ? 0 : 1;
+      std::string source;
+      for (const std::string& line : conversion.lines) source += line + "\r\n";
+      const Imported imported = PaintBasic(source, "form.bas");
+      ASSERT_FALSE(imported.failure)
+          << c.name << ": " << imported.failure->detail() << " at " << imported.failure->row()
+          << ":" << imported.failure->column() << "\n"
+          << source;
+      const ScreenDrawing back = DrawingOf(imported.screen, false);
+      ASSERT_EQ(Shown(back.rows), Shown(drawing)) << c.name << "\n" << source;
+      ASSERT_EQ(LayerDifferences(back.layer, layer), "") << c.name << "\n"
+                                                         << Shown(drawing) << source;
+      EXPECT_TRUE(back.notes.empty()) << c.name;
+    }
+    // Many random layers paint as drawn (a bright background or hidden text anywhere in the
+    // drawing warns), a fallback other than 7 on 0 among them.
+    EXPECT_GT(compared, tried * 2 / 5) << c.name;
+    EXPECT_GT(fallbacks, 0) << c.name;
+  }
+}
+
 // A screen model of the test's own, painted by console::Screen directly, held against the painter
 // of the source: both ways of writing each statement give the same cells.
 TEST(BasicPainter, TakesTheFormsOfEachStatement) {
@@ -119,6 +205,12 @@ TEST(BasicPainter, TakesTheFormsOfEachStatement) {
       {"CR, LF and CR LF end lines", "CLS\r\nPRINT \"a\";\r\n", "CLS\rPRINT \"a\";\n"},
       {"a Ctrl-Z ends the source", "CLS:PRINT \"a\";\n", "CLS:PRINT \"a\";\n\x1aGOTO 10\n"},
       {"KEY OFF paints nothing", "CLS:PRINT \"a\";\n", "KEY OFF:CLS:PRINT \"a\";\n"},
+      {"the function keys' texts paint nothing", "10 CLS:PRINT \"a\";\r\n",
+       "10 KEY OFF: FOR I=1 TO 10: KEY I,\"\": NEXT I: CLS:PRINT \"a\";:KEY 3,\"x\"\r\n"},
+      {"a wait for a key paints nothing", "10 CLS:PRINT \"a\";\r\n20 END\r\n",
+       "10 CLS:PRINT \"a\";\r\n20 IF INKEY$=\"\" THEN 20\r\n30 END\r\n"},
+      {"a data-entry program's editing ends its paint", "10 CLS:PRINT \"a\";\r\n",
+       "10 CLS:PRINT \"a\";\r\n20 DEFINT A-Z: NF=1: DIM FR(1)\r\n30 PRINT \"b\"\r\n"},
   };
   for (const Case& c : cases) {
     const Imported first = PaintBasic(c.first, "a.bas"), second = PaintBasic(c.second, "b.bas");
@@ -202,6 +294,17 @@ TEST(BasicPainter, RefusesWhatItCannotPaintWithCertaintyAtItsPlace) {
        "line 20 after line 20: the BASIC runs its lines in their order"},
       {"65530 CLS\r\n", kSyntaxError, 1, 1, "a line number past 65529"},
       {"CLS\n\n   @\n", kSyntaxError, 3, 4, "a statement expected"},
+      {"10 FOR I=1 TO 3: PRINT \"x\": NEXT I\r\n", kAdvancedFeature, 1, 18,
+       "PRINT: only KEY n,\"text\" is taken between FOR and NEXT"},
+      {"10 CLS: FOR I=1 TO 10: KEY I,\"\"\r\n", kAdvancedFeature, 1, 9,
+       "FOR without its NEXT on the same line"},
+      {"10 CLS: FOR J=1 TO 2: KEY J,\"\": NEXT I\r\n", kSyntaxError, 1, 38, "NEXT J expected"},
+      {"10 FOR I=N TO 3\r\n", kAdvancedFeature, 1, 10, "FOR: only a number paints with certainty"},
+      {"10 KEY 11,\"x\"\r\n", kIllegalFunctionCall, 1, 8, "KEY: 11 is not within 1 to 10"},
+      {"10 CLS: KEY I,\"x\"\r\n", kAdvancedFeature, 1, 9,
+       "KEY: only CLS, LOCATE, COLOR and PRINT paint with certainty"},
+      {"10 IF INKEY$=\"\" THEN 20\r\n", kAdvancedFeature, 1, 4,
+       "IF: only CLS, LOCATE, COLOR and PRINT paint with certainty"},
   };
   for (const Case& c : cases) {
     const Imported imported = PaintBasic(c.source, "old.bas");

@@ -35,7 +35,7 @@ same() {  # same INSTALLED SOURCE: the installed file is the source's, byte for 
   fail "no executable inst/libexec/qorscreen/demo"
 [ ! -e inst/lib ] || fail "inst/lib exists: nothing is installed as a library"
 same share/doc/qorscreen/examples/customer.txt demo/customer.txt
-for example in art.ans old.bas screen.bin; do
+for example in art.ans old.bas screen.bin colour-form.txt colour-form.col customer-entry.txt; do
   same "share/doc/qorscreen/examples/$example" "examples/$example"
 done
 same share/doc/qorscreen/LICENSE LICENSE

@@ -23,6 +23,9 @@ struct DrawnColours {
   // that holds no key but blanks, or none at all. A drawing's row wider than a line that is not
   // 0 is an error at the line's first missing column. A layer made in code leaves them 0.
   std::array<int, kRows> keyed{};
+  // The colours the screen holds before the paint, where nothing is painted, and that are in
+  // force when it starts: 7 on 0 as a BASIC starts, or those a program has cleared it in.
+  Colours screen{};
 };
 
 struct ColourLayerRead {

@@ -25,7 +25,8 @@ bool ShowsInk(std::uint8_t ch) {
 }
 
 ColourPaint::ColourPaint(const DrawnColours& colours, std::string_view image)
-    : colours_(colours), image_(image), rows_(colours.layer) {
+    : colours_(colours), image_(image), rows_(colours.layer, colours.screen) {
+  screen_.SetColors(colours.screen.foreground, colours.screen.background);
   screen_.Clear();
   for (auto& row : drawn_) row.fill(' ');
 }

@@ -40,7 +40,7 @@ std::vector<PaintStep> ColourRows::Row(int row, std::string_view text) {
   const std::string_view trimmed = text.substr(0, text.find_last_not_of(' ') + 1);
   const auto& cells = layer_.cells[static_cast<std::size_t>(row - 1)];
   const auto colourAt = [&](int column) { return cells[static_cast<std::size_t>(column - 1)]; };
-  const bool screenColoursInForce = SameAttr(inForce_, kScreenColours);
+  const bool screenColoursInForce = SameAttr(inForce_, screen_);
   std::vector<Unit> units;
   units.reserve(kCols);
   const std::vector<int> columns = CellColumns(trimmed);
@@ -50,14 +50,14 @@ std::vector<PaintStep> ColourRows::Row(int row, std::string_view text) {
     const int column = columns[i];
     if (column <= kCols) carried = colourAt(column);
     units.push_back(
-        {trimmed[i], column, carried, trimmed[i] != ' ' || !SameAttr(carried, kScreenColours)});
+        {trimmed[i], column, carried, trimmed[i] != ' ' || !SameAttr(carried, screen_)});
   }
   // Blanks in colours past the text, up to the last cell in colours.
   int lastColoured = 0;
   for (int column = columns.back(); column <= kCols; ++column)
-    if (!SameAttr(colourAt(column), kScreenColours)) lastColoured = column;
+    if (!SameAttr(colourAt(column), screen_)) lastColoured = column;
   for (int column = columns.back(); column <= lastColoured; ++column)
-    units.push_back({' ', column, colourAt(column), !SameAttr(colourAt(column), kScreenColours)});
+    units.push_back({' ', column, colourAt(column), !SameAttr(colourAt(column), screen_)});
 
   std::size_t first = 0, last = units.size();
   while (first < units.size() && !units[first].needs) ++first;
@@ -86,7 +86,7 @@ std::vector<PaintStep> ColourRows::Row(int row, std::string_view text) {
     const Unit& unit = units[i];
     if (!unit.needs) {
       // A blank in the screen's colours: painted only where that costs no COLOR.
-      if (open && SameAttr(inForce_, kScreenColours)) {
+      if (open && SameAttr(inForce_, screen_)) {
         print.print.text += unit.byte;
       } else {
         flush();
@@ -115,10 +115,10 @@ std::vector<PaintStep> ColourRows::Row(int row, std::string_view text) {
 }
 
 std::vector<PaintStep> ColourRows::End() {
-  if (inForce_ == kScreenColours) return {};
-  inForce_ = kScreenColours;
+  if (inForce_ == screen_) return {};
+  inForce_ = screen_;
   ++colourStatements_;
-  return {{.kind = PaintStep::Kind::kColour, .colours = kScreenColours}};
+  return {{.kind = PaintStep::Kind::kColour, .colours = screen_}};
 }
 
 std::vector<PaintStep> StepsOf(const std::vector<RowSource>& rows) {

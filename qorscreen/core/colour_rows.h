@@ -1,6 +1,7 @@
 // What paints a drawing in the colours of its layer: for each row, LOCATE, COLOR where the
 // attribute changes along what PRINT paints, and PRINT of the cells between. The colours in
-// force when the source starts are 7 on 0, as a BASIC starts, and the source gives them back at
+// force when the source starts are those the screen holds where nothing is painted: 7 on 0, as a
+// BASIC starts, unless a program has cleared the screen in others; the source gives them back at
 // its end.
 #pragma once
 
@@ -17,7 +18,8 @@
 
 namespace qorscreen {
 
-// The colours that the screen holds where nothing is painted, and that are in force at the start.
+// The colours that the screen holds where nothing is painted, and that are in force at the start,
+// as a BASIC starts.
 inline constexpr Colours kScreenColours{};
 
 // One statement that paints: LOCATE row,column; COLOR foreground,background; or PRINT of text
@@ -42,7 +44,9 @@ console::Attr PaintedAttr(Colours colours);
 // Plans the rows one after the other, keeping the colours in force between them.
 class ColourRows {
  public:
-  explicit ColourRows(const ColourLayer& layer) : layer_(layer) {}
+  // screen: the colours the screen holds before the paint and that are in force then.
+  explicit ColourRows(const ColourLayer& layer, Colours screen = kScreenColours)
+      : layer_(layer), screen_(screen), inForce_(screen) {}
 
   // The steps that paint row `row`, whose text (code page 437, trailing blanks dropped or not)
   // is text: the cells from the first that needs painting (a character other than a blank, or
@@ -52,7 +56,7 @@ class ColourRows {
   // (LOCATE r,1 and TAB), any other with LOCATE at that cell, so TAB paints no blank in other
   // colours. Nothing for a row with nothing to paint.
   std::vector<PaintStep> Row(int row, std::string_view text);
-  // What gives back 7 on 0 at the end, when other colours are in force.
+  // What gives back the screen's colours at the end, when other colours are in force.
   std::vector<PaintStep> End();
 
   // The COLOR statements planned so far.
@@ -60,7 +64,8 @@ class ColourRows {
 
  private:
   const ColourLayer& layer_;
-  Colours inForce_ = kScreenColours;
+  Colours screen_;
+  Colours inForce_;
   int colourStatements_ = 0;
 };
 

@@ -115,8 +115,9 @@ void AddFieldTable(NumberedLines& out, const std::vector<Field>& fields, const C
 void AddDataEntry(NumberedLines& out, const std::vector<Field>& fields, const ColourLayer* layer,
                   std::string_view dataFile, int rowBelow, const Colours& screen) {
   const std::string n = Number(static_cast<int>(fields.size()));
-  out.AddPlain("DEFINT A-Z: NF=" + n + ": DIM FR(" + n + "),FC(" + n + "),FW(" + n + "),FM(" + n +
-               "),FF(" + n + "),FB(" + n + "),F$(" + n + "): D$=\"" + std::string(dataFile) + "\"");
+  out.AddPlain(std::string(kFieldEditingStart) + n + ": DIM FR(" + n + "),FC(" + n + "),FW(" + n +
+               "),FM(" + n + "),FF(" + n + "),FB(" + n + "),F$(" + n + "): D$=\"" +
+               std::string(dataFile) + "\"");
   out.Add("FOR I=1 TO NF: READ FR(I),FC(I),FW(I),FM(I),FF(I),FB(I): NEXT I: GOTO {NEWREC}");
   AddFieldTable(out, fields, layer);
   // A record: every field cleared, then edited from the first. Enter, Tab and Down go on to the
@@ -211,7 +212,13 @@ Conversion ConvertToShape(const Image& image, std::string_view output, const Opt
   paint.lineNumbers = true;
   paint.firstLineNumber = static_cast<int>(std::min<long>(out.Next(), kLastLineNumber + 1L));
   if (out.Next() > kLastLineNumber) return {.failure = Failure(kOverflow, std::string(output))};
-  Conversion conversion = Convert(image, output, paint, findings);
+  // The program's paint starts on the screen it has cleared, in the colours in force.
+  std::optional<Image> cleared;
+  if (program && image.colours) {
+    cleared = image;
+    cleared->colours->screen = screen;
+  }
+  Conversion conversion = Convert(cleared ? *cleared : image, output, paint, findings);
   if (conversion.failure) return conversion;
   out.Take(conversion.lines);
   if (!program) {

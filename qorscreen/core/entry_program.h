@@ -19,6 +19,10 @@ namespace qorscreen {
 // white, so that the field's extent shows once its marks are cleared.
 inline constexpr Colours kFieldColours{.foreground = 0, .background = 7};
 
+// The statements that begin a data-entry program's editing of its fields, once the form is
+// painted: what follows paints only within the fields. The import ends a program's paint there.
+inline constexpr std::string_view kFieldEditingStart = "DEFINT A-Z: NF=";
+
 // A field's colours: those of its first cell in the layer, or kFieldColours without one.
 Colours ColoursOfField(const Field& field, const ColourLayer* layer);
 

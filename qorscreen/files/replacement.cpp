@@ -7,7 +7,6 @@
 #include <utility>
 
 #include "file_errors.h"
-#include "held_for_writing.h"
 #include "write_all.h"
 
 namespace seqfile {
@@ -32,39 +31,71 @@ bool Replacement::Put(std::string_view bytes) {
   return true;
 }
 
-Replacement::Committed Replacement::Commit(const SourceText& text) && {
-  std::optional<Failure> error = std::move(putFailure_);
-  // The text written so far, for the output written in place should the folder refuse the rename.
+bool Replacement::WriteHeld(const SourceText& text, HeldForWriting& held) {
+  if (putFailure_) return false;
+  if (text.WriteTo(temp_.fd())) {
+    written_ += text.Size();
+    return true;
+  }
+  held.Failed(errno);
+  putFailure_ = FileError(errno, Op::kWrite, name_);
+  return false;
+}
+
+std::vector<Failure> Replacement::Stopped() {
+  failed_ = true;
+  std::vector<Failure> failures{std::move(*putFailure_)};
+  putFailure_.reset();
+  if (std::optional<Failure> left = temp_.Remove()) failures.push_back(std::move(*left));
+  return failures;
+}
+
+Replacement::Committed Replacement::TakePlaceHeld(HeldForWriting& held, std::size_t textSize) {
+  // The text written as it was made, for the output written in place should the folder refuse
+  // the rename (what Commit was given is the rest of it).
   Descriptor whole;
-  if (!error && put_ > 0 && old_.is_open()) {
+  if (put_ > 0 && old_.is_open()) {
     whole = Descriptor(fcntl(temp_.fd(), F_DUPFD_CLOEXEC, 0));
-    if (!whole.is_open()) error = FileError(errno, Op::kWrite, name_);
-  }
-  {
-    // Held from the last bytes to the rename: a file without a name is given one only here, and
-    // no signal can end the program between the two; one that comes meanwhile comes after.
-    HeldForWriting held(console::HeldSignals::All());
-    if (!error && !text.WriteTo(temp_.fd())) {
-      held.Failed(errno);
-      error = FileError(errno, Op::kWrite, name_);
+    if (!whole.is_open()) {
+      putFailure_ = FileError(errno, Op::kWrite, name_);
+      return {.failures = Stopped()};
     }
-    if (!error) {
-      const int err = temp_.TakePlaceOf(leaf_);
-      if (err == 0) return {};
-      held.Failed(err);
-      // A folder that refuses to have the file replaced (a sticky one): written in place.
-      if (old_.is_open() && (err == EPERM || err == EACCES)) {
-        if (std::optional<Failure> left = temp_.Remove()) return {.failures = {std::move(*left)}};
-        return {.handedOver = InPlaceOutput(std::move(old_), name_),
-                .whole = std::move(whole),
-                .wholeSize = put_ + text.Size()};
-      }
-      error = FileError(err, Op::kWrite, name_);
-    }
-    std::vector<Failure> failures{std::move(*error)};
-    if (std::optional<Failure> left = temp_.Remove()) failures.push_back(std::move(*left));
-    return {.failures = std::move(failures)};
   }
+  const int err = temp_.TakePlaceOf(leaf_);
+  if (err == 0) return {};
+  held.Failed(err);
+  // A folder that refuses to have the file replaced (a sticky one): written in place.
+  if (old_.is_open() && (err == EPERM || err == EACCES)) {
+    if (std::optional<Failure> left = temp_.Remove()) return {.failures = {std::move(*left)}};
+    return {.handedOver = InPlaceOutput(std::move(old_), name_),
+            .whole = std::move(whole),
+            .wholeSize = put_ + textSize};
+  }
+  putFailure_ = FileError(err, Op::kWrite, name_);
+  return {.failures = Stopped()};
+}
+
+Replacement::Committed Replacement::Commit(const SourceText& text) && {
+  // Held from the last bytes to the rename: a file without a name is given one only here, and no
+  // signal can end the program between the two; one that comes meanwhile comes after.
+  HeldForWriting held(console::HeldSignals::All());
+  if (!WriteHeld(text, held)) return {.failures = Stopped()};
+  return TakePlaceHeld(held, text.Size());
+}
+
+std::vector<Failure> Replacement::Write(const SourceText& text) {
+  HeldForWriting held(console::HeldSignals::All());
+  if (!WriteHeld(text, held)) return Stopped();
+  return {};
+}
+
+Replacement::Committed Replacement::TakePlace() && {
+  if (failed_) return {};
+  // The caller holds every signal; the file-size limit's is held here too.
+  sigset_t none;
+  sigemptyset(&none);
+  HeldForWriting held(none);
+  return TakePlaceHeld(held, written_);
 }
 
 std::optional<Failure> Replacement::Abandon() && {

@@ -9,6 +9,7 @@
 
 #include "descriptor.h"
 #include "errors.h"
+#include "held_for_writing.h"
 #include "in_place_output.h"
 #include "source_text.h"
 #include "temporary_file.h"
@@ -44,16 +45,31 @@ class Replacement {
   // output, with every signal held off from the first byte to the rename. On a failure the output
   // is as it was and the temporary file is removed.
   Committed Commit(const SourceText& text) &&;
+  // The two halves of a commit, for outputs put in place together: Write puts the text in the
+  // temporary file (the output as it was; on a failure the temporary file is removed, and the
+  // failures are said as Commit says them), TakePlace renames it over the output, the caller
+  // holding every signal off. After a failed Write, TakePlace does nothing.
+  std::vector<Failure> Write(const SourceText& text);
+  Committed TakePlace() &&;
   // Removes the temporary file: the output keeps its previous contents. The failure to remove it.
   std::optional<Failure> Abandon() &&;
 
  private:
+  // Commit's halves, under a hold the caller keeps: the text written after the bytes Put (false,
+  // the failure in putFailure_, when it could not be), and the rename.
+  bool WriteHeld(const SourceText& text, HeldForWriting& held);
+  Committed TakePlaceHeld(HeldForWriting& held, std::size_t textSize);
+  // The failures of a commit stopped by putFailure_, the temporary file removed.
+  std::vector<Failure> Stopped();
+
   TemporaryFile temp_;
   std::string leaf_;
   Descriptor old_;
   std::string name_;
-  std::size_t put_ = 0;  // the bytes Put wrote
+  std::size_t put_ = 0;      // the bytes Put wrote
+  std::size_t written_ = 0;  // and Write
   std::optional<Failure> putFailure_;
+  bool failed_ = false;  // a Write failed, the temporary file removed
 };
 
 }  // namespace seqfile

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "file_errors.h"
+#include "held_signals.h"
 #include "paths.h"
 #include "retrying.h"
 
@@ -166,7 +167,42 @@ std::vector<Failure> SourceOutput::Commit(const std::vector<std::string>& lines)
   return CommitText(SourceText(lines));
 }
 
+std::vector<Failure> SourceOutput::CommitTogether(SourceOutput& first,
+                                                  const std::vector<std::string>& firstLines,
+                                                  SourceOutput& second,
+                                                  const std::vector<std::string>& secondLines) {
+  const SourceText firstText(firstLines), secondText(secondLines);
+  const auto abandonBoth = [&](std::vector<Failure> failures) {
+    for (SourceOutput* out : {&first, &second})
+      for (Failure& left : out->Abandon({})) failures.push_back(std::move(left));
+    return failures;
+  };
+  // Every temporary file written before any output is touched.
+  auto* firstNew = std::get_if<Replacement>(&first.way_);
+  auto* secondNew = std::get_if<Replacement>(&second.way_);
+  if (firstNew)
+    if (std::vector<Failure> failures = firstNew->Write(firstText); !failures.empty())
+      return abandonBoth(std::move(failures));
+  if (secondNew)
+    if (std::vector<Failure> failures = secondNew->Write(secondText); !failures.empty())
+      return abandonBoth(std::move(failures));
+  // Two renames with nothing between them that a signal could end; an output written directly
+  // or in place is written as Commit writes it.
+  std::optional<console::HeldSignals> held;
+  if (firstNew && secondNew) held.emplace(console::HeldSignals::All());
+  std::vector<Failure> failures = first.Finish(firstText, firstNew != nullptr);
+  if (!failures.empty()) {
+    for (Failure& left : second.Abandon({})) failures.push_back(std::move(left));
+    return failures;
+  }
+  return second.Finish(secondText, secondNew != nullptr);
+}
+
 std::vector<Failure> SourceOutput::CommitText(const SourceText& text) {
+  return Finish(text, false);
+}
+
+std::vector<Failure> SourceOutput::Finish(const SourceText& text, bool written) {
   Way way = std::exchange(way_, std::monostate());
   return std::visit(
       Overloaded{
@@ -174,7 +210,8 @@ std::vector<Failure> SourceOutput::CommitText(const SourceText& text) {
           [&](DirectOutput& direct) { return Listed(std::move(direct).Commit(text)); },
           [&](InPlaceOutput& inPlace) { return Listed(std::move(inPlace).Commit(text)); },
           [&](Replacement& replacement) {
-            Replacement::Committed done = std::move(replacement).Commit(text);
+            Replacement::Committed done =
+                written ? std::move(replacement).TakePlace() : std::move(replacement).Commit(text);
             if (!done.handedOver) return std::move(done.failures);
             // The folder refused the rename: the output is written in place instead, from
             // the temporary file where part of the text went as it was made.

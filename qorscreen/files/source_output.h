@@ -66,6 +66,16 @@ class SourceOutput {
   std::vector<Failure> Commit();
   std::vector<Failure> Abandon();
 
+  // Commits two outputs as one job, as far as the file system allows: both texts are written to
+  // their temporary files first, and only then both put in place, back to back, with every
+  // signal held off between the two renames. A failure before the first output is in place leaves
+  // both outputs as they were (except one written directly, or in place); one after it leaves the
+  // first output new and the second as it was. The failures in the order said, as Commit says
+  // them, the first output's first.
+  static std::vector<Failure> CommitTogether(SourceOutput& first,
+                                             const std::vector<std::string>& firstLines,
+                                             SourceOutput& second,
+                                             const std::vector<std::string>& secondLines);
   // Gives up after a failed conversion: an output written directly gets lines, those made before
   // the failure; any other is left as it was and its temporary file removed. The failure to remove
   // it, if any.
@@ -77,6 +87,9 @@ class SourceOutput {
 
   std::vector<Failure> CommitText(const SourceText& text);
   std::vector<Failure> AbandonText(const SourceText& text);
+  // Puts the text in the output's place, once Replacement::Write has put it in the temporary file
+  // when written.
+  std::vector<Failure> Finish(const SourceText& text, bool written);
 
   Way way_;
   std::optional<Failure> openFailure_;

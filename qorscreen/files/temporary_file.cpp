@@ -24,26 +24,44 @@ namespace seqfile {
 
 namespace {
 
-// What a signal handler needs to remove a temporary file named at once and to say so when it
-// cannot: fixed storage, read without allocating. Armed before the file is made and disarmed once
-// it is gone or renamed, so a signal in between at worst asks to remove a name that no file has.
-struct PendingTemporary {
-  std::atomic<bool> armed{false};
-  int folder = AT_FDCWD;
-  char leaf[NAME_MAX + 1] = {};
-  char notice[PATH_MAX + 128] = {};
-  std::size_t noticeSize = 0;
+// What a signal handler needs to remove the temporary files named at once and to say so when it
+// cannot: fixed storage, read without allocating, one slot for each output of a run (an import
+// writes a drawing and its layer together). A slot is armed before its file is made and disarmed
+// once the file is gone or renamed, so a signal in between at worst asks to remove a name that no
+// file has.
+struct PendingTemporaries {
+  struct Slot {
+    std::atomic<bool> armed{false};
+    int folder = AT_FDCWD;
+    char leaf[NAME_MAX + 1] = {};
+    char notice[PATH_MAX + 128] = {};
+    std::size_t noticeSize = 0;
+  };
+  Slot slots[kTemporarySlots];
 };
 
-PendingTemporary pending;
+PendingTemporaries pending;
 
-void Arm(int folder, const std::string& leaf, const std::string& notice) {
-  pending.armed = false;
-  pending.noticeSize = std::min(notice.size(), sizeof pending.notice);
-  std::memcpy(pending.notice, notice.data(), pending.noticeSize);
-  std::memcpy(pending.leaf, leaf.c_str(), std::min(leaf.size() + 1, sizeof pending.leaf));
-  pending.folder = folder;
-  pending.armed = true;
+void Arm(int slot, int folder, const std::string& leaf, const std::string& notice) {
+  PendingTemporaries::Slot& at = pending.slots[slot];
+  at.armed = false;
+  at.noticeSize = std::min(notice.size(), sizeof at.notice);
+  std::memcpy(at.notice, notice.data(), at.noticeSize);
+  std::memcpy(at.leaf, leaf.c_str(), std::min(leaf.size() + 1, sizeof at.leaf));
+  at.folder = folder;
+  at.armed = true;
+}
+
+void Disarm(int slot) {
+  if (slot >= 0) pending.slots[slot].armed = false;
+}
+
+// A slot that no file named at once holds; the last one when all are held (its file is then no
+// longer removed by a signal, as with one slot).
+int FreeSlot() {
+  for (int slot = 0; slot < kTemporarySlots; ++slot)
+    if (!pending.slots[slot].armed) return slot;
+  return kTemporarySlots - 1;
 }
 
 // Letters for a name no other file is likely to have: from the random bytes the kernel gives every
@@ -112,7 +130,8 @@ std::optional<TemporaryFile> TemporaryFile::Create(Descriptor folder, const std:
     letters.Fill(name.data() + name.size() - kLetterCount, kLetterCount);
     const std::string shown = InFolder(FolderOf(target), name);
     const std::string said = notice ? notice(shown) : std::string();
-    Arm(dir, name, said);
+    const int slot = FreeSlot();
+    Arm(slot, dir, name, said);
     Descriptor file(Retrying([&] {
       return openat(dir, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
     }));
@@ -122,9 +141,10 @@ std::optional<TemporaryFile> TemporaryFile::Create(Descriptor folder, const std:
       made.leaf_ = name;
       made.shown_ = shown;
       made.said_ = said;
+      made.slot_ = slot;
       return made;
     }
-    pending.armed = false;
+    Disarm(slot);
   }
   return std::nullopt;
 }
@@ -142,7 +162,8 @@ TemporaryFile::TemporaryFile(TemporaryFile&& other) noexcept
       notice_(other.notice_),
       leaf_(std::exchange(other.leaf_, {})),
       shown_(std::move(other.shown_)),
-      said_(std::move(other.said_)) {}
+      said_(std::move(other.said_)),
+      slot_(std::exchange(other.slot_, -1)) {}
 
 TemporaryFile::~TemporaryFile() {
   if (Remove()) (void)console::WriteAll(STDERR_FILENO, said_.data(), said_.size());
@@ -192,7 +213,7 @@ int TemporaryFile::TakePlaceOf(const std::string& leaf) {
   if (file_.Close() != 0) return errno;
   const int dir = At(folder_);
   if (Retrying([&] { return renameat(dir, leaf_.c_str(), dir, leaf.c_str()); }) != 0) return errno;
-  pending.armed = false;
+  Disarm(std::exchange(slot_, -1));
   leaf_.clear();
   return 0;
 }
@@ -202,7 +223,7 @@ std::optional<Failure> TemporaryFile::Remove() {
   if (leaf_.empty()) return std::nullopt;
   const int removed = Retrying([&] { return unlinkat(At(folder_), leaf_.c_str(), 0); });
   const int err = errno;
-  pending.armed = false;
+  Disarm(std::exchange(slot_, -1));
   leaf_.clear();
   if (removed == 0 || err == ENOENT) return std::nullopt;
   // Left behind: said, naming the file, with the reason.
@@ -212,9 +233,11 @@ std::optional<Failure> TemporaryFile::Remove() {
 }
 
 void RemoveTemporaryOnSignal() {
-  if (!pending.armed) return;
-  if (unlinkat(pending.folder, pending.leaf, 0) != 0 && errno != ENOENT)
-    (void)console::WriteAll(STDERR_FILENO, pending.notice, pending.noticeSize);
+  for (const PendingTemporaries::Slot& slot : pending.slots) {
+    if (!slot.armed) continue;
+    if (unlinkat(slot.folder, slot.leaf, 0) != 0 && errno != ENOENT)
+      (void)console::WriteAll(STDERR_FILENO, slot.notice, slot.noticeSize);
+  }
 }
 
 }  // namespace seqfile

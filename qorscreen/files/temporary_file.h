@@ -22,8 +22,11 @@ using Notice = std::string (*)(const std::string& path);
 // The folder a file is reached through: a descriptor of its own, or none for the current one.
 int At(const Descriptor& folder);
 
-// The program writes one output, so one temporary file at a time: the last one named at once is
-// the one that a signal removes (RemoveTemporaryOnSignal).
+// How many temporary files named at once a signal removes (RemoveTemporaryOnSignal): a run writes
+// one output, or an import its drawing and layer together. Past that, the last one made is the one
+// removed.
+inline constexpr int kTemporarySlots = 2;
+
 class TemporaryFile {
  public:
   // When the file gets its name.
@@ -71,11 +74,12 @@ class TemporaryFile {
   std::string leaf_;   // its name in the folder; empty while it has none, and once it is gone
   std::string shown_;  // its path as the messages write it: beside the output's name
   std::string said_;   // what is said when it cannot be removed
+  int slot_ = -1;      // the signal's slot that names it, while it is named at once
 };
 
-// Removes the temporary file named at once that is being written, if any, and says the notice on
-// standard error when that fails; safe to call from a signal handler, for a signal that ends the
-// program.
+// Removes the temporary files named at once that are being written, if any, and says the notice
+// on standard error for each that cannot be; safe to call from a signal handler, for a signal that
+// ends the program.
 void RemoveTemporaryOnSignal();
 
 }  // namespace seqfile

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <string>
 
+#include "entry_program.h"
 #include "options.h"
 #include "screen.h"
 
@@ -69,7 +70,13 @@ class Painter {
     } else {
       while (!AtEnd() && IsDigit(Peek())) ++at_;  // a label, as a BASIC without numbers takes it
     }
-    return Statements();
+    SkipBlanks();
+    // A data-entry program's form is painted once its fields' editing begins.
+    if (text_.substr(at_).starts_with(kFieldEditingStart)) return Outcome::kEnded;
+    const Outcome outcome = Statements();
+    if (outcome == Outcome::kGoOn && loop_)
+      return Fail(kAdvancedFeature, loop_->column, "FOR without its NEXT on the same line");
+    return outcome;
   }
 
   // Whether a statement that paints was read whole.
@@ -145,6 +152,24 @@ class Painter {
       at_ = text_.size();
       return Outcome::kGoOn;
     }
+    if (Word("KEY")) {
+      SkipBlanks();
+      if (Word("OFF")) return Outcome::kGoOn;  // the function keys' line is not on this screen
+      if (const std::optional<Outcome> text = KeyText()) return *text;
+      at_ = start;
+    }
+    if (loop_) {
+      if (Word("NEXT")) return Next();
+      const std::string name = NameHere();
+      return Fail(kAdvancedFeature, column,
+                  (name.empty() ? std::string("FOR") : name) +
+                      ": only KEY n,\"text\" is taken between FOR and NEXT");
+    }
+    if (Word("FOR")) return For(column);
+    if (Word("IF")) {
+      if (KeyWait()) return Outcome::kGoOn;
+      at_ = start;
+    }
     if (Word("?") || Word("PRINT")) return Print(column);
     if (Word("LOCATE")) return Locate();
     if (Word("COLOR")) return Color();
@@ -156,17 +181,92 @@ class Painter {
       painted_ = true;
       return Outcome::kGoOn;
     }
-    if (Word("KEY")) {
-      SkipBlanks();
-      if (Word("OFF")) return Outcome::kGoOn;  // the function keys' line is not on this screen
-      at_ = start;
-    }
     for (std::string_view end : {"END", "SYSTEM", "STOP", "RETURN"})
       if (Word(end)) return Outcome::kEnded;
     const std::string name = NameHere();
     if (name.empty()) return Fail(kSyntaxError, column, "a statement expected");
     return Fail(kAdvancedFeature, column,
                 name + ": only CLS, LOCATE, COLOR and PRINT paint with certainty");
+  }
+
+  // KEY n,"text" (n 1 to 10, or the variable of the FOR around it): a function key's text, which
+  // this screen does not show. None when the statement is not that.
+  std::optional<Outcome> KeyText() {
+    SkipBlanks();
+    if (AtEnd()) return std::nullopt;
+    if (IsDigit(Peek())) {
+      int key = 0;
+      if (!Number(key, {1, 10}, "KEY")) return Outcome::kFailed;
+    } else {
+      const std::size_t at = at_;
+      if (!loop_ || NameHere() != loop_->variable) {
+        at_ = at;
+        return std::nullopt;
+      }
+    }
+    SkipBlanks();
+    if (AtEnd() || Peek() != ',') return std::nullopt;
+    ++at_;
+    SkipBlanks();
+    if (AtEnd() || Peek() != '"') return std::nullopt;
+    const std::size_t close = text_.find('"', at_ + 1);
+    if (close == std::string_view::npos) return std::nullopt;
+    at_ = close + 1;
+    SkipBlanks();
+    if (!AtStatementEnd()) return std::nullopt;
+    return Outcome::kGoOn;
+  }
+
+  // FOR v=a TO b, its body on the same line up to NEXT: it may only give the function keys texts.
+  Outcome For(int column) {
+    SkipBlanks();
+    const std::string variable = NameHere();
+    SkipBlanks();
+    if (variable.empty() || AtEnd() || Peek() != '=')
+      return Fail(kAdvancedFeature, column,
+                  "FOR: only FOR v=a TO b with numbers paints with certainty");
+    ++at_;
+    int from = 0, to = 0;
+    if (!Number(from, {0, kLargestNumber}, "FOR")) return Outcome::kFailed;
+    SkipBlanks();
+    if (!Word("TO"))
+      return Fail(kAdvancedFeature, Column(),
+                  "FOR: only FOR v=a TO b with numbers paints with certainty");
+    if (!Number(to, {0, kLargestNumber}, "FOR")) return Outcome::kFailed;
+    SkipBlanks();
+    if (!AtStatementEnd())
+      return Fail(kAdvancedFeature, Column(),
+                  "FOR: only FOR v=a TO b with numbers paints with certainty");
+    loop_ = Loop{.variable = variable, .column = column};
+    return Outcome::kGoOn;
+  }
+
+  Outcome Next() {
+    SkipBlanks();
+    const int column = Column();
+    if (!AtStatementEnd() && NameHere() != loop_->variable)
+      return Fail(kSyntaxError, column, "NEXT " + loop_->variable + " expected");
+    loop_.reset();
+    return Outcome::kGoOn;
+  }
+
+  // IF INKEY$="" THEN n on line n itself: a wait for a key, which paints nothing.
+  bool KeyWait() {
+    SkipBlanks();
+    if (!Word("INKEY$")) return false;
+    SkipBlanks();
+    if (!Word("=")) return false;
+    SkipBlanks();
+    if (!Word("\"\"")) return false;
+    SkipBlanks();
+    if (!Word("THEN")) return false;
+    SkipBlanks();
+    long line = 0;
+    if (AtEnd() || !IsDigit(Peek())) return false;
+    while (!AtEnd() && IsDigit(Peek()) && line <= kLastLineNumber)
+      line = line * 10 + (text_[at_++] - '0');
+    SkipBlanks();
+    return numbered_ && line == lastNumber_ && AtStatementEnd();
   }
 
   // A number argument within range, at the place after blanks.
@@ -325,6 +425,12 @@ class Painter {
   bool numbered_ = false;
   long lastNumber_ = -1;
   bool painted_ = false;
+  // The FOR whose NEXT is still to come on this line.
+  struct Loop {
+    std::string variable;
+    int column;
+  };
+  std::optional<Loop> loop_;
   std::optional<Failure> failure_;
 };
 

@@ -158,16 +158,23 @@ void ImportImage(const FileName& source, const FileName& drawing, const std::str
                                .WithDetail("the colour layer and the drawing are one file"));
     }
   }
-  // One output at a time: a run holds one temporary file, which a signal removes.
-  {
-    seqfile::SourceOutput out(drawing, back.file.id, LeftBehind);
-    if (out.OpenFailure()) return reporter.Fail(*out.OpenFailure());
+  // Both outputs opened before either is written, and put in place together: a run that fails
+  // or is interrupted before the drawing is in its place leaves the old drawing and the old layer.
+  seqfile::SourceOutput out(drawing, back.file.id, LeftBehind);
+  if (out.OpenFailure()) return reporter.Fail(*out.OpenFailure());
+  if (!layerLines) {
     for (const Failure& failure : out.Commit(back.drawing->rows)) reporter.Fail(failure);
+    return;
   }
-  if (!layerLines || reporter.Failed()) return;
   seqfile::SourceOutput layerOut(layerFile, back.file.id, LeftBehind);
-  if (layerOut.OpenFailure()) return reporter.Fail(*layerOut.OpenFailure());
-  for (const Failure& failure : layerOut.Commit(*layerLines)) reporter.Fail(failure);
+  if (layerOut.OpenFailure()) {
+    reporter.Fail(*layerOut.OpenFailure());
+    for (const Failure& failure : out.Abandon({})) reporter.Fail(failure);
+    return;
+  }
+  for (const Failure& failure :
+       seqfile::SourceOutput::CommitTogether(out, back.drawing->rows, layerOut, *layerLines))
+    reporter.Fail(failure);
 }
 
 void ConvertImported(const FileName& ImageFile, const FileName& OutputFile, ImageKind kind,

@@ -36,9 +36,9 @@ std::optional<ImageKind> ImportKind(const FileName& name, const seqfile::ImageIn
 // the drawing (its rows as lines ended by CR LF, UTF-8 with options.utf8Image) and, where any cell
 // is in other than the default colours, the colour layer to layer (DefaultLayerName of the
 // drawing when empty). Each output takes the place of an existing file only once all of it is
-// written; the drawing is written first, and the layer only once the drawing is in its place (a
-// layer that cannot be written leaves the new drawing and the old layer). Everything said goes
-// to reporter.
+// written, and the two as one job (SourceOutput::CommitTogether): both written to their
+// temporary files, then both renamed back to back, so a failure or a signal before the drawing's
+// rename leaves both old files. Everything said goes to reporter.
 void ImportImage(const FileName& source, const FileName& drawing, const std::string& layer,
                  const Options& options, Reporter& reporter);
 

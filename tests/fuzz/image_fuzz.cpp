@@ -354,13 +354,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const qorscreen::Options options{.lineNumbers = (flags & 1) != 0,
                                    .firstLineNumber = kStarts[flags >> 2 & 3],
                                    .lineNumberStep = kSteps[flags >> 4 & 3],
-                                   .utf8Image = (flags & 2) != 0};
+                                   .utf8Image = (flags & 2) != 0,
+                                   // A drawing, whatever its content looks like: the imports
+                                   // have a target of their own.
+                                   .imageKind = qorscreen::ImageKind::kText};
   const std::string image = Image(data + 1, size - 1);
 
   const int fd = memfd_create("image", 0);
   Check(fd >= 0, "memfd_create");
   Check(write(fd, image.data(), image.size()) == static_cast<ssize_t>(image.size()),
         "the image written");
+  // The name of one of the program's own descriptors is read from where the descriptor stands.
+  Check(lseek(fd, 0, SEEK_SET) == 0, "the image's descriptor back at its start");
   const std::string name = "/proc/self/fd/" + std::to_string(fd);
 
   const Expected want = Expect(image, options.lineNumbers, options.utf8Image);

@@ -1,8 +1,11 @@
 // The imports under random input. The first byte chooses what the rest is:
 // - a drawing, made from the bytes (rows split at LF, at most 25, each byte that a drawing cannot
 //   hold or that PRINT acts on made a letter, rows kept within 80 columns and trimmed): converted
-//   with the options of the second byte, and, where the conversion warns of nothing, painted back
-//   from its source, which must give the drawing byte for byte, in code page 437 and in UTF-8;
+//   with the options of the second byte, in the shape of the third (the lines, the subroutine, the
+//   program or the data-entry program), with a colour layer where the third asks for one (made of
+//   the bytes after the first NUL, four to a run of cells: row, column, length, colours), and,
+//   where the conversion warns of nothing, painted back from its source, which must give the
+//   drawing byte for byte, in code page 437 and in UTF-8, and every cell in the layer's colours;
 // - raw bytes read as BASIC source, ANSI art and a screen dump: whatever they hold, the readers
 //   end, say every failure and warning at a place within the file, and the drawing of what they
 //   painted holds only rows of at most 80 characters that a drawing can hold, and a colour layer
@@ -10,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +21,7 @@
 #include "ansi_art.h"
 #include "basic_painter.h"
 #include "convert.h"
+#include "entry_program.h"
 #include "import_screen.h"
 #include "layer_writer.h"
 #include "random_drawing.h"
@@ -55,18 +60,54 @@ std::vector<std::string> DrawingOfBytes(std::string_view bytes) {
   return rows;
 }
 
+// The layer of the bytes: each four a run of cells in one pair of colours (foreground 0-31 and
+// background 0-7 from the fourth byte); with `fallback` the first four give the default colours
+// instead, which every cell takes that no run covers.
+ColourLayer LayerOfBytes(std::string_view bytes, bool fallback) {
+  ColourLayer layer;
+  const auto colours = [](unsigned char b) {
+    return Colours{.foreground = b & 31, .background = b >> 5};
+  };
+  if (fallback && bytes.size() >= 4) {
+    layer.fallback = colours(static_cast<unsigned char>(bytes[3]));
+    bytes.remove_prefix(4);
+  }
+  for (auto& row : layer.cells) row.fill(layer.fallback);
+  for (; bytes.size() >= 4; bytes.remove_prefix(4)) {
+    const auto at = [&](int i) { return static_cast<unsigned char>(bytes[i]); };
+    const std::size_t row = at(0) % 25, from = at(1) % 80, length = 1 + at(2) % 80;
+    for (std::size_t c = from; c < from + length && c < 80; ++c)
+      layer.cells[row][c] = colours(at(3));
+  }
+  return layer;
+}
+
 void RoundTrip(std::string_view bytes) {
-  if (bytes.empty()) return;
+  if (bytes.size() < 2) return;
   const auto choice = static_cast<unsigned char>(bytes[0]);
-  bytes.remove_prefix(1);
+  const auto form = static_cast<unsigned char>(bytes[1]);
+  bytes.remove_prefix(2);
+  std::optional<ColourLayer> layer;
+  if ((form & 4) != 0) {
+    const std::size_t nul = bytes.find('\0');
+    layer =
+        LayerOfBytes(nul == std::string_view::npos ? "" : bytes.substr(nul + 1), (form & 8) != 0);
+    bytes = bytes.substr(0, nul);
+  }
   const std::vector<std::string> drawing = DrawingOfBytes(bytes);
   Options options;
   options.lineNumbers = (choice & 1) != 0;
   options.firstLineNumber = (choice >> 1) * 7;
   options.lineNumberStep = 1 + (choice >> 4);
+  options.shape = (form & 3) == 0   ? Shape::kLines
+                  : (form & 3) == 1 ? Shape::kSubroutine
+                                    : Shape::kProgram;
+  options.fields = (form & 3) == 3;
+  Image image{.name = "d.txt", .rows = drawing};
+  if (layer) image.colours = DrawnColours{.name = "d.col", .layer = *layer};
   Quiet quiet;
   const Conversion conversion =
-      Convert({.name = "d.txt", .rows = drawing}, "d.bas", options, quiet);
+      ConvertToShape(image, "d.bas", options, quiet, layer ? &*layer : nullptr);
   Check(!conversion.failure);
   if (quiet.warnings > 0) return;
   std::string source;
@@ -75,7 +116,12 @@ void RoundTrip(std::string_view bytes) {
   Check(!imported.failure);
   const ScreenDrawing back = DrawingOf(imported.screen, false);
   Check(back.rows == drawing);
-  Check(!back.coloured && back.notes.empty());
+  Check(back.notes.empty());
+  if (layer) {
+    Check(back.layer.cells == layer->cells);
+  } else {
+    Check(!back.coloured);
+  }
   const ScreenDrawing utf8 = DrawingOf(imported.screen, true);
   Check(utf8.rows.size() == drawing.size());
   for (std::size_t r = 0; r < drawing.size(); ++r)
