@@ -27,10 +27,18 @@ bool Special(char c) {
 }
 
 // The first byte from `from` to `last` that Special takes, eight bytes at a time; last if none.
+// Every byte Special takes is a control byte: sixteen bytes with none of those (plain text) are
+// passed by one test, and only a word holding one is looked at byte by kind.
 const char* FindSpecial(const char* from, const char* last) {
   using namespace qorscreen::byte_scan;
+  constexpr std::uint64_t kBelow = kOnes * 0x20;
+  for (; last - from >= 16; from += 16) {
+    const std::uint64_t a = Word(from), b = Word(from + 8);
+    if ((((a - kBelow) & ~a) | ((b - kBelow) & ~b)) & kHighs) break;
+  }
   for (; last - from >= 8; from += 8) {
     const std::uint64_t word = Word(from);
+    if (!AnyBelow(word, 0x20)) continue;
     if (AnyZero(word) || AnyZero(word ^ (kOnes * '\r')) || AnyZero(word ^ (kOnes * '\n')) ||
         AnyZero(word ^ (kOnes * kCtrlZ)))
       break;
