@@ -49,8 +49,8 @@ void ConvertImage(const FileName& ImageFile, const FileName& OutputFile, const O
     return imported(*kind);
   // A drawing's colour layer is read whole; then the output is opened, and held against both
   // before a byte of the image is read. The layer, with room for its 2,000 cells, is held apart
-  // and only when one is named: the stack of a run without one stays small, since every page of
-  // a frame is touched as it is entered.
+  // and only when one is named, so that it is neither in the frame nor copied into the image
+  // of a run without one.
   std::unique_ptr<ColourLayerInput> layer;
   if (!options.colourLayer.empty()) {
     layer.reset(new ColourLayerInput(ReadColourLayer(options, reporter)));
