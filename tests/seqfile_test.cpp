@@ -205,6 +205,45 @@ TEST_F(SeqFile, WhatLiesPastTheRowsAgreesWithTheLineRules) {
   }
 }
 
+// The look at a file's ends before its rows (for its kind) hands a file no longer than the head
+// to the reader, which then reads nothing more: the rows and what lies past them are the same as
+// those read from the file, for files shorter than the head, as long, one byte longer, and longer
+// than the reader's buffer; and the ends are the file's own bytes.
+TEST_F(SeqFile, RowsReadAfterTheEndsAreTheFilesRows) {
+  constexpr std::size_t kHead = 4096, kTail = 128;
+  std::mt19937 random(11);
+  const auto pick = [&](int low, int high) {
+    return std::uniform_int_distribution<int>(low, high)(random);
+  };
+  const std::string alphabet = std::string(" \0\r\nx\x1A", 6);
+  for (int round = 0; round < 400; ++round) {
+    const std::size_t sizes[] = {1, 100, kHead - 1, kHead, kHead + 1, 3 * kHead + 7, 20000};
+    const std::size_t size = sizes[static_cast<std::size_t>(pick(0, 6))];
+    std::string bytes;
+    while (bytes.size() < size) {
+      const char c =
+          alphabet[static_cast<std::size_t>(pick(0, static_cast<int>(alphabet.size()) - 1))];
+      if (c == '\x1A' && pick(0, 20) > 0) continue;
+      bytes.append(static_cast<std::size_t>(pick(1, c == 'x' || c == ' ' ? 300 : 3)), c);
+    }
+    bytes.resize(size);
+    dir.Write("in.txt", bytes);
+    ImageInput input({.name = dir / "in.txt"});
+    ASSERT_FALSE(input.OpenFailure());
+    const std::optional<ImageInput::Ends> ends = input.PeekEnds(kHead, kTail);
+    ASSERT_TRUE(ends);
+    EXPECT_EQ(ends->size, bytes.size());
+    EXPECT_EQ(ends->head, bytes.substr(0, kHead));
+    if (bytes.size() >= kTail) {
+      EXPECT_EQ(ends->tail, bytes.substr(bytes.size() - kTail));
+    }
+    const ImageRead read = input.Read();
+    ASSERT_EQ(CodeOf(read.image.failure), 0);
+    EXPECT_EQ(FactsOf(read), Model(bytes))
+        << size << " " << ::testing::PrintToString(bytes.substr(0, 200));
+  }
+}
+
 // A pipe is never read further than the rows need: the reading ends at the 25th row's line end,
 // with the writer still there, and nothing past the rows is looked for.
 TEST_F(SeqFile, APipeIsReadNoFurtherThanTheRows) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "byte_scan.h"
 #include "cp437.h"
 #include "utf8.h"
 
@@ -81,6 +82,8 @@ TEST(Utf8Text, RandomLinesReadAsTheRulesSay) {
   const std::string edges =
       "\x80\x8F\x90\x9F\xA0\xBF\xC0\xC1\xC2\xDF\xE0\xE2\xED\xEF\xF0\xF4\xF5\xFF";
   const char32_t others[] = {0x80, 0xE3, 0x20AC, 0x2700, 0xFFFD, 0x1F600, 0x10FFFF};
+  // One line after another into the same buffer, as the conversion does: each reading its own.
+  Cp437Line reused;
   for (int n = 0; n < 20000; ++n) {
     std::string line;
     const std::size_t pieces = random() % 24;
@@ -109,6 +112,51 @@ TEST(Utf8Text, RandomLinesReadAsTheRulesSay) {
     ASSERT_EQ(got.text, expected.text) << ::testing::PrintToString(line);
     ASSERT_EQ(got.faults, expected.faults) << ::testing::PrintToString(line);
     ASSERT_EQ(got.tabGlyphs, expected.tabGlyphs) << ::testing::PrintToString(line);
+    Cp437FromUtf8(line, reused);
+    ASSERT_EQ(reused.text, expected.text) << ::testing::PrintToString(line);
+    ASSERT_EQ(reused.faults, expected.faults) << ::testing::PrintToString(line);
+    ASSERT_EQ(reused.tabGlyphs, expected.tabGlyphs) << ::testing::PrintToString(line);
+  }
+}
+
+// The scans of a row for the first byte of a kind, held against a loop over its bytes: the byte
+// at every place of lines up to 100 bytes long (past the widest step a scan takes), alone and
+// with another of its kind after it, among bytes of every other kind.
+TEST(Utf8Text, ScansFindTheFirstByteOfTheirKind) {
+  const auto high = [](unsigned char b) { return b >= 0x80; };
+  const auto control = [](unsigned char b) { return b < 0x20; };
+  const auto chr = [](unsigned char b) { return b < 0x20 || b == 0x7F || b == '"'; };
+  const auto first = [](const std::string& line, std::size_t from, auto is) {
+    std::size_t at = from;
+    while (at < line.size() && !is(static_cast<unsigned char>(line[at]))) ++at;
+    return at;
+  };
+  std::mt19937 random(8);
+  for (int kind = 0; kind < 3; ++kind) {
+    for (std::size_t size = 0; size <= 100; ++size) {
+      for (std::size_t place = 0; place <= size; ++place) {
+        std::string line;
+        // Bytes of no kind but those the scan passes: plain letters, and the others' kinds.
+        const std::string passed = kind == 0   ? "a~\x1F\"\x7F"
+                                   : kind == 1 ? "a~\x80\xFF\"\x7F"
+                                               : "a~ \x80\xFF";
+        for (std::size_t i = 0; i < size; ++i) line += passed[random() % passed.size()];
+        const std::string found = kind == 0   ? "\x80\xC3\xFF"
+                                  : kind == 1 ? "\x01\t\x1F"
+                                              : "\"\x7F\x01\x1F";
+        if (place < size) line[place] = found[random() % found.size()];
+        if (place + 1 < size && random() % 2) line[size - 1] = found[random() % found.size()];
+        const std::size_t from = place > 0 ? random() % (place + 1) : 0;
+        const std::size_t got = kind == 0   ? FindHigh(line)
+                                : kind == 1 ? FindControl(line, from)
+                                            : FindNeedsChr(line, from);
+        const std::size_t expected = kind == 0   ? first(line, 0, high)
+                                     : kind == 1 ? first(line, from, control)
+                                                 : first(line, from, chr);
+        EXPECT_EQ(got, expected) << kind << " " << ::testing::PrintToString(line) << " from "
+                                 << from;
+      }
+    }
   }
 }
 

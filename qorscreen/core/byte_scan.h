@@ -65,6 +65,10 @@ inline std::size_t FindControl(std::string_view text, std::size_t from) {
 inline std::size_t FindHigh(std::string_view text) {
   using namespace byte_scan;
   std::size_t at = 0;
+  // Thirty-two bytes at a time while none is high (a row of plain text), then eight.
+  for (const char* p = text.data(); at + 32 <= text.size(); at += 32)
+    if (((Word(p + at) | Word(p + at + 8) | Word(p + at + 16) | Word(p + at + 24)) & kHighs) != 0)
+      break;
   for (; at + 8 <= text.size(); at += 8)
     if ((Word(text.data() + at) & kHighs) != 0) break;
   for (; at < text.size(); ++at)

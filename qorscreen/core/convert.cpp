@@ -61,10 +61,10 @@ class Converter {
   }
 
   void Row(int row, std::string_view line) {
-    Cp437Line converted;
+    Cp437Line& converted = converted_;
     if (options_.utf8Image) {
       if (row == 1 && line.starts_with(kByteOrderMark)) line.remove_prefix(kByteOrderMark.size());
-      converted = Cp437FromUtf8(line);
+      Cp437FromUtf8(line, converted);
       for (const CharacterFault& fault : converted.faults) {
         if (!result_.failure) {
           result_.failure = FailureOf(fault, image_.name, row);
@@ -186,6 +186,8 @@ class Converter {
   SourceSink* sink_;
   // A row's lines for the sink, each followed by CR LF; its room kept from row to row.
   std::string text_;
+  // With --utf8, a row in code page 437; its room kept from row to row.
+  Cp437Line converted_;
   PaintCheck check_;
   std::optional<ColourPaint> colours_;
   SourceLines lines_;

@@ -102,6 +102,13 @@ Failure FailureOf(const CharacterFault& fault, std::string_view file, int row) {
 
 Cp437Line Cp437FromUtf8(std::string_view line) {
   Cp437Line result;
+  Cp437FromUtf8(line, result);
+  return result;
+}
+
+void Cp437FromUtf8(std::string_view line, Cp437Line& result) {
+  result.faults.clear();
+  result.tabGlyphs.clear();
   // Never longer than the UTF-8: written in place, then cut to its length. Each step writes at
   // most as many bytes as it reads, so the place written never passes the place read, and a word
   // written whole stays within the text.
@@ -171,7 +178,6 @@ Cp437Line Cp437FromUtf8(std::string_view line) {
     *to++ = kStandIn;
   }
   out.resize(static_cast<std::size_t>(to - first));
-  return result;
 }
 
 void Utf8Sniffer::Row(int row, std::string_view line) {

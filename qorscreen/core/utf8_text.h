@@ -34,6 +34,9 @@ struct Cp437Line {
   std::vector<std::size_t> tabGlyphs{};
 };
 Cp437Line Cp437FromUtf8(std::string_view line);
+// The same into `into`, whatever it held: its room is kept, so that a buffer used row after row is
+// taken once.
+void Cp437FromUtf8(std::string_view line, Cp437Line& into);
 
 // Looks at an image read as bytes, row after row, for whether every byte above 127 belongs to a
 // well-formed UTF-8 character: such an image was drawn in a UTF-8 editor and wants --utf8.

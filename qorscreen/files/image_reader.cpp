@@ -37,18 +37,23 @@ int OwnCopy(int fd) {
 // The image by its name: a name that stands for one of the process's descriptors (/dev/stdin,
 // /dev/fd/N, a link to one) is read through it from where it stands, as "-" is; asked only of a
 // name that is a link, which opening it without following a last link tells at no cost.
-int OpenByName(const std::string& name) {
+// fromStart: the descriptor is one opened here, read from the file's first byte.
+int OpenByName(const std::string& name, bool& fromStart) {
   constexpr int kFlags = O_RDONLY | O_CLOEXEC | O_NOCTTY;
+  fromStart = true;
   const int fd = OpenRetrying(name.c_str(), kFlags | O_NOFOLLOW);
   if (fd >= 0 || errno != ELOOP) return fd;
-  if (const LinkEnd end = FollowLinks(name); end.descriptor >= 0) return OwnCopy(end.descriptor);
+  if (const LinkEnd end = FollowLinks(name); end.descriptor >= 0) {
+    fromStart = false;
+    return OwnCopy(end.descriptor);
+  }
   return OpenRetrying(name.c_str(), kFlags);
 }
 
 }  // namespace
 
 ImageInput::ImageInput(const FileName& file) : name_(file.name) {
-  Descriptor fd(file.standardStream ? OwnCopy(STDIN_FILENO) : OpenByName(file.name));
+  Descriptor fd(file.standardStream ? OwnCopy(STDIN_FILENO) : OpenByName(file.name, fromStart_));
   if (!fd.is_open()) {
     openFailure_ = FileError(errno, Op::kOpenInput, name_);
     return;
@@ -86,10 +91,14 @@ bool ReadAt(int fd, std::string& into, std::size_t size, std::size_t offset) {
 
 }  // namespace
 
-std::optional<ImageInput::Ends> ImageInput::PeekEnds(std::size_t head, std::size_t tail) const {
+std::optional<ImageInput::Ends> ImageInput::PeekEnds(std::size_t head, std::size_t tail) {
   if (!reader_ || !regular_) return std::nullopt;
   Ends ends{.head = {}, .tail = {}, .size = size_};
   if (!ReadAt(fd_, ends.head, std::min(head, size_), 0)) return std::nullopt;
+  // The whole file as its size gave it, read from its start, as the reading by a name opened
+  // here does: the lines come from these bytes. A size of 0 may be no size at all (/proc).
+  if (fromStart_ && size_ > 0 && size_ <= head && ends.head.size() == size_)
+    reader_->TakeWhole(ends.head);
   if (size_ >= tail && size_ > head && !ReadAt(fd_, ends.tail, tail, size_ - tail))
     return std::nullopt;
   // A file no longer than the head holds its tail in it.

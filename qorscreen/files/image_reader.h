@@ -42,19 +42,21 @@ class ImageInput {
 
   // A regular image's first head bytes, its last tail bytes (none in a file shorter than that) and
   // its size, read where they lie without moving the reading on, before Read; nothing for another
-  // kind of file (a pipe, a device: never read twice), or when a read fails.
+  // kind of file (a pipe, a device: never read twice), or when a read fails. A file no longer than
+  // head is read once: Read takes its lines from the bytes read here.
   struct Ends {
     std::string head;
     std::string tail;
     std::size_t size = 0;
   };
-  std::optional<Ends> PeekEnds(std::size_t head, std::size_t tail) const;
+  std::optional<Ends> PeekEnds(std::size_t head, std::size_t tail);
 
  private:
   std::string name_;
   std::optional<Failure> openFailure_;
   FileId id_;
   bool regular_ = false;
+  bool fromStart_ = false;  // opened here by its name, so read from its first byte
   std::size_t size_ = 0;
   int fd_ = -1;  // reader_'s, while it is open
   std::optional<LineReader> reader_;

@@ -27,10 +27,18 @@ bool Special(char c) {
 }
 
 // The first byte from `from` to `last` that Special takes, eight bytes at a time; last if none.
+// Every byte Special takes is a control byte: sixteen bytes with none of those (plain text) are
+// passed by one test, and only a word holding one is looked at byte by kind.
 const char* FindSpecial(const char* from, const char* last) {
   using namespace qorscreen::byte_scan;
+  constexpr std::uint64_t kBelow = kOnes * 0x20;
+  for (; last - from >= 16; from += 16) {
+    const std::uint64_t a = Word(from), b = Word(from + 8);
+    if ((((a - kBelow) & ~a) | ((b - kBelow) & ~b)) & kHighs) break;
+  }
   for (; last - from >= 8; from += 8) {
     const std::uint64_t word = Word(from);
+    if (!AnyBelow(word, 0x20)) continue;
     if (AnyZero(word) || AnyZero(word ^ (kOnes * '\r')) || AnyZero(word ^ (kOnes * '\n')) ||
         AnyZero(word ^ (kOnes * kCtrlZ)))
       break;
@@ -42,11 +50,23 @@ const char* FindSpecial(const char* from, const char* last) {
 }  // namespace
 
 LineReader::LineReader(Descriptor file, std::string name, std::size_t size)
-    : file_(std::move(file)), name_(std::move(name)) {
+    : file_(std::move(file)), name_(std::move(name)), size_(size) {
   // A small file in one read, with a byte to spare so the end shows at once (a file that gives
   // no size, as those of /proc, counts as large); not cleared first, since the reads fill it.
   capacity_ = size > 0 && size < kBufferSize ? size + 1 : kBufferSize;
   buffer_ = std::make_unique_for_overwrite<char[]>(capacity_);
+}
+
+void LineReader::TakeWhole(std::string_view bytes) {
+  if (bytes.size() > capacity_) {
+    capacity_ = bytes.size();
+    buffer_ = std::make_unique_for_overwrite<char[]>(capacity_);
+  }
+  std::memcpy(buffer_.get(), bytes.data(), bytes.size());
+  pos_ = 0;
+  end_ = bytes.size();
+  taken_ = bytes.size();
+  ended_ = true;
 }
 
 bool LineReader::Fill() {
@@ -56,6 +76,10 @@ bool LineReader::Fill() {
     const ssize_t n = read(file_.fd(), buffer_.get(), capacity_);
     if (n > 0) {
       end_ = static_cast<std::size_t>(n);
+      // A regular file read through the size it gave and short of the buffer has ended: the
+      // read that would only say so is left out.
+      taken_ += end_;
+      ended_ = size_ > 0 && taken_ >= size_ && end_ < capacity_;
       return true;
     }
     if (n == 0) ended_ = true;
@@ -142,6 +166,12 @@ std::optional<std::string> LineReader::ReadLine() {
     const std::size_t n = static_cast<std::size_t>(to - from);
     if (line.size() + n > kLimit) return TooLong(false);
     if ((raw += n) > kMaxLineBytes) return TooLong(true);
+    if (pos_ + n == end_ && line.empty()) {
+      // The line goes on past the buffer: its room taken once, for the longest text it can hold
+      // within what the file has left, rather than doubled as it grows.
+      const std::size_t left = size_ > taken_ ? size_ - taken_ : 0;
+      line.reserve(std::min(kLimit, n + (size_ > 0 ? left : kBufferSize)));
+    }
     line.append(from, n);
     pos_ += n;
     if (pos_ == end_) continue;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "descriptor.h"
 #include "errors.h"
@@ -23,6 +24,11 @@ class LineReader {
   // Reads file, which name stands for in the messages; size is what a regular file holds (0 when
   // it gives no size, or is no regular file), so that a small one is read at once.
   LineReader(Descriptor file, std::string name, std::size_t size);
+
+  // Hands over the file's bytes from its start, already read where they lie (pread) and the whole
+  // of its size as given: the lines are read from them and the file is not read again. Only
+  // before the first line is read.
+  void TakeWhole(std::string_view bytes);
 
   // True when no byte is left to read, or a read has failed. Consumes nothing.
   bool EndOfData();
@@ -57,10 +63,12 @@ class LineReader {
   std::string name_;
   std::unique_ptr<char[]> buffer_;
   std::size_t capacity_ = 0;
-  std::size_t pos_ = 0;  // the next byte to read
-  std::size_t end_ = 0;  // past the last byte read into the buffer
-  bool ended_ = false;   // the physical end reached
-  bool ctrlZ_ = false;   // a Ctrl-Z at pos_ has ended the data
+  std::size_t pos_ = 0;    // the next byte to read
+  std::size_t end_ = 0;    // past the last byte read into the buffer
+  bool ended_ = false;     // the physical end reached
+  std::size_t size_ = 0;   // what a regular file holds, or 0
+  std::size_t taken_ = 0;  // the bytes read from the file so far
+  bool ctrlZ_ = false;     // a Ctrl-Z at pos_ has ended the data
   std::optional<Failure> failure_;
   int linesRead_ = 0;
   bool lineEnded_ = false;

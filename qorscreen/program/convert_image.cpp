@@ -1,5 +1,6 @@
 #include "convert_image.h"
 
+#include <memory>
 #include <vector>
 
 #include "colour_layer_file.h"
@@ -47,15 +48,23 @@ void ConvertImage(const FileName& ImageFile, const FileName& OutputFile, const O
   if (const std::optional<ImageKind> kind = ImportKind(ImageFile, input, options))
     return imported(*kind);
   // A drawing's colour layer is read whole; then the output is opened, and held against both
-  // before a byte of the image is read.
-  ColourLayerInput layer = ReadColourLayer(options, reporter);
-  if (reporter.Failed()) return;
-  if (layer.colours && seqfile::NamesFile(OutputFile, layer.id))
-    return reporter.Fail(Failure(kFileAlreadyOpen, OutputFile.name));
+  // before a byte of the image is read. The layer, with room for its 2,000 cells, is held apart
+  // and only when one is named, so that it is neither in the frame nor copied into the image
+  // of a run without one.
+  std::unique_ptr<ColourLayerInput> layer;
+  if (!options.colourLayer.empty()) {
+    layer.reset(new ColourLayerInput(ReadColourLayer(options, reporter)));
+    if (reporter.Failed()) return;
+    if (layer->colours && seqfile::NamesFile(OutputFile, layer->id))
+      return reporter.Fail(Failure(kFileAlreadyOpen, OutputFile.name));
+  }
   seqfile::SourceOutput output(OutputFile, input.Id(), LeftBehind);
   if (output.OpenFailure()) return reporter.Fail(*output.OpenFailure());
-  Image image = input.Read().image;
-  image.colours = std::move(layer.colours);
+  // The image made in place, not moved out of what the reading gives.
+  seqfile::ImageRead read = input.Read();
+  Image& image = read.image;
+  if (layer) image.colours = std::move(layer->colours);
+  layer.reset();
   ColumnsInUnit findings(image, options, reporter);
   // The lines go out as they are made where the output takes them so (a new file renamed over it
   // only at the end, or a descriptor), so that the run never holds the whole source; an output

@@ -111,7 +111,7 @@ std::optional<ImageKind> KindSaid(const Options& options) {
   return options.imageKind;
 }
 
-std::optional<ImageKind> ImportKind(const FileName& name, const seqfile::ImageInput& image,
+std::optional<ImageKind> ImportKind(const FileName& name, seqfile::ImageInput& image,
                                     const Options& options) {
   switch (options.imageKind) {
     case ImageKind::kText:

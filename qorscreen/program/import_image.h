@@ -29,7 +29,7 @@ std::string DefaultLayerName(const std::string& drawing);
 std::optional<ImageKind> KindSaid(const Options& options);
 
 // image is name opened, not yet read.
-std::optional<ImageKind> ImportKind(const FileName& name, const seqfile::ImageInput& image,
+std::optional<ImageKind> ImportKind(const FileName& name, seqfile::ImageInput& image,
                                     const Options& options);
 
 // Reads source as the kind that options.imageKind names (or its content makes certain) and writes
