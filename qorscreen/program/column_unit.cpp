@@ -103,11 +103,9 @@ std::vector<int> ByteColumns(std::string_view line, int row) {
 
 }  // namespace
 
-int ColumnsInUnit::Column(int row, int cell) const {
+int ColumnsInUnit::CountedColumn(int row, int cell) const {
   if (row < 1 || cell <= 0 || static_cast<std::size_t>(row) > image_.rows.size()) return cell;
   const bool bytes = options_.columnUnit == ColumnUnit::kByte;
-  // Bytes of a line read without --utf8 are its cells.
-  if (bytes && !options_.utf8Image) return cell;
   // The row's columns are counted once, for all the places in it: a row of 32767 control bytes
   // has as many warnings. Cells as an editor shows them need counting only in a row with a tab.
   if (shownRow_ != row) {
@@ -122,15 +120,23 @@ int ColumnsInUnit::Column(int row, int cell) const {
 }
 
 void ColumnsInUnit::Warn(const Warning& warning) {
+  // Only the image's own places: a colour layer is ASCII, its bytes its cells. A warning whose
+  // column stays is passed on as it came, not copied.
+  if (!InImage(warning.file)) return to_.Warn(warning);
+  const int column = Column(warning.row, warning.column);
+  if (column == warning.column) return to_.Warn(warning);
+  WarnAt(warning, column);
+}
+
+void ColumnsInUnit::WarnAt(const Warning& warning, int column) {
   Warning inUnit = warning;
-  // Only the image's own places: a colour layer is ASCII, its bytes its cells.
-  if (warning.file == image_.name) inUnit.column = Column(warning.row, warning.column);
+  inUnit.column = column;
   to_.Warn(inUnit);
 }
 
 void ColumnsInUnit::Fault(const CharacterFault& fault, std::string_view file, int row) {
   CharacterFault inUnit = fault;
-  if (file == image_.name) inUnit.column = Column(row, fault.column);
+  if (InImage(file)) inUnit.column = Column(row, fault.column);
   to_.Fault(inUnit, file, row);
 }
 
@@ -140,7 +146,7 @@ void ColumnsInUnit::Error(const Failure& error) {
 
 Failure ColumnsInUnit::Of(const Failure& failure) const {
   Failure inUnit = failure;
-  if (failure.file() == image_.name) inUnit.AtColumn(Column(failure.row(), failure.column()));
+  if (InImage(failure.file())) inUnit.AtColumn(Column(failure.row(), failure.column()));
   return inUnit;
 }
 
