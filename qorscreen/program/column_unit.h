@@ -60,10 +60,12 @@ class ColumnsInUnit final : public Findings {
   Findings& to_;
   // Bytes of a line read without --utf8 are its cells: every column is as it came.
   bool sameColumns_;
-  // The column, in the unit asked for, of each cell of row shownRow_ and of the one after them
-  // (empty where a cell is its column): counted once for a row with a place.
+  // The column, in the unit asked for, of each of the first cells of row shownRow_, and when
+  // they are all of its cells (shownWhole_) of the one after them; empty where a cell is its
+  // column. Counted for a row with a place, as far as its places go.
   mutable int shownRow_ = 0;
   mutable std::vector<int> shown_;
+  mutable bool shownWhole_ = false;
 };
 
 }  // namespace qorscreen
