@@ -85,7 +85,13 @@ std::vector<std::size_t> CellStarts(std::string_view& line, int row, bool utf8, 
   return Utf8CellStarts(line, cells);
 }
 
-// The shown column of each of the first `cells` cells of a line: a tab reaches the next tab stop.
+// The shown column after a cell that begins with `byte` at `column`: a tab reaches the next stop.
+int ShownAfter(int column, char byte) {
+  return byte == '\t' ? (column - 1) / kEditorTabStop * kEditorTabStop + kEditorTabStop + 1
+                      : column + 1;
+}
+
+// The shown column of each of the first `cells` cells of a line.
 FirstColumns ShownColumns(std::string_view line, int row, bool utf8, std::size_t cells) {
   const std::vector<std::size_t> starts = CellStarts(line, row, utf8, cells);
   FirstColumns first;
@@ -93,13 +99,27 @@ FirstColumns ShownColumns(std::string_view line, int row, bool utf8, std::size_t
   int column = 1;
   for (const std::size_t start : starts) {
     first.columns.push_back(column);
-    column = line[start] == '\t'
-                 ? (column - 1) / kEditorTabStop * kEditorTabStop + kEditorTabStop + 1
-                 : column + 1;
+    column = ShownAfter(column, line[start]);
   }
   first.whole = starts.size() < cells;
   if (first.whole) first.columns.push_back(column);  // the column after the text
   return first;
+}
+
+// ShownColumns of a line read without --utf8 (each byte a cell), carried on from the first
+// shown.size() cells to the first `cells`; whether they are all its cells.
+bool ShownColumnsOfBytes(std::string_view line, std::size_t cells, std::vector<int>& shown) {
+  std::size_t at = shown.size();
+  int column = at == 0 ? 1 : ShownAfter(shown.back(), line[at - 1]);
+  const std::size_t end = std::min(cells, line.size());
+  shown.reserve(end + 1);
+  for (; at < end; ++at) {
+    shown.push_back(column);
+    column = ShownAfter(column, line[at]);
+  }
+  if (line.size() >= cells) return false;
+  shown.push_back(column);  // the column after the text
+  return true;
 }
 
 // The byte column of each of the first `cells` cells of a UTF-8 line as ByteColumn counts it.
@@ -133,10 +153,14 @@ int ColumnsInUnit::CountedColumn(int row, int cell) const {
   const auto at = static_cast<std::size_t>(cell - 1);
   if (at >= shown_.size() && !shownWhole_) {
     const std::size_t cells = std::max(at + 1, 2 * shown_.size());
-    FirstColumns first =
-        bytes ? ByteColumns(line, row, cells) : ShownColumns(line, row, options_.utf8Image, cells);
-    shown_ = std::move(first.columns);
-    shownWhole_ = first.whole;
+    if (!bytes && !options_.utf8Image) {
+      shownWhole_ = ShownColumnsOfBytes(line, cells, shown_);  // carried on, not counted anew
+    } else {
+      FirstColumns first = bytes ? ByteColumns(line, row, cells)
+                                 : ShownColumns(line, row, options_.utf8Image, cells);
+      shown_ = std::move(first.columns);
+      shownWhole_ = first.whole;
+    }
   }
   if (at < shown_.size()) return shown_[at];
   return shown_.back() + static_cast<int>(at - (shown_.size() - 1));
