@@ -205,14 +205,19 @@ void PaintCheck::Row(const RowSource& source, Findings& findings) {
       scrollSaid = scrollSaid || scrolled;
       ++cell;
       if ((idle == 2 || settled()) && byte != '\t') {  // a tab's glyph: tabs may follow
-        // The same byte again changes nothing more: each is said, one after the other, the
-        // warning made once and only its column changed.
-        Warning again{.file = file_, .row = row, .kind = WarningKind::kActs, .byte = byte};
+        // The same byte again changes nothing more: each is said, one after the other, as a
+        // run.
         std::size_t at = piece.at + 1;
-        for (; at < text.size() && static_cast<std::uint8_t>(text[at]) == byte; ++at, ++cell) {
-          again.column = static_cast<int>(at) + 1;
-          findings.Warn(again);
-        }
+        while (at < text.size() && static_cast<std::uint8_t>(text[at]) == byte) ++at;
+        const int run = static_cast<int>(at - (piece.at + 1));
+        if (run > 0)
+          findings.WarnRun({.file = file_,
+                            .row = row,
+                            .column = static_cast<int>(piece.at) + 2,
+                            .kind = WarningKind::kActs,
+                            .byte = byte},
+                           run);
+        cell += run;
         next = Pieces::Iterator(text, at);
       }
       continue;

@@ -175,6 +175,15 @@ void ColumnsInUnit::Warn(const Warning& warning) {
   WarnAt(warning, column);
 }
 
+void ColumnsInUnit::WarnRun(const Warning& first, int count) {
+  if (!InImage(first.file)) return to_.WarnRun(first, count);
+  // Passed on whole where each of the row's cells is its column (Column counts the row first).
+  if (Column(first.row, first.column) == first.column &&
+      (sameColumns_ || (first.row == shownRow_ && shown_.empty())))
+    return to_.WarnRun(first, count);
+  Findings::WarnRun(first, count);
+}
+
 void ColumnsInUnit::WarnAt(const Warning& warning, int column) {
   Warning inUnit = warning;
   inUnit.column = column;

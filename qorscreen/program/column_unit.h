@@ -31,6 +31,7 @@ class ColumnsInUnit final : public Findings {
         sameColumns_(options.columnUnit == ColumnUnit::kByte && !options.utf8Image) {}
 
   void Warn(const Warning& warning) override;
+  void WarnRun(const Warning& first, int count) override;
   void Fault(const CharacterFault& fault, std::string_view file, int row) override;
   void Error(const Failure& error) override;
 

@@ -32,6 +32,16 @@ void Reporter::Warn(const Warning& warning) {
   KeepWarning(warning, order);
 }
 
+void Reporter::WarnRun(const Warning& first, int count) {
+  // Past the last kept place, so are the places after it: the run is only counted.
+  if (first.row > 0 && count > 0 && warnings_.Passes(first.row, first.column)) {
+    warnings_.count += static_cast<std::size_t>(count);
+    order_ += static_cast<std::uint64_t>(count);
+    return;
+  }
+  Findings::WarnRun(first, count);
+}
+
 void Reporter::KeepWarning(const Warning& warning, std::uint64_t order) {
   if (warning.row <= 0) return unplacedWarnings_.push_back(WarningLine(warning));
   if (warnings_.Counts(warning.row, warning.column, warning.file))

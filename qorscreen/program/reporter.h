@@ -23,6 +23,7 @@ inline constexpr std::size_t kMostOfAKind = 50;
 class Reporter final : public Findings {
  public:
   void Warn(const Warning& warning) override;
+  void WarnRun(const Warning& first, int count) override;
   void Fault(const CharacterFault& fault, std::string_view file, int row) override;
   void Error(const Failure& error) override;
 
