@@ -1,6 +1,8 @@
 #include "screen.h"
 
 #include <algorithm>
+#include <cstring>
+#include <type_traits>
 #include <utility>
 
 #include "fault.h"
@@ -52,8 +54,7 @@ void Screen::SetColors(int fg, int bg) {
 void Screen::Clear() {
   scrollPending_ = false;  // the whole screen goes blank: a scroll first would show nothing
   advance_ = false;
-  for (auto& row : cells_) row.fill(Cell{' ', attr_});
-  for (auto& row : known_) row.fill(true);
+  for (std::size_t slot = 0; slot < blank_.size(); ++slot) MarkBlank(slot);
   anyText_ = false;
   lastRowWritten_ = 0;
   cursor_.row = 1;
@@ -61,20 +62,36 @@ void Screen::Clear() {
   if (sink_) sink_->Clear(attr_);
 }
 
+void Screen::Fill(std::size_t slot) {
+  // Four cells at a time: a fill cell by cell is a store for each, as the compiler leaves it.
+  static_assert(sizeof(Cell) == 2 && std::is_trivially_copyable_v<Cell> && kCols % 4 == 0);
+  std::uint16_t one = 0;
+  std::memcpy(&one, &blankCell_[slot], sizeof one);
+  const std::uint64_t four = one * 0x0001000100010001ull;
+  for (std::size_t col = 0; col < kCols; col += 4)
+    std::memcpy(static_cast<void*>(&cells_[slot][col]), &four, sizeof four);
+  known_[slot].fill(true);
+  blank_[slot] = false;
+}
+
 void Screen::ClearAbove25() {
-  // Row 25 is put back cell by cell after the clear, which is all a sink knows how to show.
-  const std::array<Cell, kCols> last = cells_[Slot(kRows)];
-  const std::array<bool, kCols> lastKnown = known_[Slot(kRows)];
+  // As Clear, but row 25 keeps its cells: its slot is left as it is. The sink is told of a
+  // clear, then given row 25 back cell by cell, which is all a sink knows how to show.
+  const std::size_t last = Slot(kRows);
   const bool lastWritten = lastRowWritten_ == kRows;
+  const bool lastBlank = blank_[last];
+  const Cell lastBlankCell = blankCell_[last];
   Clear();
-  cells_[Slot(kRows)] = last;
-  known_[Slot(kRows)] = lastKnown;
-  for (const Cell& cell : last) anyText_ = anyText_ || cell.ch != ' ';
+  blank_[last] = lastBlank;
+  blankCell_[last] = lastBlankCell;
   if (lastWritten) lastRowWritten_ = kRows;
-  if (!sink_) return;
-  for (int col = 1; col <= kCols; ++col)
-    if (last[static_cast<std::size_t>(col - 1)] != Cell{' ', attr_})
-      sink_->PutCell(kRows, col, last[static_cast<std::size_t>(col - 1)]);
+  // A row marked blank holds no text, and shows nothing a clear does not when in this attr.
+  if (lastBlank && (!sink_ || lastBlankCell == Cell{' ', attr_})) return;
+  for (int col = 1; col <= kCols; ++col) {
+    const Cell& cell = At(kRows, col);
+    anyText_ = anyText_ || cell.ch != ' ';
+    if (sink_ && cell != Cell{' ', attr_}) sink_->PutCell(kRows, col, cell);
+  }
 }
 
 void Screen::Place(std::optional<int> row, std::optional<int> col, std::optional<int> visible,
@@ -95,8 +112,7 @@ void Screen::Place(std::optional<int> row, std::optional<int> col, std::optional
 void Screen::Scroll() {
   // Row 1's slot becomes row 24's, blanked.
   std::rotate(slotOf_.begin(), slotOf_.begin() + 1, slotOf_.begin() + kScrollRows);
-  cells_[Slot(kScrollRows)].fill(Cell{' ', attr_});
-  known_[Slot(kScrollRows)].fill(true);
+  MarkBlank(Slot(kScrollRows));
   // What was written on rows 2 to 24 is one row higher now; row 25 does not scroll.
   if (lastRowWritten_ >= 1 && lastRowWritten_ <= kScrollRows) --lastRowWritten_;
   if (sink_) sink_->ScrollUp(attr_);
@@ -120,11 +136,13 @@ void Screen::Put(std::uint8_t ch) {
     ++cursor_.col;
   }
   if (cursor_.col > kCols) LineEnd();
-  Cell& cell = cells_[Slot(cursor_.row)][cursor_.col - 1];
+  const std::size_t slot = Slot(cursor_.row);
+  Unmark(slot);
+  Cell& cell = cells_[slot][cursor_.col - 1];
   cell = Cell{ch, attr_};
   if (ch != ' ') anyText_ = true;
   if (cursor_.row > lastRowWritten_) lastRowWritten_ = cursor_.row;
-  known_[Slot(cursor_.row)][cursor_.col - 1] = true;
+  known_[slot][cursor_.col - 1] = true;
   if (sink_) sink_->PutCell(cursor_.row, cursor_.col, cell);
   ++cursor_.col;
 }
@@ -137,6 +155,7 @@ void Screen::PutBlanks(int n) {
     return;
   }
   const std::size_t slot = Slot(cursor_.row), from = static_cast<std::size_t>(cursor_.col - 1);
+  Unmark(slot);
   std::fill_n(cells_[slot].begin() + from, n, Cell{' ', attr_});
   std::fill_n(known_[slot].begin() + from, n, true);
   if (cursor_.row > lastRowWritten_) lastRowWritten_ = cursor_.row;

@@ -80,10 +80,16 @@ class Screen {
   int Column() const { return cursor_.col > kCols ? 1 : cursor_.col; }
   void ShowCursorAtEnd(int first, int last);
 
-  const Cell& At(int row, int col) const { return cells_[Slot(row)][col - 1]; }
+  const Cell& At(int row, int col) const {
+    const std::size_t slot = Slot(row);
+    return blank_[slot] ? blankCell_[slot] : cells_[slot][col - 1];
+  }
   // Whether the program has put the cell's contents there (written, cleared or scrolled in);
   // the others still show whatever the screen showed before the program started.
-  bool Known(int row, int col) const { return known_[Slot(row)][col - 1]; }
+  bool Known(int row, int col) const {
+    const std::size_t slot = Slot(row);
+    return blank_[slot] || known_[slot][col - 1];
+  }
   // Whether any cell may hold a character other than a blank: false on a fresh or cleared screen
   // until something else is written.
   bool AnyText() const { return anyText_; }
@@ -109,9 +115,23 @@ class Screen {
   // The rows' cells are kept in slots: scrolling moves which slot each of rows 1 to 24 is in, not
   // the cells themselves.
   std::size_t Slot(int row) const { return slotOf_[static_cast<std::size_t>(row - 1)]; }
+  // A slot blanked whole, by a clear or a scroll, is marked so rather than filled: every one of
+  // its cells is blankCell_ and known, whatever cells_ and known_ still hold. A form feed blanks
+  // 24 rows, and a row of control bytes may hold thousands of them.
+  void MarkBlank(std::size_t slot) {
+    blank_[slot] = true;
+    blankCell_[slot] = Cell{' ', attr_};
+  }
+  // Gives a slot marked blank its cells, before one of them is written.
+  void Unmark(std::size_t slot) {
+    if (blank_[slot]) Fill(slot);
+  }
+  void Fill(std::size_t slot);
   std::array<std::uint8_t, kRows> slotOf_;
   std::array<std::array<Cell, kCols>, kRows> cells_;
   std::array<std::array<bool, kCols>, kRows> known_{};
+  std::array<bool, kRows> blank_{};
+  std::array<Cell, kRows> blankCell_{};
   CursorState cursor_;
   int fg_ = 7;
   int bg_ = 0;

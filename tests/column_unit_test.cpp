@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "paint_check.h"
 #include "reporter.h"
 
 namespace qorscreen {
@@ -130,6 +133,72 @@ TEST(ColumnUnit, CellsAsAnEditorShowsTheRow) {
       if (line.starts_with("form.txt:2:")) got += line.substr(0, line.find(':', 11) + 1);
     EXPECT_EQ(got, expected) << c.what;
     EXPECT_NE(reporter.Text().find("form.txt:1:5:"), std::string::npos) << c.what;
+  }
+}
+
+// Long rows of tabs among letters, characters of several bytes and bytes that are not UTF-8: each
+// place's column, in either unit and with or without --utf8, asked for in several orders (along
+// the row, back from past its end, scattered, the two rows in turn), is the column counted cell by
+// cell from where ByteColumn says each cell begins.
+TEST(ColumnUnit, PlacesInAnyOrderAlongLongRows) {
+  std::mt19937 random(7);
+  const std::string pieces[] = {"a", "\t", "\t", "\xC3\xA9", "\xE2\x95\x90", "\xFF", "b"};
+  std::vector<std::string> rows(2);
+  for (std::string& row : rows)
+    while (row.size() < 3000) row += pieces[random() % std::size(pieces)];
+  struct Unit {
+    bool utf8;
+    ColumnUnit unit;
+  };
+  for (const Unit u : {Unit{false, ColumnUnit::kCell}, Unit{true, ColumnUnit::kCell},
+                       Unit{true, ColumnUnit::kByte}}) {
+    // The oracle: each cell's column, one cell at a time, and past the row one a cell.
+    std::vector<std::vector<int>> expected(rows.size());
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+      const int row = static_cast<int>(r) + 1;
+      int column = 1;
+      for (int cell = 1; cell <= static_cast<int>(rows[r].size()) + 20; ++cell) {
+        const int byte = ByteColumn(rows[r], row, u.utf8, cell);
+        if (u.unit == ColumnUnit::kByte) {
+          expected[r].push_back(byte);
+          continue;
+        }
+        expected[r].push_back(column);
+        const auto at = static_cast<std::size_t>(byte - 1);
+        column = at < rows[r].size() && rows[r][at] == '\t'
+                     ? (column - 1) / kEditorTabStop * kEditorTabStop + kEditorTabStop + 1
+                     : column + 1;
+      }
+    }
+    const std::size_t cells = std::max(expected[0].size(), expected[1].size());
+    std::vector<std::size_t> along(cells), back(cells), scattered(cells);
+    for (std::size_t k = 0; k < cells; ++k) along[k] = k, back[k] = cells - 1 - k;
+    scattered = along;
+    std::shuffle(scattered.begin(), scattered.end(), random);
+    for (const std::vector<std::size_t>* order : {&along, &back, &scattered})
+      for (const bool inTurn : {false, true}) {  // a row's places together, or the rows in turn
+        const Image image{.name = "form.txt", .rows = rows};
+        Reporter reporter;
+        ColumnsInUnit findings(image, {.utf8Image = u.utf8, .columnUnit = u.unit}, reporter);
+        const auto check = [&](std::size_t r, std::size_t k) {
+          if (k >= expected[r].size()) return;
+          const int row = static_cast<int>(r) + 1, cell = static_cast<int>(k) + 1;
+          const Failure at =
+              findings.Of(Failure(kTypeMismatch, image.name).AtRow(row).AtColumn(cell));
+          EXPECT_EQ(at.column(), expected[r][k])
+              << "row " << row << ", cell " << cell << (u.utf8 ? ", --utf8" : "")
+              << (u.unit == ColumnUnit::kByte ? ", bytes" : ", cells")
+              << (inTurn ? ", the rows in turn" : "");
+        };
+        if (inTurn) {
+          for (const std::size_t k : *order)
+            for (std::size_t r = 0; r < rows.size(); ++r) check(r, k);
+        } else {
+          for (std::size_t r = 0; r < rows.size(); ++r)
+            for (const std::size_t k : *order) check(r, k);
+        }
+        if (HasFailure()) return;
+      }
   }
 }
 

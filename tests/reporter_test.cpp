@@ -7,6 +7,7 @@
 #include <random>
 #include <tuple>
 
+#include "column_unit.h"
 #include "diagnostics.h"
 #include "error_trap.h"
 #include "fault.h"
@@ -145,6 +146,34 @@ TEST(Reporter, TheFirstFiftyByPlaceInAnyOrder) {
           "qorscreen: form.txt: " + std::to_string(errors - kMostOfAKind) + " more errors\n";
     ASSERT_EQ(r.Text(), expected) << "round " << round;
   }
+}
+
+// A run of one warning at places one after the other says what the warning at each place says,
+// before the first fifty are kept, across them and after, and through the columns in either
+// unit (a row with a tab, one without): the same text as Warn for each.
+TEST(Reporter, ARunSaysWhatEachOfItsWarningsSays) {
+  std::mt19937 random(5);
+  const Image image{.name = "form.txt", .rows = {"ab\tc\td", "abcdef", "\t\t\t"}};
+  for (int round = 0; round < 100; ++round)
+    for (const ColumnUnit unit : {ColumnUnit::kCell, ColumnUnit::kByte}) {
+      Reporter byRuns, eachAlone;
+      ColumnsInUnit runs(image, {.columnUnit = unit}, byRuns);
+      ColumnsInUnit each(image, {.columnUnit = unit}, eachAlone);
+      const int n = std::uniform_int_distribution<int>(0, 12)(random);
+      for (int i = 0; i < n; ++i) {
+        const int row = std::uniform_int_distribution<int>(1, 4)(random);  // 4: past the image
+        const int column = std::uniform_int_distribution<int>(1, 30)(random);
+        const int count = std::uniform_int_distribution<int>(0, 40)(random);
+        const Warning first = i % 3 ? Tab(row, column) : Bell(row, column);
+        runs.WarnRun(first, count);
+        for (int k = 0; k < count; ++k) {
+          Warning at = first;
+          at.column += k;
+          each.Warn(at);
+        }
+      }
+      ASSERT_EQ(byRuns.Text(), eachAlone.Text()) << "round " << round;
+    }
 }
 
 // What the console raises in its own terms is, to the program, the numbered error of its kind; so

@@ -153,16 +153,17 @@ void PaintCheck::Row(const RowSource& source, Findings& findings) {
     if (settled()) {
       // Only the control bytes that act are said from here on: looked for byte by byte.
       const bool allTabs = source.tabGlyphs.empty();  // every byte 9 a tab, which says nothing
+      Warning acting{.file = file_, .row = row, .kind = WarningKind::kActs};
       for (std::size_t at = FindControl(text, it->at); at < text.size();
            at = FindControl(text, at + 1)) {
         if (allTabs)
           while (at + 1 < text.size() && text[at] == '\t') ++at;
         const auto byte = static_cast<std::uint8_t>(text[at]);
         if (!console::PrintActsOn(byte) || (byte == '\t' && tabs.IsTab(at))) continue;
-        warn({.row = row,
-              .column = static_cast<int>(at) + 1,
-              .kind = WarningKind::kActs,
-              .byte = byte});
+        acting.column = static_cast<int>(at) + 1;
+        acting.byte = byte;
+        findings.Warn(acting);
+        said_ = true;
       }
       break;
     }
@@ -204,13 +205,19 @@ void PaintCheck::Row(const RowSource& source, Findings& findings) {
       scrollSaid = scrollSaid || scrolled;
       ++cell;
       if ((idle == 2 || settled()) && byte != '\t') {  // a tab's glyph: tabs may follow
-        // The same byte again changes nothing more: each is said, one after the other.
+        // The same byte again changes nothing more: each is said, one after the other, as a
+        // run.
         std::size_t at = piece.at + 1;
-        for (; at < text.size() && static_cast<std::uint8_t>(text[at]) == byte; ++at, ++cell)
-          warn({.row = row,
-                .column = static_cast<int>(at) + 1,
-                .kind = WarningKind::kActs,
-                .byte = byte});
+        while (at < text.size() && static_cast<std::uint8_t>(text[at]) == byte) ++at;
+        const int run = static_cast<int>(at - (piece.at + 1));
+        if (run > 0)
+          findings.WarnRun({.file = file_,
+                            .row = row,
+                            .column = static_cast<int>(piece.at) + 2,
+                            .kind = WarningKind::kActs,
+                            .byte = byte},
+                           run);
+        cell += run;
         next = Pieces::Iterator(text, at);
       }
       continue;

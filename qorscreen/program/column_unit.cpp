@@ -1,6 +1,8 @@
 #include "column_unit.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 #include "codes.h"
@@ -64,73 +66,133 @@ int ByteColumn(std::string_view line, int row, bool utf8, int cell) {
 
 namespace {
 
-// The shown column of each cell of a line, and the one after them: a tab reaches the next tab
-// stop. Empty for a line without a tab, whose cells are its columns.
-std::vector<int> ShownColumns(std::string_view line, int row, bool utf8) {
-  if (line.find('\t') == std::string_view::npos) return {};
-  std::vector<std::size_t> starts;
-  if (utf8) {
-    if (row == 1 && line.starts_with(kByteOrderMark)) line.remove_prefix(kByteOrderMark.size());
-    starts = Utf8CellStarts(line, line.size());
-  } else {
-    starts.resize(line.size());
-    for (std::size_t i = 0; i < line.size(); ++i) starts[i] = i;
+// The first columns of a line in a unit: of at most `cells` cells, and when the line has fewer,
+// the column after them as well (`whole`).
+struct FirstColumns {
+  std::vector<int> columns;
+  bool whole = false;
+};
+
+// Where each of the first `cells` cells of a line begins: with --utf8 as the conversion cuts
+// them (a byte-order mark that begins the first row not counted), else each byte a cell.
+std::vector<std::size_t> CellStarts(std::string_view& line, int row, bool utf8, std::size_t cells) {
+  if (!utf8) {
+    std::vector<std::size_t> starts(std::min(cells, line.size()));
+    for (std::size_t i = 0; i < starts.size(); ++i) starts[i] = i;
+    return starts;
   }
-  std::vector<int> shown;
-  shown.reserve(starts.size() + 1);
-  int column = 1;
-  for (const std::size_t start : starts) {
-    shown.push_back(column);
-    column = line[start] == '\t'
-                 ? (column - 1) / kEditorTabStop * kEditorTabStop + kEditorTabStop + 1
-                 : column + 1;
-  }
-  shown.push_back(column);  // the column after the text
-  return shown;
+  if (row == 1 && line.starts_with(kByteOrderMark)) line.remove_prefix(kByteOrderMark.size());
+  return Utf8CellStarts(line, cells);
 }
 
-// The byte column of each cell of a UTF-8 line as ByteColumn counts it, and the one after them.
-std::vector<int> ByteColumns(std::string_view line, int row) {
-  const bool mark = row == 1 && line.starts_with(kByteOrderMark);
-  if (mark) line.remove_prefix(kByteOrderMark.size());
-  const std::vector<std::size_t> starts = Utf8CellStarts(line, line.size());
-  std::vector<int> columns;
-  columns.reserve(starts.size() + 1);
-  for (const std::size_t start : starts) columns.push_back(static_cast<int>(start) + 1);
-  columns.push_back(static_cast<int>(line.size()) + 1);
-  return columns;
+// The shown column after a cell that begins with `byte` at `column`: a tab reaches the next stop.
+int ShownAfter(int column, char byte) {
+  return byte == '\t' ? (column - 1) / kEditorTabStop * kEditorTabStop + kEditorTabStop + 1
+                      : column + 1;
+}
+
+// The shown column of each of the first `cells` cells of a line.
+FirstColumns ShownColumns(std::string_view line, int row, bool utf8, std::size_t cells) {
+  const std::vector<std::size_t> starts = CellStarts(line, row, utf8, cells);
+  FirstColumns first;
+  first.columns.reserve(starts.size() + 1);
+  int column = 1;
+  for (const std::size_t start : starts) {
+    first.columns.push_back(column);
+    column = ShownAfter(column, line[start]);
+  }
+  first.whole = starts.size() < cells;
+  if (first.whole) first.columns.push_back(column);  // the column after the text
+  return first;
+}
+
+// ShownColumns of a line read without --utf8 (each byte a cell), carried on from the first
+// shown.size() cells to the first `cells`; whether they are all its cells.
+bool ShownColumnsOfBytes(std::string_view line, std::size_t cells, std::vector<int>& shown) {
+  std::size_t at = shown.size();
+  int column = at == 0 ? 1 : ShownAfter(shown.back(), line[at - 1]);
+  const std::size_t end = std::min(cells, line.size());
+  shown.reserve(end + 1);
+  for (; at < end; ++at) {
+    shown.push_back(column);
+    column = ShownAfter(column, line[at]);
+  }
+  if (line.size() >= cells) return false;
+  shown.push_back(column);  // the column after the text
+  return true;
+}
+
+// The byte column of each of the first `cells` cells of a UTF-8 line as ByteColumn counts it.
+FirstColumns ByteColumns(std::string_view line, int row, std::size_t cells) {
+  const std::vector<std::size_t> starts = CellStarts(line, row, true, cells);
+  FirstColumns first;
+  first.columns.reserve(starts.size() + 1);
+  for (const std::size_t start : starts) first.columns.push_back(static_cast<int>(start) + 1);
+  first.whole = starts.size() < cells;
+  if (first.whole) first.columns.push_back(static_cast<int>(line.size()) + 1);
+  return first;
 }
 
 }  // namespace
 
-int ColumnsInUnit::Column(int row, int cell) const {
+int ColumnsInUnit::CountedColumn(int row, int cell) const {
   if (row < 1 || cell <= 0 || static_cast<std::size_t>(row) > image_.rows.size()) return cell;
   const bool bytes = options_.columnUnit == ColumnUnit::kByte;
-  // Bytes of a line read without --utf8 are its cells.
-  if (bytes && !options_.utf8Image) return cell;
-  // The row's columns are counted once, for all the places in it: a row of 32767 control bytes
-  // has as many warnings. Cells as an editor shows them need counting only in a row with a tab.
+  const std::string& line = image_.rows[static_cast<std::size_t>(row) - 1];
+  // Cells as an editor shows them need counting only in a row with a tab: in the others each
+  // cell is its column, which an empty shown_ says.
   if (shownRow_ != row) {
-    const std::string& line = image_.rows[static_cast<std::size_t>(row) - 1];
-    shown_ = bytes ? ByteColumns(line, row) : ShownColumns(line, row, options_.utf8Image);
     shownRow_ = row;
+    shown_.clear();
+    shownWhole_ = false;
+    if (!bytes && line.find('\t') == std::string::npos) return cell;
   }
-  if (shown_.empty()) return cell;
+  // The row's columns are counted once for all the places in it (a row of 32767 control bytes
+  // has as many warnings), and only as far as its places go, twice as far each time one goes
+  // further: a row of 32767 tabs may have its only places in its first 80 cells.
   const auto at = static_cast<std::size_t>(cell - 1);
+  if (at >= shown_.size() && !shownWhole_) {
+    const std::size_t cells = std::max(at + 1, 2 * shown_.size());
+    if (!bytes && !options_.utf8Image) {
+      shownWhole_ = ShownColumnsOfBytes(line, cells, shown_);  // carried on, not counted anew
+    } else {
+      FirstColumns first = bytes ? ByteColumns(line, row, cells)
+                                 : ShownColumns(line, row, options_.utf8Image, cells);
+      shown_ = std::move(first.columns);
+      shownWhole_ = first.whole;
+    }
+  }
   if (at < shown_.size()) return shown_[at];
   return shown_.back() + static_cast<int>(at - (shown_.size() - 1));
 }
 
 void ColumnsInUnit::Warn(const Warning& warning) {
+  // Only the image's own places: a colour layer is ASCII, its bytes its cells. A warning whose
+  // column stays is passed on as it came, not copied.
+  if (!InImage(warning.file)) return to_.Warn(warning);
+  const int column = Column(warning.row, warning.column);
+  if (column == warning.column) return to_.Warn(warning);
+  WarnAt(warning, column);
+}
+
+void ColumnsInUnit::WarnRun(const Warning& first, int count) {
+  if (!InImage(first.file)) return to_.WarnRun(first, count);
+  // Passed on whole where each of the row's cells is its column (Column counts the row first).
+  if (Column(first.row, first.column) == first.column &&
+      (sameColumns_ || (first.row == shownRow_ && shown_.empty())))
+    return to_.WarnRun(first, count);
+  Findings::WarnRun(first, count);
+}
+
+void ColumnsInUnit::WarnAt(const Warning& warning, int column) {
   Warning inUnit = warning;
-  // Only the image's own places: a colour layer is ASCII, its bytes its cells.
-  if (warning.file == image_.name) inUnit.column = Column(warning.row, warning.column);
+  inUnit.column = column;
   to_.Warn(inUnit);
 }
 
 void ColumnsInUnit::Fault(const CharacterFault& fault, std::string_view file, int row) {
   CharacterFault inUnit = fault;
-  if (file == image_.name) inUnit.column = Column(row, fault.column);
+  if (InImage(file)) inUnit.column = Column(row, fault.column);
   to_.Fault(inUnit, file, row);
 }
 
@@ -140,7 +202,7 @@ void ColumnsInUnit::Error(const Failure& error) {
 
 Failure ColumnsInUnit::Of(const Failure& failure) const {
   Failure inUnit = failure;
-  if (failure.file() == image_.name) inUnit.AtColumn(Column(failure.row(), failure.column()));
+  if (InImage(failure.file())) inUnit.AtColumn(Column(failure.row(), failure.column()));
   return inUnit;
 }
 

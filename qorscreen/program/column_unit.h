@@ -3,6 +3,7 @@
 // line as read, which editors that count bytes (vim's quickfix list) go to directly.
 #pragma once
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -24,9 +25,13 @@ class ColumnsInUnit final : public Findings {
  public:
   // image must outlive this; to gets every finding.
   ColumnsInUnit(const Image& image, const Options& options, Findings& to)
-      : image_(image), options_(options), to_(to) {}
+      : image_(image),
+        options_(options),
+        to_(to),
+        sameColumns_(options.columnUnit == ColumnUnit::kByte && !options.utf8Image) {}
 
   void Warn(const Warning& warning) override;
+  void WarnRun(const Warning& first, int count) override;
   void Fault(const CharacterFault& fault, std::string_view file, int row) override;
   void Error(const Failure& error) override;
 
@@ -34,15 +39,34 @@ class ColumnsInUnit final : public Findings {
   Failure Of(const Failure& failure) const;
 
  private:
-  int Column(int row, int cell) const;
+  // Whether a place is in the image: a name compared by where it is held first, since the
+  // conversion's places all carry the image's own name.
+  bool InImage(std::string_view file) const {
+    const std::string& name = image_.name;
+    return (file.data() == name.data() && file.size() == name.size()) || file == name;
+  }
+  // Inline: it runs for every place, and in most rows (the rows without a tab, every row when
+  // bytes of a line read without --utf8 are asked for) each cell is its column.
+  int Column(int row, int cell) const {
+    if (sameColumns_ || (row == shownRow_ && shown_.empty())) return cell;
+    return CountedColumn(row, cell);
+  }
+  int CountedColumn(int row, int cell) const;
+  // The warning passed on at another column: a copy, made apart from the warnings passed on as
+  // they came so that those need no room for one.
+  [[gnu::noinline]] void WarnAt(const Warning& warning, int column);
 
   const Image& image_;
   Options options_;
   Findings& to_;
-  // The column, in the unit asked for, of each cell of row shownRow_ and of the one after them
-  // (empty where a cell is its column): counted once for a row with a place.
+  // Bytes of a line read without --utf8 are its cells: every column is as it came.
+  bool sameColumns_;
+  // The column, in the unit asked for, of each of the first cells of row shownRow_, and when
+  // they are all of its cells (shownWhole_) of the one after them; empty where a cell is its
+  // column. Counted for a row with a place, as far as its places go.
   mutable int shownRow_ = 0;
   mutable std::vector<int> shown_;
+  mutable bool shownWhole_ = false;
 };
 
 }  // namespace qorscreen

@@ -25,13 +25,27 @@ void Reporter::Kind::Keep(int row, int column, std::uint64_t order, std::string 
 void Reporter::Warn(const Warning& warning) {
   // The usual warning is one of many past the first fifty: counted, and nothing more.
   const std::uint64_t order = order_++;
-  if (warning.row > 0 && !warnings_.Counts(warning.row, warning.column, warning.file)) return;
+  if (warning.row > 0 && warnings_.Passes(warning.row, warning.column)) {
+    ++warnings_.count;
+    return;
+  }
   KeepWarning(warning, order);
+}
+
+void Reporter::WarnRun(const Warning& first, int count) {
+  // Past the last kept place, so are the places after it: the run is only counted.
+  if (first.row > 0 && count > 0 && warnings_.Passes(first.row, first.column)) {
+    warnings_.count += static_cast<std::size_t>(count);
+    order_ += static_cast<std::uint64_t>(count);
+    return;
+  }
+  Findings::WarnRun(first, count);
 }
 
 void Reporter::KeepWarning(const Warning& warning, std::uint64_t order) {
   if (warning.row <= 0) return unplacedWarnings_.push_back(WarningLine(warning));
-  warnings_.Keep(warning.row, warning.column, order, WarningLine(warning));
+  if (warnings_.Counts(warning.row, warning.column, warning.file))
+    warnings_.Keep(warning.row, warning.column, order, WarningLine(warning));
 }
 
 void Reporter::Note(std::string_view file, int row, int column, const std::string& text) {
@@ -47,12 +61,17 @@ void Reporter::Note(std::string_view file, int row, int column, const std::strin
 
 void Reporter::Fault(const CharacterFault& fault, std::string_view file, int row) {
   const std::uint64_t order = order_++;
-  if (errors_.Counts(row, fault.column, file)) KeepFault(fault, file, row, order);
+  if (errors_.Passes(row, fault.column)) {
+    ++errors_.count;
+    return;
+  }
+  KeepFault(fault, file, row, order);
 }
 
 void Reporter::KeepFault(const CharacterFault& fault, std::string_view file, int row,
                          std::uint64_t order) {
-  errors_.Keep(row, fault.column, order, DiagnosticLine(FailureOf(fault, file, row)));
+  if (errors_.Counts(row, fault.column, file))
+    errors_.Keep(row, fault.column, order, DiagnosticLine(FailureOf(fault, file, row)));
 }
 
 void Reporter::Error(const Failure& error) {

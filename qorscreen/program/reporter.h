@@ -23,6 +23,7 @@ inline constexpr std::size_t kMostOfAKind = 50;
 class Reporter final : public Findings {
  public:
   void Warn(const Warning& warning) override;
+  void WarnRun(const Warning& first, int count) override;
   void Fault(const CharacterFault& fault, std::string_view file, int row) override;
   void Error(const Failure& error) override;
 
@@ -57,19 +58,25 @@ class Reporter final : public Findings {
     std::size_t count = 0;
     std::string in;  // the file
     // Counts a line at this place; whether it is among the first kMostOfAKind by place so far.
-    // Inline: it runs for every warning of a drawing, of which most are not kept.
     bool Counts(int row, int column, std::string_view file) {
       if (count++ == 0) in.assign(file);  // only the image has places: the first names it
-      if (kept.size() < kMostOfAKind) return true;
+      return !Passes(row, column);
+    }
+    // Whether a line at this place would only be counted: kMostOfAKind are kept, all before it.
+    // Inline, and apart from the naming that only the first line needs: it runs for every
+    // warning of a drawing, of which most are not kept.
+    bool Passes(int row, int column) const {
+      if (kept.size() < kMostOfAKind) return false;
       const Placed& last = kept.front();
-      return row < last.row || (row == last.row && column < last.column);
+      return !(row < last.row || (row == last.row && column < last.column));
     }
     // Keeps a line that Counts took, in place of the last one kept when they are all there.
     void Keep(int row, int column, std::uint64_t order, std::string line);
   };
 
   void Say(const Failure& error);
-  // The lines of what Counts took, made apart from the counting that every warning costs.
+  // The lines of what Passes does not pass, counted and made apart from the counting that every
+  // warning costs.
   [[gnu::noinline]] void KeepWarning(const Warning& warning, std::uint64_t order);
   [[gnu::noinline]] void KeepFault(const CharacterFault& fault, std::string_view file, int row,
                                    std::uint64_t order);
