@@ -14,17 +14,12 @@ namespace qorscreen {
 
 namespace {
 
-// Reads up to size bytes at offset (or from where the file stands when offset is negative).
-bool ReadSome(int fd, std::string& into, std::size_t size, off_t offset) {
+// Reads up to size bytes from where the file stands; fewer only at its end.
+bool ReadSome(int fd, std::string& into, std::size_t size) {
   std::size_t done = 0;
   into.resize(size);
   while (done < size) {
-    const ssize_t n =
-        offset < 0 ? seqfile::Retrying([&] { return read(fd, into.data() + done, size - done); })
-                   : seqfile::Retrying([&] {
-                       return pread(fd, into.data() + done, size - done,
-                                    offset + static_cast<off_t>(done));
-                     });
+    const ssize_t n = seqfile::Retrying([&] { return read(fd, into.data() + done, size - done); });
     if (n < 0) return false;
     if (n == 0) break;
     done += static_cast<std::size_t>(n);
@@ -56,7 +51,7 @@ WholeFile ReadWholeFile(const seqfile::FileName& file) {
   constexpr std::size_t kPiece = 1 << 16;
   std::string piece;
   for (;;) {
-    if (!ReadSome(fd.fd(), piece, kPiece, -1)) {
+    if (!ReadSome(fd.fd(), piece, kPiece)) {
       whole.failure = seqfile::FileError(errno, seqfile::Op::kRead, file.name);
       return whole;
     }
