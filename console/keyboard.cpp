@@ -1,6 +1,8 @@
 #include "keyboard.h"
 
 #include <poll.h>
+#include <signal.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -36,10 +38,12 @@ void Keyboard::UseModes(const modes::InputModes& modes) {
   decoder_.SetTypedAsLines(modes.typedAsLines);
 }
 
-void Keyboard::Read(int timeoutMs) {
+void Keyboard::Read(int timeoutMs, const sigset_t* during) {
   if (ended_) return;
   pollfd p{fd_, POLLIN, 0};
-  const int ready = poll(&p, 1, timeoutMs);
+  timespec limit{timeoutMs / 1000, static_cast<long>(timeoutMs % 1000) * 1000000};
+  const int ready =
+      during ? ppoll(&p, 1, timeoutMs < 0 ? nullptr : &limit, during) : poll(&p, 1, timeoutMs);
   if (ready == 0 || (ready < 0 && errno == EINTR)) return;
   if (ready < 0 || (p.revents & POLLNVAL)) {
     ended_ = true;
@@ -77,7 +81,13 @@ void Keyboard::Wait() {
     timeoutMs = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
     if (timeoutMs < 0) timeoutMs = 0;
   }
-  Read(timeoutMs);
+  // A stop and a continue are held from the look at what they asked for to the wait, whose mask
+  // lets them in: one that comes in between ends the wait at once.
+  const sigset_t stop = modes::StopSignals();
+  sigset_t before;
+  if (sigprocmask(SIG_BLOCK, &stop, &before) != 0) return Read(timeoutMs);
+  if (!modes::ContinuePending()) Read(timeoutMs, &before);
+  (void)sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
 std::optional<std::pair<int, int>> Keyboard::AwaitPositionReport(

@@ -1,6 +1,8 @@
 // Reads the keyboard's bytes from a descriptor and hands out decoded keys.
 #pragma once
 
+#include <signal.h>
+
 #include <chrono>
 #include <optional>
 #include <string>
@@ -23,7 +25,9 @@ class Keyboard {
   // At once: the next key, or nothing when none is complete. Raises Fault kInputEnded once the
   // input has ended and every key before the end has been delivered.
   std::optional<Key> Poll();
-  // Blocks in the operating system until Poll may have a key (or a lone Esc has timed out).
+  // Blocks in the operating system until Poll may have a key (or a lone Esc has timed out), or a
+  // continue after a stop asks for the terminal to be taken again: one that comes just before the
+  // wait ends it at once, rather than being seen only at the next key.
   void Wait();
   // During start-up only: waits at most timeout for a cursor-position reply, keeping every other
   // byte that arrives meanwhile as keys.
@@ -37,7 +41,9 @@ class Keyboard {
   std::optional<std::string> ReadLine();
 
  private:
-  void Read(int timeoutMs);
+  // Reads what the terminal has, waiting at most timeoutMs (-1: for ever); with during, the
+  // signal mask in force while it waits.
+  void Read(int timeoutMs, const sigset_t* during = nullptr);
   bool Expired() const;
 
   int fd_;

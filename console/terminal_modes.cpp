@@ -292,6 +292,18 @@ void SetSignalCleanup(void (*cleanup)()) {
   InstallSignals();
 }
 
+bool ContinuePending() {
+  return signalPath.continued && signalPath.terminalTaken && !signalPath.restoredForGood;
+}
+
+sigset_t StopSignals() {
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGTSTP);
+  sigaddset(&stop, SIGCONT);
+  return stop;
+}
+
 bool TakeRepaintRequest() {
   ArmContinue();
   return signalPath.repaintRequested.exchange(false);

@@ -6,6 +6,7 @@
 // them is asked when raw mode is taken and again after a continue, never for each key.
 #pragma once
 
+#include <signal.h>
 #include <termios.h>
 
 #include <optional>
@@ -57,6 +58,13 @@ void SetSignalCleanup(void (*cleanup)());
 // True once since the last call when the screen must be painted again (after a continue or a
 // change of the terminal's size).
 bool TakeRepaintRequest();
+
+// Whether the program was continued after a stop while it held the terminal, and has not yet taken
+// the terminal again (EnterRawMode does): a wait for keys must not begin then.
+bool ContinuePending();
+// The signals that stop and continue the program, held by a wait for keys from its look at
+// ContinuePending until the wait begins, which lets them in.
+sigset_t StopSignals();
 
 // Whether two sets of terminal modes are the same in every flag and control character.
 bool SameModes(const termios& a, const termios& b);
