@@ -186,18 +186,20 @@ bool TemporaryFile::TakeIdentity(int oldFd, const struct stat& old) {
 
 int TemporaryFile::GiveName() {
   const int dir = At(folder_);
-  char self[32];
-  std::snprintf(self, sizeof self, "/proc/self/fd/%d", file_.fd());
   std::string name = NameBeside(target_);
   NameLetters letters;
   int err = EEXIST;
   for (int attempt = 0; attempt < kAttempts && err == EEXIST; ++attempt) {
     letters.Fill(name.data() + name.size() - kLetterCount, kLetterCount);
-    int linked =
-        Retrying([&] { return linkat(AT_FDCWD, self, dir, name.c_str(), AT_SYMLINK_FOLLOW); });
-    // Without /proc, by the descriptor itself, which only a privileged user may do.
-    if (linked != 0 && errno == ENOENT)
-      linked = Retrying([&] { return linkat(file_.fd(), "", dir, name.c_str(), AT_EMPTY_PATH); });
+    // By the descriptor itself, which a kernel since 6.10 lets the file's own opener do (one
+    // before it, only a privileged user); where that is refused, through its name in /proc.
+    int linked = Retrying([&] { return linkat(file_.fd(), "", dir, name.c_str(), AT_EMPTY_PATH); });
+    if (linked != 0 && errno == ENOENT) {
+      char self[32];
+      std::snprintf(self, sizeof self, "/proc/self/fd/%d", file_.fd());
+      linked =
+          Retrying([&] { return linkat(AT_FDCWD, self, dir, name.c_str(), AT_SYMLINK_FOLLOW); });
+    }
     err = linked == 0 ? 0 : errno;
   }
   if (err != 0) return err;

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cctype>
+#include <memory>
 #include <string>
 
 #include "entry_program.h"
@@ -85,9 +86,10 @@ class Painter {
   Imported Result() && {
     Imported imported;
     imported.failure = std::move(failure_);
+    const console::Screen& screen = OnScreen();
     for (int r = 1; r <= kRows; ++r)
       for (int c = 1; c <= kCols; ++c) {
-        const console::Cell& cell = screen_.At(r, c);
+        const console::Cell& cell = screen.At(r, c);
         imported.screen[r - 1][c - 1] = {.ch = cell.ch, .colours = ColoursOfAttribute(cell.attr)};
       }
     return imported;
@@ -176,7 +178,7 @@ class Painter {
     if (Word("CLS")) {
       SkipBlanks();
       if (!AtStatementEnd()) return Fail(kAdvancedFeature, Column(), "CLS takes no argument here");
-      screen_.Clear();
+      OnScreen().Clear();
       rowKnown_ = colKnown_ = true;
       painted_ = true;
       return Outcome::kGoOn;
@@ -338,7 +340,7 @@ class Painter {
       return Outcome::kFailed;
     if (args[4] && !args[3])
       return Fail(kIllegalFunctionCall, Column(), "LOCATE: a last scan line without a first");
-    screen_.Place(args[0], args[1], args[2], args[3], args[4]);
+    OnScreen().Place(args[0], args[1], args[2], args[3], args[4]);
     rowKnown_ = rowKnown_ || args[0];
     colKnown_ = colKnown_ || args[1];
     painted_ = true;
@@ -348,18 +350,18 @@ class Painter {
   Outcome Color() {
     std::array<std::optional<int>, 3> args;
     if (!Arguments(args, {Range{0, 31}, {0, 15}, {0, 15}}, "COLOR")) return Outcome::kFailed;
-    screen_.SetColors(args[0].value_or(screen_.Foreground()),
-                      args[1].value_or(screen_.Background()));
+    OnScreen().SetColors(args[0].value_or(OnScreen().Foreground()),
+                         args[1].value_or(OnScreen().Background()));
     painted_ = true;
     return Outcome::kGoOn;
   }
 
   // The comma between PRINT's items.
   void Zone() {
-    const int column = std::min(screen_.Cursor().col, kCols);
+    const int column = std::min(OnScreen().Cursor().col, kCols);
     const int next = (column - 1) / kZoneWidth * kZoneWidth + kZoneWidth + 1;
-    if (next > kLastZone) return screen_.LineEnd();
-    screen_.PrintEach(std::string(static_cast<std::size_t>(next - column), ' '));
+    if (next > kLastZone) return OnScreen().LineEnd();
+    OnScreen().PrintEach(std::string(static_cast<std::size_t>(next - column), ' '));
   }
 
   Outcome Print(int column) {
@@ -380,7 +382,7 @@ class Painter {
         ++at_;
         const std::size_t close = text_.find('"', at_);
         const std::size_t end = close == std::string_view::npos ? text_.size() : close;
-        screen_.Print(text_.substr(at_, end - at_));
+        OnScreen().Print(text_.substr(at_, end - at_));
         at_ = close == std::string_view::npos ? end : end + 1;
       } else if (c == ';' || c == ',') {
         ++at_;
@@ -393,13 +395,13 @@ class Painter {
         ++at_;
         if (!Closed(n, {0, 255}, "CHR$")) return Outcome::kFailed;
         const char byte = static_cast<char>(n);
-        screen_.PrintEach(std::string_view(&byte, 1));
+        OnScreen().PrintEach(std::string_view(&byte, 1));
       } else if (Word("TAB(")) {
         if (!Closed(n, {0, 255}, "TAB")) return Outcome::kFailed;
-        screen_.TabTo(n);
+        OnScreen().TabTo(n);
       } else if (Word("SPC(")) {
         if (!Closed(n, {0, 255}, "SPC")) return Outcome::kFailed;
-        screen_.PrintEach(std::string(static_cast<std::size_t>(n % kCols), ' '));
+        OnScreen().PrintEach(std::string(static_cast<std::size_t>(n % kCols), ' '));
       } else {
         const std::string name = NameHere();
         return Fail(name.empty() ? kSyntaxError : kAdvancedFeature, at,
@@ -408,16 +410,23 @@ class Painter {
       }
       endsLine = true;
     }
-    if (endsLine) screen_.LineEnd();
+    if (endsLine) OnScreen().LineEnd();
     painted_ = true;
     return Outcome::kGoOn;
+  }
+
+  // The screen, made when a statement first acts on it: a look at whether a file is BASIC at all
+  // mostly ends before one does.
+  console::Screen& OnScreen() {
+    if (!screen_) screen_ = std::make_unique<console::Screen>();
+    return *screen_;
   }
 
   std::string_view name_;
   std::string_view text_;
   std::size_t at_ = 0;
   int row_ = 0;
-  console::Screen screen_;
+  std::unique_ptr<console::Screen> screen_;
   // Whether CLS or LOCATE has set the cursor's row and column: until then PRINT cannot be told.
   bool rowKnown_ = false;
   bool colKnown_ = false;
