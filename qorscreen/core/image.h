@@ -12,6 +12,11 @@
 namespace qorscreen {
 
 struct Image {
+  // The drawing's colour layer, when one goes with it (or the colours of a screen read back, where
+  // any cell had other than the default ones): the source then paints its colours too. First, so
+  // that the room for its 2,000 cells, untouched in a run without one, lies apart from the members
+  // every run writes rather than between them.
+  std::optional<DrawnColours> colours{};
   // The image's name, as the messages write it.
   std::string name{};
   // Its first lines, at most 25 (kRows), each without its line end and without NUL bytes.
@@ -29,9 +34,6 @@ struct Image {
   // number of the first row after the 25th that holds a byte other than a blank (0: none).
   bool textAfterCtrlZ = false;
   int rowWithTextAfter = 0;
-  // The drawing's colour layer, when one goes with it (or the colours of a screen read back, where
-  // any cell had other than the default ones): the source then paints its colours too.
-  std::optional<DrawnColours> colours{};
 };
 
 }  // namespace qorscreen

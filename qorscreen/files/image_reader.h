@@ -14,9 +14,9 @@
 namespace seqfile {
 
 struct ImageRead {
-  bool opened = false;     // false: image.failure says why it could not be opened
   qorscreen::Image image;  // its name, its rows, why they stop short, what lies past them
   FileId id;               // which file it is, so that the output is never the image itself
+  bool opened = false;     // false: image.failure says why it could not be opened
 };
 
 // An image opened and not yet read: the conversion opens its output between the two, so that the

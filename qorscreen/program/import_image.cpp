@@ -201,7 +201,7 @@ void ConvertImported(const FileName& ImageFile, const FileName& OutputFile, Imag
 seqfile::ImageRead ReadImported(const FileName& ImageFile, ImageKind kind, Reporter& reporter) {
   Options asDrawn;
   const ReadBack back = ReadBackScreen(ImageFile, kind, asDrawn, reporter);
-  seqfile::ImageRead read{.opened = back.file.opened, .image = {}, .id = back.file.id};
+  seqfile::ImageRead read{.image = {}, .id = back.file.id, .opened = back.file.opened};
   if (back.drawing) {
     read.image = ImageOf(ImageFile.name, *back.drawing);
     SayNotes(back.drawing->notes, ImageFile.name, reporter);
