@@ -3,14 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "codes.h"
 #include "convert.h"
+#include "cp437.h"
 #include "errors.h"
 #include "source_model.h"
 #include "statements.h"
+#include "utf8.h"
 
 namespace qorscreen {
 namespace {
@@ -503,6 +506,71 @@ TEST(Conversion, LongStatementsGoOnInLinesThatFit) {
       EXPECT_EQ(lines, WholeStatements(rows)) << letters;
     } else {
       EXPECT_EQ(lines.size(), WholeStatements(rows).size() + 2) << letters;
+    }
+  }
+}
+
+// Any drawing in code page 437 and the same drawing written in UTF-8 are one screen: converted
+// without --utf8 and with it, they give the same lines, the same warnings at the same places and
+// the same failure. Random drawings of box drawing, accented letters, the glyphs of the control
+// codes (or the control bytes themselves), quotes, tabs and plain text, in rows long and short.
+TEST(Conversion, Utf8DrawingConvertsAsItsCodePage437Bytes) {
+  std::mt19937 random(1437);
+  const auto ofKind = [&](int kind) -> unsigned char {
+    switch (kind) {
+      case 0:  // box drawing and shades
+        return static_cast<unsigned char>(0xB0 + random() % 48);
+      case 1:  // accented letters, signs and Greek
+        return static_cast<unsigned char>(random() % 2 ? 0x80 + random() % 48
+                                                       : 0xE0 + random() % 32);
+      case 2:  // a control byte, a tab or a quote
+        return static_cast<unsigned char>(random() % 4 == 0 ? '"' : 1 + random() % 31);
+      case 3:
+        return static_cast<unsigned char>(1 + random() % 255);
+      default:
+        return static_cast<unsigned char>(' ' + random() % 95);
+    }
+  };
+  const auto withoutUtf8Advice = [](std::vector<Said> said) {
+    std::erase_if(said, [](const Said& s) { return s.text == kUtf8Warning; });
+    return said;
+  };
+  for (int n = 0; n < 400; ++n) {
+    Lines bytes, utf8;
+    const std::size_t rows = random() % 26;
+    for (std::size_t r = 0; r < rows; ++r) {
+      std::string row, text;
+      const std::size_t length = random() % 8 == 0 ? random() % 3000 : random() % 120;
+      int kind = static_cast<int>(random() % 5);
+      for (std::size_t i = 0; i < length; ++i) {
+        if (random() % 6 == 0) kind = static_cast<int>(random() % 5);
+        const unsigned char b = ofKind(kind);
+        row += static_cast<char>(b);
+        // A tab is written as a tab; each other control byte as itself or as the glyph the code
+        // page shows for it, which --utf8 reads as that byte.
+        const bool asItself = b < 0x80 && (b == '\t' || b >= 0x20 || random() % 2 == 0);
+        text += asItself ? std::string(1, static_cast<char>(b)) : console::Utf8(console::kCp437[b]);
+      }
+      bytes.push_back(row);
+      utf8.push_back(text);
+    }
+    const Outcome plain = Converted(Drawn(bytes), {}), read = Converted(Drawn(utf8), kUtf8);
+    // The first line that differs, rather than all of them: a drawing has thousands.
+    const Lines& got = read.conversion.lines;
+    const Lines& expected = plain.conversion.lines;
+    std::size_t same = 0;
+    while (same < got.size() && same < expected.size() && got[same] == expected[same]) ++same;
+    ASSERT_EQ(same < got.size() ? got[same] : "", same < expected.size() ? expected[same] : "")
+        << n << ": line " << same << " of " << expected.size() << " from "
+        << ::testing::PrintToString(utf8);
+    ASSERT_EQ(got.size(), expected.size()) << n;
+    ASSERT_EQ(read.heard.warnings, withoutUtf8Advice(plain.heard.warnings)) << n;
+    ASSERT_EQ(read.heard.errors, plain.heard.errors) << n;
+    ASSERT_EQ(read.conversion.failure.has_value(), plain.conversion.failure.has_value()) << n;
+    if (plain.conversion.failure) {
+      EXPECT_EQ(read.conversion.failure->code(), plain.conversion.failure->code()) << n;
+      EXPECT_EQ(read.conversion.failure->row(), plain.conversion.failure->row()) << n;
+      EXPECT_EQ(read.conversion.failure->column(), plain.conversion.failure->column()) << n;
     }
   }
 }
