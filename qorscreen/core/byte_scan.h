@@ -1,5 +1,5 @@
-// Scans of a row for its first byte of a kind, eight bytes at a time: a row of 32767 plain
-// letters is looked at in a few instructions for each eight of them.
+// Scans of a row for its first byte of a kind, many bytes at a time: a row of 32767 plain
+// letters is looked at in a few instructions for each sixteen or more of them.
 #pragma once
 
 #include <bit>
@@ -31,71 +31,68 @@ inline std::uint64_t Word(const char* at) {
   return word;
 }
 
-// The word that eight bytes make in memory, at compile time.
-constexpr std::uint64_t Word8(const char (&bytes)[9]) {
-  std::uint64_t word = 0;
-  for (int i = 0; i < 8; ++i) {
-    const auto b = static_cast<std::uint64_t>(static_cast<unsigned char>(bytes[i]));
-    word |= std::endian::native == std::endian::little ? b << (8 * i) : b << (8 * (7 - i));
+// Sixteen bytes as the lanes of a vector, which the compiler keeps in one register where the
+// machine has such (SSE2, NEON): a test of every lane at once is a few instructions.
+using Lanes = unsigned char __attribute__((vector_size(16)));
+
+inline Lanes LanesAt(const char* at) {
+  Lanes lanes;
+  std::memcpy(&lanes, at, sizeof lanes);
+  return lanes;
+}
+
+// The halves of a comparison's result, whose lanes are all ones where it holds, as words.
+struct Marks {
+  std::uint64_t low, high;
+  template <class Compared>
+  explicit Marks(Compared compared) {
+    static_assert(sizeof compared == 16);
+    std::memcpy(&low, &compared, 8);
+    std::memcpy(&high, reinterpret_cast<const char*>(&compared) + 8, 8);
   }
-  return word;
-}
+  bool Any() const { return (low | high) != 0; }
+  // The first lane marked (Any), in the order of the bytes in memory: little-endian only.
+  std::size_t First() const {
+    return low != 0 ? static_cast<std::size_t>(std::countr_zero(low)) / 8
+                    : 8 + static_cast<std::size_t>(std::countr_zero(high)) / 8;
+  }
+};
 
-// The high bit of each byte of word that is a control byte (below 32), 127 or the double quote,
-// and maybe of bytes above one of those (a borrow runs up from it): 0 only when none is, and the
-// lowest byte marked always such a byte.
-constexpr std::uint64_t NeedsChrBits(std::uint64_t word) {
-  const std::uint64_t quote = word ^ (kOnes * '"'), del = word ^ (kOnes * 0x7F);
-  return (((word - kOnes * 0x20) & ~word) | ((quote - kOnes) & ~quote) | ((del - kOnes) & ~del)) &
-         kHighs;
+// The first place from `from` on whose byte `is` takes, `marked` marking such bytes in lanes:
+// thirty-two bytes at a time while none is, then sixteen, then byte by byte; text.size() when
+// none is.
+template <class Marked, class Is>
+std::size_t FindFirst(std::string_view text, std::size_t from, Marked marked, Is is) {
+  const char* const p = text.data();
+  std::size_t at = from;
+  for (; at + 32 <= text.size(); at += 32)
+    if (Marks(marked(LanesAt(p + at)) | marked(LanesAt(p + at + 16))).Any()) break;
+  for (; at + 16 <= text.size(); at += 16)
+    if (const Marks marks(marked(LanesAt(p + at))); marks.Any()) {
+      if constexpr (std::endian::native == std::endian::little) return at + marks.First();
+      break;
+    }
+  for (; at < text.size(); ++at)
+    if (is(static_cast<unsigned char>(p[at]))) return at;
+  return at;
 }
-
-// The place in a word read from memory (little-endian) of the lowest byte whose high bit is set
-// in bits (not 0).
-constexpr std::size_t FirstMarked(std::uint64_t bits) {
-  return static_cast<std::size_t>(std::countr_zero(bits)) / 8;
-}
-
-static_assert(NeedsChrBits(Word8("abcdefgh")) == 0 && NeedsChrBits(Word8("~!#$% &'")) == 0 &&
-              NeedsChrBits(Word8("\x80\xff\xa0\x9f\x7e\x21\x23\x20")) == 0);
-static_assert(std::endian::native != std::endian::little ||
-              (FirstMarked(NeedsChrBits(Word8("ab\x1f\x01wxyz"))) == 2 &&
-               FirstMarked(NeedsChrBits(Word8("abcdefg\x7f"))) == 7 &&
-               FirstMarked(NeedsChrBits(Word8("\"\"cdefgh"))) == 0));
 
 }  // namespace byte_scan
 
 // The first place from `from` on whose byte is a control byte (below 32), 127 or the double
-// quote; text.size() when none is. Sixteen bytes of plain text are passed with one test.
+// quote; text.size() when none is.
 inline std::size_t FindNeedsChr(std::string_view text, std::size_t from) {
-  using namespace byte_scan;
-  const char* const p = text.data();
-  std::size_t at = from;
-  for (; at + 16 <= text.size(); at += 16)
-    if ((NeedsChrBits(Word(p + at)) | NeedsChrBits(Word(p + at + 8))) != 0) break;
-  for (; at + 8 <= text.size(); at += 8)
-    if (const std::uint64_t bits = NeedsChrBits(Word(p + at)); bits != 0) {
-      // Little-endian, the lowest byte marked is the first: a borrow runs to later bytes only.
-      if constexpr (std::endian::native == std::endian::little) return at + FirstMarked(bits);
-      break;
-    }
-  for (; at < text.size(); ++at) {
-    const auto b = static_cast<unsigned char>(text[at]);
-    if (b < 0x20 || b == 0x7F || b == '"') return at;
-  }
-  return at;
+  return byte_scan::FindFirst(
+      text, from, [](byte_scan::Lanes b) { return (b < 0x20) | (b == 0x7F) | (b == '"'); },
+      [](unsigned char b) { return b < 0x20 || b == 0x7F || b == '"'; });
 }
 
 // The first place from `from` on whose byte is a control byte (below 32); text.size() when none
 // is.
 inline std::size_t FindControl(std::string_view text, std::size_t from) {
-  using namespace byte_scan;
-  std::size_t at = from;
-  for (; at + 8 <= text.size(); at += 8)
-    if (AnyBelow(Word(text.data() + at), 0x20)) break;
-  for (; at < text.size(); ++at)
-    if (static_cast<unsigned char>(text[at]) < 0x20) return at;
-  return at;
+  return byte_scan::FindFirst(
+      text, from, [](byte_scan::Lanes b) { return b < 0x20; },
+      [](unsigned char b) { return b < 0x20; });
 }
 
 // The first place whose byte is 128 or above; text.size() when none is.
