@@ -1,6 +1,7 @@
 #include "convert.h"
 
 #include <algorithm>
+#include <memory>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -31,7 +32,7 @@ class Converter {
         sink_(sink),
         check_(image.name),
         lines_(options) {
-    if (image.colours) colours_.emplace(*image.colours, image.name);
+    if (image.colours) colours_ = std::make_unique<ColourPaint>(*image.colours, image.name);
   }
 
   Conversion Run() {
@@ -225,7 +226,9 @@ class Converter {
   // With --utf8, a row in code page 437; its room kept from row to row.
   Cp437Line converted_;
   PaintCheck check_;
-  std::optional<ColourPaint> colours_;
+  // With a colour layer, its paint; held apart, since it has room for every cell of the screen,
+  // so that a conversion without one has a small frame.
+  std::unique_ptr<ColourPaint> colours_;
   SourceLines lines_;
   Utf8Sniffer sniffer_;
   Conversion result_;
