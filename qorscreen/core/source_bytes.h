@@ -36,7 +36,8 @@ class SourceBytes {
 
  private:
   void Grow(std::size_t n) {
-    const std::size_t capacity = std::max({capacity_ * 2, size_ + n, kFirstRoom});
+    const std::size_t capacity =
+        std::max({capacity_ * 2, size_ + n, capacity_ == 0 ? kFirstRoom : kLongRoom});
     std::unique_ptr<char[]> data = std::make_unique_for_overwrite<char[]>(capacity);
     if (size_ > 0) std::memcpy(data.get(), data_.get(), size_);
     data_ = std::move(data);
@@ -45,6 +46,10 @@ class SourceBytes {
 
   // Enough for the source of a usual drawing.
   static constexpr std::size_t kFirstRoom = 4096;
+  // Past that, room for the 64 KiB that a conversion gathers before it hands them on and the
+  // lines of a long row of text besides, at once rather than doubling through sizes whose pages
+  // are each touched anew; under the 128 KiB from which the allocator maps memory of its own.
+  static constexpr std::size_t kLongRoom = 112 * 1024;
 
   std::unique_ptr<char[]> data_;
   std::size_t size_ = 0;

@@ -81,10 +81,11 @@ char* PutLocate(char* at, int row) {
   return Put(PutSigned(Put(at, "LOCATE "), row), ",1");
 }
 
+// The digits of n (not negative), told by comparisons: a line's number is looked at for every
+// line.
 std::size_t Digits(long n) {
-  std::size_t digits = 1;
-  for (; n >= 10; n /= 10) ++digits;
-  return digits;
+  if (n < 100000) return n < 100 ? (n < 10 ? 1 : 2) : n < 1000 ? 3 : n < 10000 ? 4 : 5;
+  return 5 + Digits(n / 100000);
 }
 
 }  // namespace
@@ -119,7 +120,25 @@ std::optional<std::string> BuildPrintLine(std::string_view trimmed) {
 }
 
 SourceLines::SourceLines(const Options& options)
-    : options_(options), nextLineNumber_(options.firstLineNumber) {}
+    : options_(options),
+      nextLineNumber_(options.firstLineNumber),
+      numberSize_(static_cast<std::size_t>(
+          std::to_chars(number_, number_ + sizeof number_, nextLineNumber_).ptr - number_)) {}
+
+void SourceLines::Advance() {
+  const long before = nextLineNumber_;
+  nextLineNumber_ += options_.lineNumberStep;
+  // The step added digit by digit from the last, as on paper, while it carries.
+  long carry = options_.lineNumberStep;
+  for (std::size_t at = numberSize_; before >= 0 && carry > 0 && at > 0;) {
+    const long sum = number_[--at] - '0' + carry;
+    number_[at] = static_cast<char>('0' + sum % 10);
+    carry = sum / 10;
+  }
+  if (before < 0 || carry != 0)  // a digit more, or a sign
+    numberSize_ = static_cast<std::size_t>(
+        std::to_chars(number_, number_ + sizeof number_, nextLineNumber_).ptr - number_);
+}
 
 std::optional<ErrorCode> SourceLines::Append(RowView source, LineList lines) {
   const std::size_t before = lines.Mark();
@@ -165,7 +184,8 @@ std::optional<ErrorCode> SourceLines::PrintLines(RowView source, LineList& lines
     line = lines.Line(scratch);
     statement = line;
     if (options_.lineNumbers) {
-      statement = std::to_chars(line, line + 24, nextLineNumber_).ptr;
+      std::memcpy(line, number_, sizeof number_);  // the whole array: one move
+      statement = line + numberSize_;
       *statement++ = ' ';
     }
     size = 0;
@@ -177,7 +197,7 @@ std::optional<ErrorCode> SourceLines::PrintLines(RowView source, LineList& lines
     if (options_.lineNumbers && nextLineNumber_ > kLastLineNumber) {
       error = kOverflow;
     } else {
-      if (options_.lineNumbers) nextLineNumber_ += options_.lineNumberStep;
+      if (options_.lineNumbers) Advance();
       lines.AddLine(line, static_cast<std::size_t>(statement - line) + size);
     }
     begin();
@@ -255,13 +275,13 @@ std::optional<ErrorCode> SourceLines::Numbered(std::string_view statement, LineL
     return std::nullopt;
   }
   if (nextLineNumber_ > kLastLineNumber) return kOverflow;
-  char number[24];
-  char* end = std::to_chars(number, number + sizeof number - 1, nextLineNumber_).ptr;
-  *end++ = ' ';
-  const std::string_view head(number, static_cast<std::size_t>(end - number));
+  char number[sizeof number_ + 1];
+  std::memcpy(number, number_, numberSize_);
+  number[numberSize_] = ' ';
+  const std::string_view head(number, numberSize_ + 1);
   if (head.size() + statement.size() > static_cast<std::size_t>(kMaxString))
     return kIllegalFunctionCall;
-  nextLineNumber_ += options_.lineNumberStep;
+  Advance();
   lines.Add(head, statement);
   return std::nullopt;
 }

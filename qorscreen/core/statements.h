@@ -107,9 +107,14 @@ class SourceLines {
   std::optional<ErrorCode> PrintLines(RowView source, LineList& lines);
   // The room for a statement in the next line.
   std::size_t Room() const;
+  // The next line's number on to the one after it.
+  void Advance();
 
   Options options_;
   long nextLineNumber_;
+  // nextLineNumber_ in decimal, kept as it advances rather than made anew for each line.
+  char number_[24];
+  std::size_t numberSize_;
 };
 
 }  // namespace qorscreen
