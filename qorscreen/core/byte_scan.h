@@ -95,6 +95,15 @@ inline std::size_t FindControl(std::string_view text, std::size_t from) {
       [](unsigned char b) { return b < 0x20; });
 }
 
+// The first place from `from` on whose byte is not `byte`: where a run of it ends; text.size()
+// when none is.
+inline std::size_t FindOther(std::string_view text, std::size_t from, char byte) {
+  const auto b = static_cast<unsigned char>(byte);
+  return byte_scan::FindFirst(
+      text, from, [b](byte_scan::Lanes lanes) { return lanes != b; },
+      [b](unsigned char c) { return c != b; });
+}
+
 // The first place whose byte is 128 or above; text.size() when none is.
 inline std::size_t FindHigh(std::string_view text) {
   using namespace byte_scan;

@@ -223,8 +223,7 @@ std::optional<ErrorCode> SourceLines::PrintLines(RowView source, LineList& lines
       const char byte = row[at];
       const std::array<char, 12>& item = kChrItems[static_cast<unsigned char>(byte)];
       const auto n = static_cast<std::size_t>(item.back());
-      std::size_t run = 1;
-      while (at + run < row.size() && row[at + run] == byte) ++run;
+      std::size_t run = FindOther(row, at + 1, byte) - at;
       at += run;
       // ";CHR$(n)" as many times as a line can hold, copied a line's worth at a time.
       char items[kLongestNumberedLine + 1 + 12];
