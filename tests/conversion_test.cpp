@@ -2,6 +2,7 @@
 // every warning and error said, and the failure out.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <random>
 #include <string>
@@ -573,6 +574,96 @@ TEST(Conversion, Utf8DrawingConvertsAsItsCodePage437Bytes) {
       EXPECT_EQ(read.conversion.failure->column(), plain.conversion.failure->column()) << n;
     }
   }
+}
+
+// The source streamed to a sink as it is made: every line of the list, each put whole.
+struct Streamed final : SourceSink {
+  void Put(std::string_view lines) override {
+    EXPECT_TRUE(lines.ends_with("\r\n")) << "a part of a line";
+    text.append(lines);
+  }
+  std::string text;
+};
+
+// Random drawings of rows up to the longest, from plain text to long runs of quotes and control
+// bytes whose source passes the pieces a sink is handed, numbered from anywhere, the numbers
+// sometimes running out within a row: the lines streamed are the lines listed; each fits its line;
+// where the numbers run out they are the lines of the rows before, whole; and they paint what the
+// rows' whole PRINT statements paint.
+TEST(Conversion, RandomRowsStreamedAsListedPaintedAsWhole) {
+  std::mt19937 random(2026);
+  const auto below = [&](std::size_t n) {
+    return std::uniform_int_distribution<std::size_t>(0, n - 1)(random);
+  };
+  const std::string kinds[] = {"abcdefghij KLMNOPQ 0123456789.,:", "\"", "\x01\x08\x7F\x1C\x1F\t",
+                               "\xB0\xC9\xCD\xBB\xFF"};
+  int wholeCompared = 0;
+  for (int round = 0; round < 80; ++round) {
+    Lines rows(1 + below(25));
+    for (std::string& row : rows) {
+      if (below(5) == 0) continue;
+      row.assign(below(3) == 0 ? below(120) : 0, ' ');
+      for (std::size_t runs = below(6); runs > 0; --runs) {
+        const std::string& kind = kinds[below(std::size(kinds))];
+        const std::size_t n = below(4) == 0 ? below(9000) : below(150);
+        const bool oneByte = below(2) == 0;
+        const char byte = kind[below(kind.size())];
+        for (std::size_t i = 0; i < n; ++i) row += oneByte ? byte : kind[below(kind.size())];
+      }
+      if (row.size() > 32767) row.resize(32767);
+    }
+    Options options;
+    if (below(2) == 0) {
+      options.lineNumbers = true;
+      options.firstLineNumber =
+          below(3) == 0 ? 65529 - static_cast<int>(below(4000)) : static_cast<int>(below(100));
+      options.lineNumberStep = 1 + static_cast<int>(below(30));
+    }
+    const std::string what = "round " + std::to_string(round);
+    Heard heard, heardStreamed;
+    const Conversion listed = Convert(Drawn(rows), "out.bas", options, heard);
+    Streamed sink;
+    const Conversion streamed = Convert(Drawn(rows), "out.bas", options, heardStreamed, sink);
+    std::string text;
+    for (const std::string& line : listed.lines) text += line + "\r\n";
+    EXPECT_TRUE(sink.text == text)
+        << what << ": " << sink.text.size() << " bytes streamed, " << text.size() << " listed";
+    EXPECT_TRUE(streamed.lines.empty()) << what;
+    EXPECT_EQ(streamed.failure.has_value(), listed.failure.has_value()) << what;
+    EXPECT_EQ(heardStreamed.warnings, heard.warnings) << what;
+    for (const std::string& line : listed.lines)
+      ASSERT_LE(line.size(), options.lineNumbers ? 255u : 253u) << what << ": " << line;
+    // The rows whose lines are there: all of them, or those before the numbers ran out.
+    std::size_t rowsMade = rows.size();
+    if (listed.failure) {
+      ASSERT_EQ(listed.failure->code(), kOverflow) << what;
+      EXPECT_EQ(streamed.failure->code(), kOverflow) << what;
+      const auto locates = std::count_if(
+          listed.lines.begin(), listed.lines.end(),
+          [](const std::string& line) { return line.find("LOCATE ") != std::string::npos; });
+      rowsMade = 0;
+      for (long made = 0; rowsMade < rows.size(); ++rowsMade) {
+        if (rows[rowsMade].find_first_not_of(' ') == std::string::npos) continue;
+        if (made++ == locates) break;
+      }
+      const Lines before(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(rowsMade));
+      EXPECT_EQ(listed.lines, SourceOf(before, options)) << what;
+    }
+    // Against each row's PRINT statement whole, where every one is short enough to be a string.
+    const Lines made(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(rowsMade));
+    if (!std::all_of(made.begin(), made.end(), [](const std::string& row) {
+          const std::size_t end = row.find_last_not_of(' ');
+          return end == std::string::npos || BuildPrintLine(row.substr(0, end + 1));
+        }))
+      continue;
+    ++wholeCompared;
+    const console::Screen whole = PaintedByModel(WholeStatements(made));
+    const console::Screen split = PaintedByModel(listed.lines);
+    EXPECT_EQ(RowsOf(split), RowsOf(whole)) << what;
+    EXPECT_EQ(split.Cursor().row, whole.Cursor().row) << what;
+    EXPECT_EQ(split.Cursor().col, whole.Cursor().col) << what;
+  }
+  EXPECT_GT(wholeCompared, 20) << "too few drawings painted against their whole statements";
 }
 
 }  // namespace

@@ -126,33 +126,38 @@ TEST(Utf8Text, ScansFindTheFirstByteOfTheirKind) {
   const auto high = [](unsigned char b) { return b >= 0x80; };
   const auto control = [](unsigned char b) { return b < 0x20; };
   const auto chr = [](unsigned char b) { return b < 0x20 || b == 0x7F || b == '"'; };
+  const auto notQuote = [](unsigned char b) { return b != '"'; };
   const auto first = [](const std::string& line, std::size_t from, auto is) {
     std::size_t at = from;
     while (at < line.size() && !is(static_cast<unsigned char>(line[at]))) ++at;
     return at;
   };
   std::mt19937 random(8);
-  for (int kind = 0; kind < 3; ++kind) {
+  for (int kind = 0; kind < 4; ++kind) {
     for (std::size_t size = 0; size <= 100; ++size) {
       for (std::size_t place = 0; place <= size; ++place) {
         std::string line;
         // Bytes of no kind but those the scan passes: plain letters, and the others' kinds.
         const std::string passed = kind == 0   ? "a~\x1F\"\x7F"
                                    : kind == 1 ? "a~\x80\xFF\"\x7F"
-                                               : "a~ \x80\xFF";
+                                   : kind == 2 ? "a~ \x80\xFF"
+                                               : "\"";
         for (std::size_t i = 0; i < size; ++i) line += passed[random() % passed.size()];
         const std::string found = kind == 0   ? "\x80\xC3\xFF"
                                   : kind == 1 ? "\x01\t\x1F"
-                                              : "\"\x7F\x01\x1F";
+                                  : kind == 2 ? "\"\x7F\x01\x1F"
+                                              : std::string("a!#\xA2\0", 5);
         if (place < size) line[place] = found[random() % found.size()];
         if (place + 1 < size && random() % 2) line[size - 1] = found[random() % found.size()];
         const std::size_t from = place > 0 ? random() % (place + 1) : 0;
         const std::size_t got = kind == 0   ? FindHigh(line)
                                 : kind == 1 ? FindControl(line, from)
-                                            : FindNeedsChr(line, from);
+                                : kind == 2 ? FindNeedsChr(line, from)
+                                            : FindOther(line, from, '"');
         const std::size_t expected = kind == 0   ? first(line, 0, high)
                                      : kind == 1 ? first(line, from, control)
-                                                 : first(line, from, chr);
+                                     : kind == 2 ? first(line, from, chr)
+                                                 : first(line, from, notQuote);
         EXPECT_EQ(got, expected) << kind << " " << ::testing::PrintToString(line) << " from "
                                  << from;
       }

@@ -1,5 +1,7 @@
 #include "convert.h"
 
+#include <algorithm>
+#include <memory>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -30,10 +32,23 @@ class Converter {
         sink_(sink),
         check_(image.name),
         lines_(options) {
-    if (image.colours) colours_.emplace(*image.colours, image.name);
+    if (image.colours) colours_ = std::make_unique<ColourPaint>(*image.colours, image.name);
   }
 
   Conversion Run() {
+    // The lines made go to the sink however the rows end, running out of memory included.
+    try {
+      Rows();
+    } catch (...) {
+      HandOnTheRest();
+      throw;
+    }
+    HandOnTheRest();
+    return std::move(result_);
+  }
+
+ private:
+  void Rows() {
     const std::size_t rows = std::min(image_.rows.size(), static_cast<std::size_t>(kRows));
     for (std::size_t r = 0; r < rows && !Ended(); ++r) Row(static_cast<int>(r) + 1, image_.rows[r]);
     // A layer colours the rows that the image leaves out as well.
@@ -42,10 +57,14 @@ class Converter {
       ColouredRow(r, {});
     if (image_.failure && !Ended()) Fail(*image_.failure);
     if (!result_.failure) Finish();
-    return std::move(result_);
   }
 
- private:
+  // The lines made and not yet handed on, to the sink.
+  void HandOnTheRest() {
+    if (sink_ && bytes_.Size() > 0) sink_->Put(bytes_.View());
+    bytes_.CutTo(0);
+  }
+
   // A failure other than a character fault ends the loop; after a character fault the rows are
   // still looked at, for more of them.
   bool Ended() const { return ended_; }
@@ -80,20 +99,27 @@ class Converter {
     if (colours_) return ColouredRow(row, line);
     const std::string_view trimmed = line.substr(0, line.find_last_not_of(' ') + 1);
     if (trimmed.empty()) return;
-    RowSource source = SourceOfRow(row, trimmed);
-    for (const std::size_t at : converted.tabGlyphs)
-      if (at < trimmed.size()) source.tabGlyphs.push_back(at);
+    // The row referred to where it is held; its tab glyphs are those within its text.
+    const std::vector<std::size_t>& glyphs = converted.tabGlyphs;
+    const RowView source{
+        .row = row,
+        .tab = TabOfRow(trimmed),
+        .text = trimmed,
+        .tabGlyphs = {glyphs.begin(),
+                      std::lower_bound(glyphs.begin(), glyphs.end(), trimmed.size())}};
     check_.Row(source, findings_);
     if (result_.failure) return;  // no source once a character could not be converted
     if (make_ == Make::kPaint) {
-      result_.rows.push_back(std::move(source));
+      result_.rows.push_back({.row = source.row,
+                              .tab = source.tab,
+                              .text = std::string(trimmed),
+                              .tabGlyphs = {source.tabGlyphs.begin(), source.tabGlyphs.end()}});
       return;
     }
     std::optional<ErrorCode> error;
     if (sink_) {
-      text_.clear();
-      error = lines_.Append(source, text_);
-      if (!error) sink_->Put(text_);
+      error = lines_.Append(source, bytes_);
+      if (!error) HandOnAPiece();
     } else {
       error = lines_.Append(source, result_.lines);
     }
@@ -112,7 +138,8 @@ class Converter {
   // without one, its colours by the layer's own check.
   void ColouredRow(int row, std::string_view line) {
     const std::string_view trimmed = line.substr(0, line.find_last_not_of(' ') + 1);
-    if (!trimmed.empty()) check_.Row(SourceOfRow(row, trimmed), findings_);
+    if (!trimmed.empty())
+      check_.Row({.row = row, .tab = TabOfRow(trimmed), .text = trimmed}, findings_);
     ColourPaint::RowPaint paint = colours_->Row(row, line, findings_);
     if (paint.fault) {
       if (!result_.failure) {
@@ -135,14 +162,23 @@ class Converter {
     std::vector<std::string> made;
     const std::optional<ErrorCode> error = AppendSteps(steps, lines_, sink_ ? made : result_.lines);
     if (sink_ && !error) {
-      text_.clear();
-      for (const std::string& line : made) text_.append(line).append("\r\n");
-      sink_->Put(text_);
+      for (const std::string& line : made) {
+        bytes_.Append(line);
+        bytes_.Append("\r\n");
+      }
+      HandOnAPiece();
     }
     if (error) {
       if (*error == kOverflow) return Fail(Failure(kOverflow, std::string(output_)));
       Fail(Failure(*error, image_.name).AtRow(row));
     }
+  }
+
+  // The lines made so far to the sink once they fill a piece; the room kept for the rows after.
+  void HandOnAPiece() {
+    if (bytes_.Size() < SourceSink::kPiece) return;
+    sink_->Put(bytes_.View());
+    bytes_.CutTo(0);
   }
 
   // The image has ended without failure: what needs the whole of it.
@@ -184,12 +220,15 @@ class Converter {
   Make make_;
   // Where the lines go as they are made, or none: into result_.lines.
   SourceSink* sink_;
-  // A row's lines for the sink, each followed by CR LF; its room kept from row to row.
-  std::string text_;
+  // The lines for the sink not yet handed on, each followed by CR LF; its room kept from row to
+  // row.
+  SourceBytes bytes_;
   // With --utf8, a row in code page 437; its room kept from row to row.
   Cp437Line converted_;
   PaintCheck check_;
-  std::optional<ColourPaint> colours_;
+  // With a colour layer, its paint; held apart, since it has room for every cell of the screen,
+  // so that a conversion without one has a small frame.
+  std::unique_ptr<ColourPaint> colours_;
   SourceLines lines_;
   Utf8Sniffer sniffer_;
   Conversion result_;

@@ -3,6 +3,7 @@
 // the image before it and writes the source after it, and the preview paints its rows.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -39,11 +40,14 @@ struct Conversion {
   std::optional<Failure> failure{};
 };
 
-// Where the source goes as the conversion makes it, rather than into Conversion::lines: the lines
-// of each row (and of each colour step) whole, once they are made, each followed by CR LF, so
-// that a source of megabytes is never held whole.
+// Where the source goes as the conversion makes it, rather than into Conversion::lines: whole
+// lines, each followed by CR LF, so that a source of megabytes is never held whole. The
+// conversion hands them on once the rows it has made fill a piece of kPiece bytes (the sink
+// writes those as they lie, without a copy), and the rest at its end.
 class SourceSink {
  public:
+  // The bytes that the sink gathers before it writes them.
+  static constexpr std::size_t kPiece = std::size_t{1} << 16;
   virtual ~SourceSink() = default;
   virtual void Put(std::string_view lines) = 0;
 };

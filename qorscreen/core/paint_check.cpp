@@ -39,17 +39,17 @@ int AfterTab(int cell) {
 // shows it (blanks to the next stop) rather than a glyph of one cell.
 class TabsOfRow {
  public:
-  explicit TabsOfRow(const RowSource& source) : source_(source) {}
+  explicit TabsOfRow(RowView source) : source_(source) {}
   // at only grows from call to call.
   bool IsTab(std::size_t at) {
     if (source_.text[at] != '\t') return false;
-    const std::vector<std::size_t>& glyphs = source_.tabGlyphs;
+    const std::span<const std::size_t> glyphs = source_.tabGlyphs;
     while (next_ < glyphs.size() && glyphs[next_] < at) ++next_;
     return next_ == glyphs.size() || glyphs[next_] != at;
   }
 
  private:
-  const RowSource& source_;
+  RowView source_;
   std::size_t next_ = 0;
 };
 
@@ -57,14 +57,14 @@ class TabsOfRow {
 
 PaintCheck::PaintCheck(std::string_view file) : file_(file) {}
 
-void PaintCheck::Row(const RowSource& source, Findings& findings) {
+void PaintCheck::Row(RowView source, Findings& findings) {
   const int row = source.row;
   const auto warn = [&](Warning w) {
     w.file = file_;
     findings.Warn(w);
     said_ = true;
   };
-  const std::string& text = source.text;
+  const std::string_view text = source.text;
   const std::size_t first = source.tab > 0 ? static_cast<std::size_t>(source.tab) - 1 : 0;
 
   // The row as the editor shows it: its first 80 cells, and whether it ends within them. PRINT

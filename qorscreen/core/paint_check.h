@@ -35,7 +35,7 @@ class PaintCheck {
   // not land where the editor shows them), of the first byte of the row that lands anywhere but in
   // its cell for another reason (text past column 80), then of the first byte to land on each
   // further row, and of a scroll of the screen that none of those says.
-  void Row(const RowSource& source, Findings& findings);
+  void Row(RowView source, Findings& findings);
   // After the last row: every cell against the drawing. A difference that no warning explains
   // (there is none) is said at its first cell, so that a drawing without warnings is always
   // painted as drawn.

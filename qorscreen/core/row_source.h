@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <iterator>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,6 +12,15 @@
 #include "byte_scan.h"
 
 namespace qorscreen {
+
+// What paints a row, referring to its text and tab glyphs where they are held (the image's row,
+// as read): the conversion looks at a row without a copy of it. Good while they are.
+struct RowView {
+  int row = 0;
+  int tab = 0;
+  std::string_view text{};
+  std::span<const std::size_t> tabGlyphs{};
+};
 
 // The text is the row without trailing blanks, leading ones included: the row as drawn, in code
 // page 437. tab is 0 when the text begins in column 1, else the column of its first non-blank.
@@ -22,14 +32,19 @@ struct RowSource {
   std::string text{};
   std::vector<std::size_t> tabGlyphs{};
   bool operator==(const RowSource&) const = default;
+  operator RowView() const { return {row, tab, text, tabGlyphs}; }  // NOLINT: the same row
 };
+
+// The column of the first non-blank byte of a row's text without trailing blanks (not empty),
+// or 0 when that is its first: the tab of the row's source.
+inline int TabOfRow(std::string_view trimmed) {
+  const std::size_t blanks = trimmed.find_first_not_of(' ');
+  return blanks > 0 ? static_cast<int>(blanks) + 1 : 0;
+}
 
 // The source of a row, given its text without trailing blanks (not empty).
 inline RowSource SourceOfRow(int row, std::string_view trimmed) {
-  RowSource source{.row = row, .text = std::string(trimmed)};
-  if (const std::size_t blanks = trimmed.find_first_not_of(' '); blanks > 0)
-    source.tab = static_cast<int>(blanks) + 1;
-  return source;
+  return {.row = row, .tab = TabOfRow(trimmed), .text = std::string(trimmed)};
 }
 
 // Bytes that a string literal must not hold: the double quote, which would end it; CR, LF and
@@ -89,7 +104,7 @@ class Pieces {
     PrintPiece piece_{.at = std::string_view::npos};
   };
 
-  explicit Pieces(const RowSource& source)
+  explicit Pieces(RowView source)
       : text_(source.text), first_(source.tab > 0 ? static_cast<std::size_t>(source.tab) - 1 : 0) {}
   Iterator begin() const { return Iterator(text_, first_); }
   Iterator end() const { return Iterator(); }

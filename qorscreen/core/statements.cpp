@@ -10,13 +10,23 @@ namespace qorscreen {
 
 namespace {
 
-// Appends n in signed-number form: a blank sign position for zero and positive numbers, "-" for
-// negative ones, then the digits.
+// Writes n in signed-number form at `at`: a blank sign position for zero and positive numbers,
+// "-" for negative ones, then the digits (at most 21 bytes). Where the writing ends.
+char* PutSigned(char* at, long n) {
+  *at++ = n < 0 ? '-' : ' ';
+  return std::to_chars(at, at + 20, n < 0 ? -n : n).ptr;
+}
+
+// Appends n in signed-number form.
 void AppendSigned(std::string& s, long n) {
-  s += n < 0 ? '-' : ' ';
   char digits[24];
-  const auto end = std::to_chars(digits, digits + sizeof digits, n < 0 ? -n : n).ptr;
-  s.append(digits, end);
+  s.append(digits, PutSigned(digits, n));
+}
+
+// Writes the bytes at `at`; where the writing ends.
+char* Put(char* at, std::string_view bytes) {
+  std::memcpy(at, bytes.data(), bytes.size());
+  return at + bytes.size();
 }
 
 bool TooLong(const std::string& s) {
@@ -59,28 +69,33 @@ void AppendItem(std::string& out, std::string_view text, const PrintPiece& piece
   out.append(ChrItem(static_cast<unsigned char>(bytes[0])));
 }
 
-std::string TabItem(int tab) {
-  std::string item = "TAB(";
-  AppendSigned(item, tab);
-  return item + ')';
+// "TAB( k)" at `at`, at most 26 bytes; where it ends.
+char* PutTabItem(char* at, int tab) {
+  at = PutSigned(Put(at, "TAB("), tab);
+  *at++ = ')';
+  return at;
 }
 
+// "LOCATE  r,1" at `at`, at most 30 bytes; where it ends.
+char* PutLocate(char* at, int row) {
+  return Put(PutSigned(Put(at, "LOCATE "), row), ",1");
+}
+
+// The digits of n (not negative), told by comparisons: a line's number is looked at for every
+// line.
 std::size_t Digits(long n) {
-  std::size_t digits = 1;
-  for (; n >= 10; n /= 10) ++digits;
-  return digits;
+  if (n < 100000) return n < 100 ? (n < 10 ? 1 : 2) : n < 1000 ? 3 : n < 10000 ? 4 : 5;
+  return 5 + Digits(n / 100000);
 }
 
 }  // namespace
 
 std::string BuildLocateLine(int row) {
-  std::string line = "LOCATE ";
-  AppendSigned(line, row);
-  line += ",1";
-  return line;
+  char line[32];
+  return std::string(line, PutLocate(line, row));
 }
 
-std::optional<std::string> PrintStatement(const RowSource& source) {
+std::optional<std::string> PrintStatement(RowView source) {
   std::string line;
   // The statement around the text: PRINT, TAB( k); and a pair of quotes; more with CHR$ items.
   line.reserve(source.text.size() + 24);
@@ -105,17 +120,37 @@ std::optional<std::string> BuildPrintLine(std::string_view trimmed) {
 }
 
 SourceLines::SourceLines(const Options& options)
-    : options_(options), nextLineNumber_(options.firstLineNumber) {}
+    : options_(options),
+      nextLineNumber_(options.firstLineNumber),
+      numberSize_(static_cast<std::size_t>(
+          std::to_chars(number_, number_ + sizeof number_, nextLineNumber_).ptr - number_)) {}
 
-std::optional<ErrorCode> SourceLines::Append(const RowSource& source, LineList lines) {
+void SourceLines::Advance() {
+  const long before = nextLineNumber_;
+  nextLineNumber_ += options_.lineNumberStep;
+  // The step added digit by digit from the last, as on paper, while it carries.
+  long carry = options_.lineNumberStep;
+  for (std::size_t at = numberSize_; before >= 0 && carry > 0 && at > 0;) {
+    const long sum = number_[--at] - '0' + carry;
+    number_[at] = static_cast<char>('0' + sum % 10);
+    carry = sum / 10;
+  }
+  if (before < 0 || carry != 0)  // a digit more, or a sign
+    numberSize_ = static_cast<std::size_t>(
+        std::to_chars(number_, number_ + sizeof number_, nextLineNumber_).ptr - number_);
+}
+
+std::optional<ErrorCode> SourceLines::Append(RowView source, LineList lines) {
   const std::size_t before = lines.Mark();
-  std::optional<ErrorCode> error = Numbered(BuildLocateLine(source.row), lines);
+  char locate[32];
+  std::optional<ErrorCode> error =
+      Numbered(std::string_view(locate, PutLocate(locate, source.row)), lines);
   if (!error) error = PrintLines(source, lines);
   if (error) lines.Back(before);  // a row's lines go out whole or not at all
   return error;
 }
 
-std::optional<ErrorCode> SourceLines::AppendPrint(const RowSource& source, LineList lines) {
+std::optional<ErrorCode> SourceLines::AppendPrint(RowView source, LineList lines) {
   return PrintLines(source, lines);
 }
 
@@ -129,11 +164,13 @@ std::size_t SourceLines::Room() const {
 // stands after column 80, every 80 characters from its start: text that long never fits the row,
 // so PRINT starts it in column 1 of a row of its own, and a string that begins after column 80
 // goes on as the whole would have.
-std::optional<ErrorCode> SourceLines::PrintLines(const RowSource& source, LineList& lines) {
-  // The statement is made in a buffer of the longest line (with room for a whole CHR$ item's
-  // array past it), and becomes a string once it is full.
-  char statement[kLongestNumberedLine + 1 + 12];
-  std::size_t size = 0;
+std::optional<ErrorCode> SourceLines::PrintLines(RowView source, LineList& lines) {
+  // Each line is written where it goes (in the source's bytes, or in scratch for a list of
+  // lines), its number first, with room for a whole CHR$ item's array past the longest line.
+  char scratch[LineList::kLineRoom];
+  char* line = nullptr;
+  char* statement = nullptr;  // past the line's number
+  std::size_t size = 0;       // the statement's bytes so far
   bool empty = true;
   std::optional<ErrorCode> error;
   // The room for the statement in the next line, its closing ";" kept aside.
@@ -144,13 +181,25 @@ std::optional<ErrorCode> SourceLines::PrintLines(const RowSource& source, LineLi
   };
   const auto begin = [&] {
     room = Room() - 1;
+    line = lines.Line(scratch);
+    statement = line;
+    if (options_.lineNumbers) {
+      std::memcpy(line, number_, sizeof number_);  // the whole array: one move
+      statement = line + numberSize_;
+      *statement++ = ' ';
+    }
     size = 0;
     put("PRINT ");
     empty = true;
   };
   const auto flush = [&] {
     statement[size++] = ';';
-    error = Numbered(std::string_view(statement, size), lines);
+    if (options_.lineNumbers && nextLineNumber_ > kLastLineNumber) {
+      error = kOverflow;
+    } else {
+      if (options_.lineNumbers) Advance();
+      lines.AddLine(line, static_cast<std::size_t>(statement - line) + size);
+    }
     begin();
   };
   // Makes room for an item of n characters, with the ";" before it, and puts that ";".
@@ -161,9 +210,10 @@ std::optional<ErrorCode> SourceLines::PrintLines(const RowSource& source, LineLi
   };
   begin();
   if (source.tab > 0) {
-    const std::string tab = TabItem(source.tab);
-    before(tab.size());
-    put(tab);
+    char tab[32];
+    const std::string_view item(tab, PutTabItem(tab, source.tab));
+    before(item.size());
+    put(item);
   }
   const std::string_view row = source.text;
   for (std::size_t at = source.tab > 0 ? static_cast<std::size_t>(source.tab) - 1 : 0;
@@ -173,13 +223,12 @@ std::optional<ErrorCode> SourceLines::PrintLines(const RowSource& source, LineLi
       const char byte = row[at];
       const std::array<char, 12>& item = kChrItems[static_cast<unsigned char>(byte)];
       const auto n = static_cast<std::size_t>(item.back());
-      std::size_t run = 1;
-      while (at + run < row.size() && row[at + run] == byte) ++run;
+      std::size_t run = FindOther(row, at + 1, byte) - at;
       at += run;
       // ";CHR$(n)" as many times as a line can hold, copied a line's worth at a time.
       char items[kLongestNumberedLine + 1 + 12];
       std::size_t pattern = 0;
-      while (pattern + 1 + n <= kLongestNumberedLine) {
+      while (run > 1 && pattern + 1 + n <= kLongestNumberedLine) {
         items[pattern] = ';';
         std::memcpy(items + pattern + 1, item.data(), item.size());
         pattern += 1 + n;
@@ -225,13 +274,13 @@ std::optional<ErrorCode> SourceLines::Numbered(std::string_view statement, LineL
     return std::nullopt;
   }
   if (nextLineNumber_ > kLastLineNumber) return kOverflow;
-  char number[24];
-  char* end = std::to_chars(number, number + sizeof number - 1, nextLineNumber_).ptr;
-  *end++ = ' ';
-  const std::string_view head(number, static_cast<std::size_t>(end - number));
+  char number[sizeof number_ + 1];
+  std::memcpy(number, number_, numberSize_);
+  number[numberSize_] = ' ';
+  const std::string_view head(number, numberSize_ + 1);
   if (head.size() + statement.size() > static_cast<std::size_t>(kMaxString))
     return kIllegalFunctionCall;
-  nextLineNumber_ += options_.lineNumberStep;
+  Advance();
   lines.Add(head, statement);
   return std::nullopt;
 }

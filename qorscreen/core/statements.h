@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,6 +12,7 @@
 #include "errors.h"
 #include "options.h"
 #include "row_source.h"
+#include "source_bytes.h"
 
 namespace qorscreen {
 
@@ -26,31 +28,50 @@ std::string BuildLocateLine(int row);
 // The row's PRINT statement whole: "PRINT", TAB to the column of its first non-blank character,
 // the pieces (a literal, or CHR$(n) for the double quote and each control byte), a closing
 // semicolon. Nothing when it would be longer than a string may be (error 5).
-std::optional<std::string> PrintStatement(const RowSource& source);
+std::optional<std::string> PrintStatement(RowView source);
 // PrintStatement of the row whose text is trimmed (the image line without trailing blanks).
 std::optional<std::string> BuildPrintLine(std::string_view trimmed);
 
-// Where the source's lines go: a list of them, or one text of them each followed by CR LF, which
-// needs no string of its own for each line.
+// Where the source's lines go: a list of them, or the bytes of the source, each line followed by
+// CR LF, which needs no string of its own for each line and takes a line written in place.
 class LineList {
  public:
+  // The most bytes a line written in place may take (Line), its CR LF not counted.
+  static constexpr std::size_t kLineRoom = kLongestNumberedLine + 1 + 12;
+
   LineList(std::vector<std::string>& lines) : lines_(&lines) {}  // NOLINT: either is a list
-  LineList(std::string& text) : text_(&text) {}                  // NOLINT
+  LineList(SourceBytes& bytes) : bytes_(&bytes) {}               // NOLINT
   // Adds the line that is head followed by tail.
   void Add(std::string_view head, std::string_view tail) {
-    if (text_) {
-      text_->append(head).append(tail).append("\r\n");
+    if (bytes_) {
+      char* at = bytes_->Room(head.size() + tail.size() + 2);
+      if (!head.empty()) std::memcpy(at, head.data(), head.size());
+      if (!tail.empty()) std::memcpy(at + head.size(), tail.data(), tail.size());
+      std::memcpy(at + head.size() + tail.size(), "\r\n", 2);
+      bytes_->Added(head.size() + tail.size() + 2);
       return;
     }
     std::string line;
     line.reserve(head.size() + tail.size());
     lines_->push_back(std::move(line.append(head).append(tail)));
   }
+  // Where the next line may be written, kLineRoom bytes: in the source's bytes themselves, else
+  // in scratch (of kLineRoom bytes). Good until the next line is added.
+  char* Line(char* scratch) { return bytes_ ? bytes_->Room(kLineRoom + 2) : scratch; }
+  // Adds the line of the first size bytes written where Line said.
+  void AddLine(char* line, std::size_t size) {
+    if (bytes_) {
+      std::memcpy(line + size, "\r\n", 2);
+      bytes_->Added(size + 2);
+      return;
+    }
+    lines_->emplace_back(line, size);
+  }
   // Where the list stands now, and the list cut back to such a place.
-  std::size_t Mark() const { return text_ ? text_->size() : lines_->size(); }
+  std::size_t Mark() const { return bytes_ ? bytes_->Size() : lines_->size(); }
   void Back(std::size_t mark) {
-    if (text_) {
-      text_->resize(mark);
+    if (bytes_) {
+      bytes_->CutTo(mark);
     } else {
       lines_->resize(mark);
     }
@@ -58,7 +79,7 @@ class LineList {
 
  private:
   std::vector<std::string>* lines_ = nullptr;
-  std::string* text_ = nullptr;
+  SourceBytes* bytes_ = nullptr;
 };
 
 // The source's lines for the rows, one row after the other, numbered when the options say so.
@@ -71,11 +92,11 @@ class SourceLines {
   // statements of lines of their own, which paint the same; a row whose statement fits gives
   // one PRINT line. The error when a line cannot be made: 6 for a line number past 65529; lines
   // then holds only the rows before.
-  std::optional<ErrorCode> Append(const RowSource& source, LineList lines);
+  std::optional<ErrorCode> Append(RowView source, LineList lines);
   // The number the next line gets: after error 6, the one past 65529.
   long NextLineNumber() const { return nextLineNumber_; }
   // The row's PRINT statement alone, in the lines that Append makes for it.
-  std::optional<ErrorCode> AppendPrint(const RowSource& source, LineList lines);
+  std::optional<ErrorCode> AppendPrint(RowView source, LineList lines);
   // One statement on a line of its own, numbered as the others.
   std::optional<ErrorCode> AppendStatement(std::string_view statement, LineList lines) {
     return Numbered(statement, lines);
@@ -83,12 +104,17 @@ class SourceLines {
 
  private:
   std::optional<ErrorCode> Numbered(std::string_view statement, LineList& lines);
-  std::optional<ErrorCode> PrintLines(const RowSource& source, LineList& lines);
+  std::optional<ErrorCode> PrintLines(RowView source, LineList& lines);
   // The room for a statement in the next line.
   std::size_t Room() const;
+  // The next line's number on to the one after it.
+  void Advance();
 
   Options options_;
   long nextLineNumber_;
+  // nextLineNumber_ in decimal, kept as it advances rather than made anew for each line.
+  char number_[24];
+  std::size_t numberSize_;
 };
 
 }  // namespace qorscreen

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -26,23 +27,23 @@ bool Special(char c) {
   return c == '\r' || c == '\n' || c == '\0' || c == kCtrlZ;
 }
 
-// The first byte from `from` to `last` that Special takes, eight bytes at a time; last if none.
-// Every byte Special takes is a control byte: sixteen bytes with none of those (plain text) are
-// passed by one test, and only a word holding one is looked at byte by kind.
+// The first byte from `from` to `last` that Special takes; last if none. Every byte Special
+// takes is a control byte: thirty-two bytes with none of those (plain text) are passed by one
+// test, and only where one is are the bytes looked at by kind, sixteen at a time.
 const char* FindSpecial(const char* from, const char* last) {
   using namespace qorscreen::byte_scan;
-  constexpr std::uint64_t kBelow = kOnes * 0x20;
-  for (; last - from >= 16; from += 16) {
-    const std::uint64_t a = Word(from), b = Word(from + 8);
-    if ((((a - kBelow) & ~a) | ((b - kBelow) & ~b)) & kHighs) break;
+  const auto special = [](Lanes b) {
+    return (b == 0) | (b == '\r') | (b == '\n') | (b == static_cast<unsigned char>(kCtrlZ));
+  };
+  for (; last - from >= 32; from += 32) {
+    const Lanes a = LanesAt(from), b = LanesAt(from + 16);
+    if (Marks((a < 0x20) | (b < 0x20)).Any() && Marks(special(a) | special(b)).Any()) break;
   }
-  for (; last - from >= 8; from += 8) {
-    const std::uint64_t word = Word(from);
-    if (!AnyBelow(word, 0x20)) continue;
-    if (AnyZero(word) || AnyZero(word ^ (kOnes * '\r')) || AnyZero(word ^ (kOnes * '\n')) ||
-        AnyZero(word ^ (kOnes * kCtrlZ)))
+  for (; last - from >= 16; from += 16)
+    if (const Marks marks(special(LanesAt(from))); marks.Any()) {
+      if constexpr (std::endian::native == std::endian::little) return from + marks.First();
       break;
-  }
+    }
   while (from < last && !Special(*from)) ++from;
   return from;
 }

@@ -8,12 +8,16 @@
 #include <cerrno>
 #include <utility>
 
+#include "convert.h"
 #include "file_errors.h"
 #include "held_signals.h"
 #include "paths.h"
 #include "retrying.h"
 
 namespace seqfile {
+
+// The conversion hands its lines on a piece at a time or more, which are written as they lie.
+static_assert(qorscreen::SourceSink::kPiece == SourceText::kPiece);
 
 namespace {
 
@@ -130,27 +134,23 @@ bool SourceOutput::Streams() const {
 }
 
 void SourceOutput::Put(std::string_view bytes) {
-  while (!bytes.empty()) {
+  const auto write = [&](std::string_view piece) {
+    std::visit(Overloaded{[&](DirectOutput& direct) { direct.Put(piece); },
+                          [&](Replacement& replacement) { replacement.Put(piece); }, [](auto&) {}},
+               way_);
+  };
+  if (!gathered_.empty()) {
     const std::size_t n = std::min(bytes.size(), SourceText::kPiece - gathered_.size());
-    if (gathered_.empty() && n == SourceText::kPiece) {
-      // A whole piece goes out as it is, without a copy.
-      std::visit(Overloaded{[&](DirectOutput& direct) { direct.Put(bytes.substr(0, n)); },
-                            [&](Replacement& replacement) { replacement.Put(bytes.substr(0, n)); },
-                            [](auto&) {}},
-                 way_);
-    } else {
-      if (gathered_.capacity() == 0) gathered_.reserve(SourceText::kPiece);
-      gathered_.append(bytes.substr(0, n));
-      if (gathered_.size() == SourceText::kPiece) {
-        std::visit(
-            Overloaded{[&](DirectOutput& direct) { direct.Put(gathered_); },
-                       [&](Replacement& replacement) { replacement.Put(gathered_); }, [](auto&) {}},
-            way_);
-        gathered_.clear();
-      }
-    }
+    gathered_.append(bytes.substr(0, n));
     bytes.remove_prefix(n);
+    if (gathered_.size() < SourceText::kPiece) return;
+    write(gathered_);
+    gathered_.clear();
   }
+  // A piece or more goes out as it is, without a copy.
+  if (bytes.size() >= SourceText::kPiece) return write(bytes);
+  if (gathered_.capacity() == 0) gathered_.reserve(SourceText::kPiece);
+  gathered_.append(bytes);
 }
 
 std::vector<Failure> SourceOutput::Commit() {

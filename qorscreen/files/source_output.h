@@ -58,9 +58,10 @@ class SourceOutput {
   // Whether the source may go out as the conversion makes it, through Put, then Commit() or
   // Abandon(): every way but in place, which needs all of it before it changes a byte.
   bool Streams() const;
-  // The next bytes of the source (whole lines, each ending in CR LF), gathered and written a
-  // piece of SourceText::kPiece bytes at a time, where the way writes them: to the temporary
-  // file, which only the rename makes the output, or directly. Only while Streams().
+  // The next bytes of the source (whole lines, each ending in CR LF), gathered into pieces of
+  // SourceText::kPiece bytes and written a piece at a time, where the way writes them: to the
+  // temporary file, which only the rename makes the output, or directly. A piece or more put
+  // while nothing is gathered is written as it lies, whole. Only while Streams().
   void Put(std::string_view bytes);
   // Commit and Abandon of the bytes Put, with what is still gathered.
   std::vector<Failure> Commit();
