@@ -54,6 +54,16 @@ inline std::size_t FindNeedsChr(std::string_view text, std::size_t from) {
 inline std::size_t FindControl(std::string_view text, std::size_t from) {
   using namespace byte_scan;
   std::size_t at = from;
+  // Thirty-two bytes at a time while none is a control byte (the rest of a row of plain text),
+  // then eight.
+  constexpr std::uint64_t kBelow = kOnes * 0x20;
+  for (const char* p = text.data(); at + 32 <= text.size(); at += 32) {
+    const std::uint64_t a = Word(p + at), b = Word(p + at + 8), c = Word(p + at + 16),
+                        d = Word(p + at + 24);
+    if ((((a - kBelow) & ~a) | ((b - kBelow) & ~b) | ((c - kBelow) & ~c) | ((d - kBelow) & ~d)) &
+        kHighs)
+      break;
+  }
   for (; at + 8 <= text.size(); at += 8)
     if (AnyBelow(Word(text.data() + at), 0x20)) break;
   for (; at < text.size(); ++at)

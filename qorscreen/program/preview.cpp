@@ -1,6 +1,8 @@
 #include "preview.h"
 
+#include <cstddef>
 #include <optional>
+#include <string_view>
 
 #include "codes.h"
 #include "colour_layer_input.h"
@@ -13,35 +15,34 @@
 #include "image_reader.h"
 #include "import_image.h"
 #include "prompts.h"
+#include "row_source.h"
 #include "start_up.h"
 
 namespace qorscreen {
 
 namespace {
 
-// What the rows' LOCATE and PRINT statements do, on a screen that BASIC's CLS cleared.
+// What the rows' LOCATE and PRINT statements do, on a screen that BASIC's CLS cleared: each
+// string as one, and each run of CHR$ items, a string of one byte each, at once.
 void Paint(const std::vector<RowSource>& rows) {
   console::SetColors(7, 0);
   console::ClearScreen();
   for (const RowSource& row : rows) {
     console::PlaceCursor(row.row, 1);
     if (row.tab > 0) console::TabTo(row.tab);
-    // A run of CHR$ items, one byte each, goes to the console at once.
-    std::size_t runFrom = 0, runSize = 0;
-    for (const PrintPiece& piece : Pieces(row)) {
-      if (piece.chr && runSize > 0 && piece.at == runFrom + runSize) {
-        ++runSize;
-        continue;
-      }
-      if (runSize > 0) console::PrintEach(std::string_view(row.text).substr(runFrom, runSize));
-      runSize = 0;
-      if (piece.chr) {
-        runFrom = piece.at, runSize = 1;
+    const std::string_view text = row.text;
+    for (std::size_t at = row.tab > 0 ? static_cast<std::size_t>(row.tab) - 1 : 0;
+         at < text.size();) {
+      std::size_t end = at;
+      if (NeedsChr(text[at])) {
+        while (end < text.size() && NeedsChr(text[end])) ++end;
+        console::PrintEach(text.substr(at, end - at));
       } else {
-        console::Print(piece.In(row.text));
+        end = FindNeedsChr(text, at + 1);
+        console::Print(text.substr(at, end - at));
       }
+      at = end;
     }
-    if (runSize > 0) console::PrintEach(std::string_view(row.text).substr(runFrom, runSize));
   }
 }
 
