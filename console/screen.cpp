@@ -322,7 +322,24 @@ void Screen::PrintEach(std::string_view bytes) {
   // A string of one character always fits where PRINT stands: nothing moves on before it.
   if (!eachCell_ && !bytes.empty()) {
     ApplyPendingScroll();
+    bool skipped = false;
     for (std::size_t at = 0; at < bytes.size();) {
+      if (!skipped && cursor_.row != kRows) {
+        // Off row 25 the cursor does not come back to it within the run, and a form feed blanks
+        // every other row whatever was on it: what comes before the run's last form feed leaves
+        // nothing but its bells, and is not painted.
+        skipped = true;
+        const std::size_t lastFeed = bytes.rfind('\f');
+        if (lastFeed != std::string_view::npos && lastFeed > at) {
+          if (sink_) {
+            const auto bells =
+                std::count(bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                           bytes.begin() + static_cast<std::ptrdiff_t>(lastFeed), '\a');
+            for (std::ptrdiff_t k = 0; k < bells; ++k) sink_->Ring();
+          }
+          at = lastFeed;
+        }
+      }
       const auto code = static_cast<std::uint8_t>(bytes[at]);
       std::size_t end = at + 1;
       if (!PrintActsOn(code)) {

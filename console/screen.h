@@ -82,7 +82,8 @@ class Screen {
   // symbol.
   void Print(std::string_view text);
   // Print of each byte as a string of its own, as PRINT does with a run of one-character items
-  // (CHR$(9);CHR$(9);...).
+  // (CHR$(9);CHR$(9);...). A sink that does not want each cell is not told of what a form feed
+  // later in the run blanks again (but the bells), which is not painted.
   void PrintEach(std::string_view bytes);
   void LineEnd();
   void TabTo(int n);

@@ -168,20 +168,32 @@ void PaintCheck::Row(const RowSource& source, Findings& findings) {
   int idle = 0;                            // how many times in a row idleByte changed nothing
   std::uint8_t idleByte = 0;
   TabsOfRow tabs(source);
+  const bool allTabs = source.tabGlyphs.empty();  // every byte 9 a tab, which says nothing
+  // Each control byte that acts in [from, to), said as one that scrolls nothing: looked for byte
+  // by byte.
+  const auto sayActing = [&](std::size_t from, std::size_t to) {
+    const std::string_view part = std::string_view(text).substr(0, to);
+    Warning acting{.file = file_, .row = row, .kind = WarningKind::kActs};
+    for (std::size_t at = FindControl(part, from); at < part.size();
+         at = FindControl(part, at + 1)) {
+      if (allTabs && part[at] == '\t') at = std::min(FindNotTab(part, at), part.size() - 1);
+      const auto byte = static_cast<std::uint8_t>(part[at]);
+      if (!console::PrintActsOn(byte) || (byte == '\t' && tabs.IsTab(at))) continue;
+      acting.column = static_cast<int>(at) + 1;
+      acting.byte = byte;
+      findings.Warn(acting);
+      said_ = true;
+    }
+  };
+  // The last form feed painted while a control byte had moved the row's text and nothing had
+  // scrolled: from the state that every form feed leaves (rows 1 to 24 blank, the cursor home),
+  // what follows it to the next one is painted the same way again each time it comes again, and
+  // then says nothing but its control bytes.
+  std::size_t lastFeed = std::string::npos;
   for (std::size_t at = first; at < text.size();) {
     if (settled()) {
-      // Only the control bytes that act are said from here on: looked for byte by byte.
-      const bool allTabs = source.tabGlyphs.empty();  // every byte 9 a tab, which says nothing
-      Warning acting{.file = file_, .row = row, .kind = WarningKind::kActs};
-      for (at = FindControl(text, at); at < text.size(); at = FindControl(text, at + 1)) {
-        if (allTabs && text[at] == '\t') at = std::min(FindNotTab(text, at), text.size() - 1);
-        const auto byte = static_cast<std::uint8_t>(text[at]);
-        if (!console::PrintActsOn(byte) || (byte == '\t' && tabs.IsTab(at))) continue;
-        acting.column = static_cast<int>(at) + 1;
-        acting.byte = byte;
-        findings.Warn(acting);
-        said_ = true;
-      }
+      // Only the control bytes that act are said from here on.
+      sayActing(at, text.size());
       break;
     }
     const auto byte = static_cast<std::uint8_t>(text[at]);
@@ -269,6 +281,22 @@ void PaintCheck::Row(const RowSource& source, Findings& findings) {
     scrollSaid = scrollSaid || scrolled;
     ++cell;
     ++at;
+    if (byte == '\f' && !scrollSaid && allTabs) {
+      // The cells no longer matter (a warning is said) and the cell where the editor shows a
+      // byte no longer does (a control byte has moved the text): only the scrolls would.
+      std::size_t feed = at - 1;
+      if (lastFeed != std::string::npos) {
+        const std::size_t length = feed - lastFeed;
+        while (feed + length < text.size() &&
+               text.compare(feed + 1, length, text, lastFeed + 1, length) == 0) {
+          sayActing(feed + 1, feed + length + 1);
+          feed += length;
+        }
+        at = feed + 1;
+      }
+      lastFeed = feed;
+      continue;
+    }
     if ((idle == 2 || settled()) && byte != '\t') {  // a tab's glyph: tabs may follow
       // The same byte again changes nothing more: each is said, one after the other, as a run.
       std::size_t after = at;
