@@ -34,6 +34,35 @@ std::size_t FindActing(std::string_view text, std::size_t from) {
   return at;
 }
 
+// The last place of text whose byte is a form feed (12); npos when none is. Looked for eight bytes
+// at a time from the end: a row of 32767 tabs has none.
+std::size_t FindLastFeed(std::string_view text) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101u, kHighs = 0x8080808080808080u;
+  std::size_t end = text.size();
+  for (; end >= 8; end -= 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + end - 8, sizeof word);
+    word ^= kOnes * '\f';
+    if (((word - kOnes) & ~word & kHighs) != 0) break;
+  }
+  while (end > 0)
+    if (text[--end] == '\f') return end;
+  return std::string_view::npos;
+}
+
+// The first place from `from` on whose byte is not `byte`; text.size() when none is.
+std::size_t FindOther(std::string_view text, std::size_t from, char byte) {
+  const std::uint64_t same = 0x0101010101010101u * static_cast<unsigned char>(byte);
+  std::size_t at = from;
+  for (; at + 8 <= text.size(); at += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + at, sizeof word);
+    if (word != same) break;
+  }
+  while (at < text.size() && text[at] == byte) ++at;
+  return at;
+}
+
 // Whether a byte of text is not a blank.
 bool AnyNonBlank(std::string_view text) {
   for (const char ch : text)
@@ -252,6 +281,22 @@ bool Screen::BlankAbove25() const {
   return true;
 }
 
+void Screen::Rights(std::size_t count) {
+  while (count > 0) {
+    if (!advance_ && cursor_.col < kCols) {
+      // Along the row to column 80 in one step.
+      const std::size_t m = std::min(count, static_cast<std::size_t>(kCols - cursor_.col));
+      cursor_.col += static_cast<int>(m);
+      count -= m;
+    } else if (!advance_ && cursor_.row >= kScrollRows) {
+      return;  // at the end of row 24 or 25 the rest move nothing
+    } else {
+      Act(28);
+      --count;
+    }
+  }
+}
+
 void Screen::Tabs(std::size_t count) {
   constexpr int kTabStop = 8;
   // From the column after 80 of row 24, with nothing but blanks above row 25, a tab puts a blank
@@ -329,7 +374,7 @@ void Screen::PrintEach(std::string_view bytes) {
         // every other row whatever was on it: what comes before the run's last form feed leaves
         // nothing but its bells, and is not painted.
         skipped = true;
-        const std::size_t lastFeed = bytes.rfind('\f');
+        const std::size_t lastFeed = FindLastFeed(bytes);
         if (lastFeed != std::string_view::npos && lastFeed > at) {
           if (sink_) {
             const auto bells =
@@ -346,8 +391,11 @@ void Screen::PrintEach(std::string_view bytes) {
         end = FindActing(bytes, at);
         PutRun(bytes.substr(at, end - at), true);
       } else if (code == '\t') {
-        end = std::min(bytes.find_first_not_of('\t', at), bytes.size());
+        end = FindOther(bytes, at, '\t');
         Tabs(end - at);
+      } else if (code == 28) {
+        end = FindOther(bytes, at, '\x1c');
+        Rights(end - at);
       } else {
         Act(code);
       }

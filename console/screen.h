@@ -125,6 +125,8 @@ class Screen {
   void PrintRun(std::string_view text);
   // count tabs, each a string of its own, a row's stops at a time.
   void Tabs(std::size_t count);
+  // count moves to the right (code 28), each a string of its own, a row at a time.
+  void Rights(std::size_t count);
   void Act(std::uint8_t code);
   void Scroll();
   // Whether every cell of rows 1 to 24 is a blank in the colours in force.

@@ -35,14 +35,15 @@ int AfterTab(int cell) {
   return (cell - 1) / kEditorTabStop * kEditorTabStop + kEditorTabStop + 1;
 }
 
-// The first place from `from` on whose byte is not a tab; text.size() when none is.
-std::size_t FindNotTab(std::string_view text, std::size_t from) {
+// The first place from `from` on whose byte is not `byte`; text.size() when none is.
+std::size_t FindOther(std::string_view text, std::size_t from, char byte) {
   using namespace byte_scan;
+  const std::uint64_t same = kOnes * static_cast<unsigned char>(byte);
   std::size_t at = from;
   for (; at + 8 <= text.size(); at += 8)
-    if (Word(text.data() + at) != kOnes * '\t') break;
+    if (Word(text.data() + at) != same) break;
   for (; at < text.size(); ++at)
-    if (text[at] != '\t') return at;
+    if (text[at] != byte) return at;
   return at;
 }
 
@@ -176,7 +177,7 @@ void PaintCheck::Row(const RowSource& source, Findings& findings) {
     Warning acting{.file = file_, .row = row, .kind = WarningKind::kActs};
     for (std::size_t at = FindControl(part, from); at < part.size();
          at = FindControl(part, at + 1)) {
-      if (allTabs && part[at] == '\t') at = std::min(FindNotTab(part, at), part.size() - 1);
+      if (allTabs && part[at] == '\t') at = std::min(FindOther(part, at, '\t'), part.size() - 1);
       const auto byte = static_cast<std::uint8_t>(part[at]);
       if (!console::PrintActsOn(byte) || (byte == '\t' && tabs.IsTab(at))) continue;
       acting.column = static_cast<int>(at) + 1;
@@ -299,8 +300,7 @@ void PaintCheck::Row(const RowSource& source, Findings& findings) {
     }
     if ((idle == 2 || settled()) && byte != '\t') {  // a tab's glyph: tabs may follow
       // The same byte again changes nothing more: each is said, one after the other, as a run.
-      std::size_t after = at;
-      while (after < text.size() && static_cast<std::uint8_t>(text[after]) == byte) ++after;
+      const std::size_t after = FindOther(text, at, static_cast<char>(byte));
       const int run = static_cast<int>(after - at);
       if (run > 0)
         findings.WarnRun({.file = file_,

@@ -1,9 +1,11 @@
 #include "preview.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
+#include "byte_scan.h"
 #include "codes.h"
 #include "colour_layer_input.h"
 #include "colour_preview.h"
@@ -22,6 +24,20 @@ namespace qorscreen {
 
 namespace {
 
+// The first place from `from` on whose byte a string literal may hold (not NeedsChr);
+// text.size() when none is. Eight bytes at a time while all are control bytes.
+std::size_t FindNoChr(std::string_view text, std::size_t from) {
+  using namespace byte_scan;
+  std::size_t at = from;
+  // A byte of 32 or more sets its high bit when 0x60 is added, one of 128 or more has it set.
+  for (; at + 8 <= text.size(); at += 8) {
+    const std::uint64_t word = Word(text.data() + at);
+    if (((word + kOnes * 0x60) | word) & kHighs) break;
+  }
+  while (at < text.size() && NeedsChr(text[at])) ++at;
+  return at;
+}
+
 // What the rows' LOCATE and PRINT statements do, on a screen that BASIC's CLS cleared: each
 // string as one, and each run of CHR$ items, a string of one byte each, at once.
 void Paint(const std::vector<RowSource>& rows) {
@@ -35,7 +51,7 @@ void Paint(const std::vector<RowSource>& rows) {
          at < text.size();) {
       std::size_t end = at;
       if (NeedsChr(text[at])) {
-        while (end < text.size() && NeedsChr(text[end])) ++end;
+        end = FindNoChr(text, at);
         console::PrintEach(text.substr(at, end - at));
       } else {
         end = FindNeedsChr(text, at + 1);
