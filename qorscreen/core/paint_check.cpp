@@ -236,8 +236,20 @@ void PaintCheck::Row(const RowSource& source, Findings& findings) {
       continue;
     }
     if (tabs.IsTab(at)) {
-      // Its blanks, each against the cell where the editor shows one.
       idle = 0;
+      const console::CursorState& cursor = screen.Cursor();
+      if (allTabs && displaced && !explained && cursor.row == kRows && cursor.col > kCols) {
+        // Text stuck on row 25's last column: each tab of the run puts its blank there, which
+        // says nothing more (the row is reached, its text displaced), and PRINT does not leave
+        // the row. Painted at once.
+        const std::size_t end = FindOther(text, at, '\t');
+        recorder_.events.clear();
+        screen.PrintEach(text.substr(at, end - at));
+        cell = ((cell - 1) / kEditorTabStop + static_cast<int>(end - at)) * kEditorTabStop + 1;
+        at = end;
+        continue;
+      }
+      // Its blanks, each against the cell where the editor shows one.
       recorder_.events.clear();
       screen.PrintEach(text.substr(at, 1));
       look(column, cell, false, false);
@@ -258,6 +270,26 @@ void PaintCheck::Row(const RowSource& source, Findings& findings) {
       look(column, cell, true, true);
       cell += static_cast<int>(end - at);
       at = end;
+      continue;
+    }
+    if (byte == 28) {
+      // A run of moves to the right, which never scroll: painted at once, each said.
+      const std::size_t end = FindOther(text, at, '\x1c');
+      recorder_.events.clear();
+      screen.PrintEach(text.substr(at, end - at));
+      warn({.row = row, .column = column, .kind = WarningKind::kActs, .byte = byte});
+      if (end - at > 1)
+        findings.WarnRun({.file = file_,
+                          .row = row,
+                          .column = column + 1,
+                          .kind = WarningKind::kActs,
+                          .byte = byte},
+                         static_cast<int>(end - at - 1));
+      explained = true;
+      cell += static_cast<int>(end - at);
+      at = end;
+      idle = 0;
+      idleByte = byte;
       continue;
     }
     bool scrolled = false;
