@@ -32,9 +32,15 @@ class ScreenSink {
   virtual void Clear(Attr attr) = 0;
   // The bell, from a printed code 7.
   virtual void Ring() {}
-  // Whether PutCell is wanted for each blank of a run that fills part of a row at once (a tab's);
-  // a sink that reads the cells from the model when it needs them says no.
-  virtual bool WantsEachBlank() const { return true; }
+  // Whether PutCell is wanted for each cell written, in order. A sink that says no (one that reads
+  // the cells from the model when it needs them) is told of the cells written in runs instead,
+  // with PutCells, and not of row 25's cells that a form feed keeps: the model then paints a run
+  // of text, a run of tabs or a run of blanks at once rather than cell by cell.
+  virtual bool WantsEachCell() const { return true; }
+  // n cells written one after the other from row, col on, all within the row; with `over`, n
+  // cells written one over the other at row, col (text that PRINT keeps on row 25's last column),
+  // the last of them the one that stays.
+  virtual void PutCells(int /*row*/, int /*col*/, int /*n*/, bool /*over*/) {}
 };
 
 struct CursorState {
@@ -57,7 +63,10 @@ inline bool PrintActsOn(std::uint8_t code) {
 class Screen {
  public:
   Screen();
-  void SetSink(ScreenSink* sink) { sink_ = sink; }
+  void SetSink(ScreenSink* sink) {
+    sink_ = sink;
+    eachCell_ = sink && sink->WantsEachCell();
+  }
 
   // Where the operating system left the cursor; row 25 makes the first screen operation scroll.
   void SetStart(int row, int col);
@@ -73,7 +82,8 @@ class Screen {
   // symbol.
   void Print(std::string_view text);
   // Print of each byte as a string of its own, as PRINT does with a run of one-character items
-  // (CHR$(9);CHR$(9);...).
+  // (CHR$(9);CHR$(9);...). A sink that does not want each cell is not told of what a form feed
+  // later in the run blanks again (but the bells), which is not painted.
   void PrintEach(std::string_view bytes);
   void LineEnd();
   void TabTo(int n);
@@ -88,7 +98,7 @@ class Screen {
   // the others still show whatever the screen showed before the program started.
   bool Known(int row, int col) const {
     const std::size_t slot = Slot(row);
-    return blank_[slot] || known_[slot][col - 1];
+    return allKnown_ || blank_[slot] || known_[slot][col - 1];
   }
   // Whether any cell may hold a character other than a blank: false on a fresh or cleared screen
   // until something else is written.
@@ -107,8 +117,20 @@ class Screen {
   // n blanks from the position on, all within its row.
   void PutBlanks(int n);
   void PrintPut(std::uint8_t ch);
+  // Bytes that are put as they are, from the position on, as Put (and with `printing` PrintPut)
+  // puts each of them in turn, but a row's part at a time; for a model whose sink takes runs.
+  void PutRun(std::string_view bytes, bool printing);
+  // Print's characters and the codes it acts on, those that are not put as they are acted on one
+  // by one, for a model whose sink takes runs.
+  void PrintRun(std::string_view text);
+  // count tabs, each a string of its own, a row's stops at a time.
+  void Tabs(std::size_t count);
+  // count moves to the right (code 28), each a string of its own, a row at a time.
+  void Rights(std::size_t count);
   void Act(std::uint8_t code);
   void Scroll();
+  // Whether every cell of rows 1 to 24 is a blank in the colours in force.
+  bool BlankAbove25() const;
   // A form feed: rows 1 to 24 blank, row 25 as it was, the cursor home.
   void ClearAbove25();
 
@@ -141,8 +163,11 @@ class Screen {
   // step short: what is put next goes one column further.
   bool advance_ = false;
   bool anyText_ = false;
+  // Every cell is known: the screen has been cleared, so known_ need not be kept any more.
+  bool allKnown_ = false;
   int lastRowWritten_ = 0;
   ScreenSink* sink_ = nullptr;
+  bool eachCell_ = false;  // the sink wants PutCell for each cell written
 };
 
 }  // namespace console

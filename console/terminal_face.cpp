@@ -146,7 +146,7 @@ class TerminalFace final : public Face, public ScreenSink {
   // The model's changes are not drawn as they come: the next frame compares the model's cells
   // with what the terminal shows, and draws where they led.
   void PutCell(int /*row*/, int /*col*/, Cell /*cell*/) override {}
-  bool WantsEachBlank() const override { return false; }
+  bool WantsEachCell() const override { return false; }
 
   void ScrollUp(Attr attr) override {
     scrollAttr_ = attr;

@@ -408,6 +408,57 @@ TEST(Conversion, NoWarningMeansPaintedAsDrawn) {
   }
 }
 
+// A row that repeats a stretch ending in a form feed, which leaves the same screen each time it
+// comes (rows 1 to 24 blank, the cursor home): from the third stretch on, each is said as the
+// second is, at its own columns, whenever the second says only control bytes that act (nothing
+// scrolled); and the first two are said as in the row of those two alone. Random stretches of
+// letters, blanks, tabs, quotes, symbols and control bytes, on rows 1, 24 and 25.
+TEST(Conversion, RepeatedStretchesAreSaidAsTheirFirstPaintSays) {
+  std::mt19937 random(1226);
+  const std::string bytes("ab \t\"\x01\x07\x0b\x1c\x1d\x1e\x1f\x0c");
+  int periodic = 0;
+  for (int round = 0; round < 300; ++round) {
+    std::string stretch;
+    const int pieces = std::uniform_int_distribution<int>(1, 8)(random);
+    for (int p = 0; p < pieces; ++p)
+      stretch.append(std::vector<std::size_t>{1, 1, 3, 20, 90}[random() % 5],
+                     bytes[random() % bytes.size()]);
+    stretch += '\x0c';
+    const int row = std::vector<int>{1, 24, 25}[random() % 3];
+    const auto said = [&](int times) {
+      std::string text;
+      for (int t = 0; t < times; ++t) text += stretch;
+      return Converted(Drawn(From(row, {text})), {}).heard.warnings;
+    };
+    const std::vector<Said> two = said(2), five = said(5);
+    const int length = static_cast<int>(stretch.size());
+    std::vector<Said> second, expected;
+    for (const Said& s : two) {
+      if (s.column > length) second.push_back(s);
+      if (s.column > length && s.text.find(" instead of showing a character") == std::string::npos)
+        second.push_back({0, 0, "not a control byte's"});
+    }
+    for (const Said& s : two)
+      if (s.column <= 2 * length) expected.push_back(s);
+    std::vector<Said> prefix;
+    for (const Said& s : five)
+      if (s.column <= 2 * length) prefix.push_back(s);
+    EXPECT_EQ(prefix, expected) << ::testing::PrintToString(stretch) << " on row " << row;
+    const bool onlyActs = std::all_of(second.begin(), second.end(), [](const Said& s) {
+      return s.row != 0 && s.text.find("scrolls") == std::string::npos;
+    });
+    if (!onlyActs) continue;
+    ++periodic;
+    for (int t = 3; t <= 5; ++t)
+      for (Said s : second) {
+        s.column += (t - 2) * length;
+        expected.push_back(s);
+      }
+    EXPECT_EQ(five, expected) << ::testing::PrintToString(stretch) << " on row " << row;
+  }
+  EXPECT_GT(periodic, 100);  // the stretches that say only control bytes are most of them
+}
+
 // The rows' source with each PRINT statement whole, however long: what the split lines must paint.
 Lines WholeStatements(const Lines& rows) {
   Lines lines;

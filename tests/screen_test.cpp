@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
+#include <string>
 
 #include "console.h"
 #include "face.h"
@@ -331,6 +333,100 @@ TEST(ScreenModel, BlanksCounts) {
   EXPECT_EQ(Blanks(0), "");
   EXPECT_EQ(Blanks(3), "   ");
   EXPECT_THROW(Blanks(-1), Fault);
+}
+
+// Tells the model it wants each cell, so that the model paints byte by byte, and counts what it is
+// told.
+class EachCellSink final : public ScreenSink {
+ public:
+  void PutCell(int, int, Cell) override {}
+  void ScrollUp(Attr) override {}
+  void Clear(Attr) override {}
+  void Ring() override { ++rings; }
+  int rings = 0;
+};
+
+// Takes runs, as a sink that reads the model does.
+class RunSink final : public ScreenSink {
+ public:
+  void PutCell(int, int, Cell) override {}
+  void ScrollUp(Attr) override {}
+  void Clear(Attr) override {}
+  void Ring() override { ++rings; }
+  bool WantsEachCell() const override { return false; }
+  int rings = 0;
+};
+
+// A model that paints runs at once (without a sink, and with one that takes runs) against the
+// same model painting byte by byte, over random texts rich in tabs, form feeds, cursor moves,
+// line ends and rows that run past column 80 and onto row 25: every cell, whether it is known,
+// the cursor, the last row written, the screen's text and the bells the same after each step.
+TEST(ScreenModel, RunsPaintAsByteByByte) {
+  std::mt19937 random(20261226);
+  const std::string bytes = std::string("ab \t\t\t\f\a\x0b\x1c\x1d\x1e\x1f\r\n\x01\"", 17);
+  const auto text = [&] {
+    std::string t;
+    const int pieces = std::uniform_int_distribution<int>(1, 12)(random);
+    for (int p = 0; p < pieces; ++p) {
+      const char b = bytes[std::uniform_int_distribution<std::size_t>(0, bytes.size() - 1)(random)];
+      const int n = std::vector<int>{1, 1, 2, 7, 30, 81, 200}[random() % 7];
+      t.append(static_cast<std::size_t>(n), b);
+    }
+    return t;
+  };
+  for (int round = 0; round < 400; ++round) {
+    Screen each, alone, runs;
+    EachCellSink eachSink;
+    RunSink runSink;
+    each.SetSink(&eachSink);
+    runs.SetSink(&runSink);
+    const bool cleared = round % 4 != 0;  // some start on a screen never cleared
+    const auto all = [&](const std::function<void(Screen&)>& op) {
+      op(each);
+      op(alone);
+      op(runs);
+    };
+    if (cleared) all([](Screen& s) { s.Clear(); });
+    for (int step = 0; step < 12; ++step) {
+      const std::string t = text();
+      const int row = std::uniform_int_distribution<int>(1, kRows)(random);
+      const int col = std::uniform_int_distribution<int>(1, kCols)(random);
+      const int fg = std::uniform_int_distribution<int>(0, 31)(random);
+      switch (random() % 6) {
+        case 0:
+          all([&](Screen& s) { s.Place(row, col, {}, {}, {}); });
+          break;
+        case 1:
+          all([&](Screen& s) { s.SetColors(fg, fg % 8); });
+          break;
+        case 2:
+          all([&](Screen& s) { s.Print(t); });
+          break;
+        case 3:
+          all([&](Screen& s) { s.Write(t); });
+          break;
+        case 4:
+          all([&](Screen& s) { s.TabTo(col); });
+          break;
+        default:
+          all([&](Screen& s) { s.PrintEach(t); });
+          break;
+      }
+      for (const Screen* s : {&alone, &runs}) {
+        SCOPED_TRACE("round " + std::to_string(round) + ", step " + std::to_string(step));
+        ASSERT_EQ(s->Cursor().row, each.Cursor().row);
+        ASSERT_EQ(s->Cursor().col, each.Cursor().col);
+        ASSERT_EQ(s->LastRowWritten(), each.LastRowWritten());
+        ASSERT_EQ(ScreenText(*s), ScreenText(each));
+        for (int r = 1; r <= kRows; ++r)
+          for (int c = 1; c <= kCols; ++c) {
+            ASSERT_EQ(s->At(r, c), each.At(r, c)) << r << "," << c;
+            ASSERT_EQ(s->Known(r, c), each.Known(r, c)) << r << "," << c;
+          }
+      }
+      ASSERT_EQ(runSink.rings, eachSink.rings);
+    }
+  }
 }
 
 }  // namespace

@@ -45,14 +45,20 @@ class PaintCheck {
 
  private:
   // What painting did to the screen, in order.
+  // A put is n cells from row, col on (with `over`, n cells one over the other at row, col).
   struct Event {
     enum Kind { kPut, kScroll, kClear } kind;
-    int row = 0, col = 0;
+    int row = 0, col = 0, n = 1;
+    bool over = false;
   };
   class Recorder final : public console::ScreenSink {
    public:
     void PutCell(int row, int col, console::Cell) override {
       events.push_back({Event::kPut, row, col});
+    }
+    bool WantsEachCell() const override { return false; }
+    void PutCells(int row, int col, int n, bool over) override {
+      events.push_back({Event::kPut, row, col, n, over});
     }
     void ScrollUp(console::Attr) override { events.push_back({Event::kScroll}); }
     void Clear(console::Attr) override { events.push_back({Event::kClear}); }

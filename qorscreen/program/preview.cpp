@@ -1,7 +1,11 @@
 #include "preview.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
+#include <string_view>
 
+#include "byte_scan.h"
 #include "codes.h"
 #include "colour_layer_input.h"
 #include "colour_preview.h"
@@ -13,35 +17,48 @@
 #include "image_reader.h"
 #include "import_image.h"
 #include "prompts.h"
+#include "row_source.h"
 #include "start_up.h"
 
 namespace qorscreen {
 
 namespace {
 
-// What the rows' LOCATE and PRINT statements do, on a screen that BASIC's CLS cleared.
+// The first place from `from` on whose byte a string literal may hold (not NeedsChr);
+// text.size() when none is. Eight bytes at a time while all are control bytes.
+std::size_t FindNoChr(std::string_view text, std::size_t from) {
+  using namespace byte_scan;
+  std::size_t at = from;
+  // A byte of 32 or more sets its high bit when 0x60 is added, one of 128 or more has it set.
+  for (; at + 8 <= text.size(); at += 8) {
+    const std::uint64_t word = Word(text.data() + at);
+    if (((word + kOnes * 0x60) | word) & kHighs) break;
+  }
+  while (at < text.size() && NeedsChr(text[at])) ++at;
+  return at;
+}
+
+// What the rows' LOCATE and PRINT statements do, on a screen that BASIC's CLS cleared: each
+// string as one, and each run of CHR$ items, a string of one byte each, at once.
 void Paint(const std::vector<RowSource>& rows) {
   console::SetColors(7, 0);
   console::ClearScreen();
   for (const RowSource& row : rows) {
     console::PlaceCursor(row.row, 1);
     if (row.tab > 0) console::TabTo(row.tab);
-    // A run of CHR$ items, one byte each, goes to the console at once.
-    std::size_t runFrom = 0, runSize = 0;
-    for (const PrintPiece& piece : Pieces(row)) {
-      if (piece.chr && runSize > 0 && piece.at == runFrom + runSize) {
-        ++runSize;
-        continue;
-      }
-      if (runSize > 0) console::PrintEach(std::string_view(row.text).substr(runFrom, runSize));
-      runSize = 0;
-      if (piece.chr) {
-        runFrom = piece.at, runSize = 1;
+    const std::string_view text = row.text;
+    for (std::size_t at = row.tab > 0 ? static_cast<std::size_t>(row.tab) - 1 : 0;
+         at < text.size();) {
+      std::size_t end = at;
+      if (NeedsChr(text[at])) {
+        end = FindNoChr(text, at);
+        console::PrintEach(text.substr(at, end - at));
       } else {
-        console::Print(piece.In(row.text));
+        end = FindNeedsChr(text, at + 1);
+        console::Print(text.substr(at, end - at));
       }
+      at = end;
     }
-    if (runSize > 0) console::PrintEach(std::string_view(row.text).substr(runFrom, runSize));
   }
 }
 
