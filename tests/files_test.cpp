@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <chrono>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <thread>
 
@@ -749,3 +750,72 @@ TEST_F(Files, NamesUpToTheSystemsLimitWork) {
 }
 
 }  // namespace
+
+namespace {
+
+// A drawing that exercises what a conversion says about its rows: tabs, UTF-8 and bytes that are
+// not, control bytes that move the cursor or clear the screen, quotes, rows long enough to wrap,
+// rows painted over by later ones, a Ctrl-Z with text after it, rows past the 25th.
+std::string RandomDrawing(std::mt19937& random) {
+  static const std::vector<std::string> pieces = {"Name:",    "  ",
+                                                  "\t",       "\t\t",
+                                                  "\"",       "\xE2\x95\x90",
+                                                  "\xC3\xA9", "\xE9",
+                                                  "\x1C",     "\x1D",
+                                                  "\x0C",     "\x1E",
+                                                  "\x07",     "\x08",
+                                                  "\x0B",     std::string(70, 'x'),
+                                                  "abc",      "\xE2\x94\x80\t"};
+  std::string drawing;
+  const int rows = std::uniform_int_distribution<int>(0, 30)(random);
+  for (int r = 0; r < rows; ++r) {
+    const int n = std::uniform_int_distribution<int>(0, 8)(random);
+    for (int i = 0; i < n; ++i)
+      drawing += pieces[std::uniform_int_distribution<std::size_t>(0, pieces.size() - 1)(random)];
+    drawing += random() % 4 == 0 ? "\n" : "\r\n";
+  }
+  if (random() % 8 == 0)
+    drawing +=
+        "\x1A"
+        "after\r\n";
+  return drawing;
+}
+
+}  // namespace
+
+// A conversion whose output is written as a new file reads the image's rows as it converts them
+// and lets go of those it no longer needs; one written in place (a file with another name) reads
+// the image whole first. The two say the same, in the same order, with the same places in every
+// unit, end with the same status and write the same bytes.
+TEST_F(Files, RowsReadAsConvertedSayWhatTheWholeImageSays) {
+  std::mt19937 random(20261226);
+  const std::vector<std::vector<std::string>> optionSets = {
+      {}, {"--utf8"}, {"--column-unit=byte"}, {"--utf8", "--column-unit=byte"}, {"--number"}};
+  int differed = 0;
+  for (int n = 0; n < 60; ++n) {
+    dir.Write("image.txt", RandomDrawing(random));
+    for (const auto& options : optionSets) {
+      std::vector<std::string> args = options;
+      args.insert(args.end(), {"image.txt", "new.bas"});
+      fs::remove(dir.path() / "new.bas");
+      const RunResult streamed = Run(args);
+      dir.Write("linked.bas", kPrevious);
+      fs::remove(dir.path() / "other-name.bas");
+      fs::create_hard_link(dir.path() / "linked.bas", dir.path() / "other-name.bas");
+      args.back() = "linked.bas";
+      const RunResult whole = Run(args);
+      const std::string what = "drawing " + std::to_string(n) + " with" +
+                               (options.empty() ? std::string(" no options") : " " + options[0]);
+      EXPECT_EQ(streamed.status, whole.status) << what;
+      std::string said = whole.err;
+      for (std::size_t at; (at = said.find("linked.bas")) != std::string::npos;)
+        said.replace(at, 10, "new.bas");
+      EXPECT_EQ(streamed.err, said) << what;
+      if (whole.status == 0) {
+        EXPECT_EQ(dir.Read("new.bas"), dir.Read("linked.bas")) << what;
+      }
+      differed += streamed.err != said;
+    }
+  }
+  EXPECT_EQ(differed, 0);
+}

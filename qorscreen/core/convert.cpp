@@ -23,13 +23,14 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 class Converter {
  public:
   Converter(const Image& image, std::string_view output, const Options& options, Findings& findings,
-            Make make, SourceSink* sink = nullptr)
+            Make make, SourceSink* sink = nullptr, RowSupply* supply = nullptr)
       : image_(image),
         output_(output),
         options_(options),
         findings_(findings),
         make_(make),
         sink_(sink),
+        supply_(supply),
         check_(image.name),
         lines_(options) {
     if (image.colours) colours_ = std::make_unique<ColourPaint>(*image.colours, image.name);
@@ -49,8 +50,12 @@ class Converter {
 
  private:
   void Rows() {
-    const std::size_t rows = std::min(image_.rows.size(), static_cast<std::size_t>(kRows));
-    for (std::size_t r = 0; r < rows && !Ended(); ++r) Row(static_cast<int>(r) + 1, image_.rows[r]);
+    // Each row looked up where the image holds it as it comes: a supply adds them one by one.
+    std::size_t rows = 0;
+    while (!Ended() && (supply_ ? supply_->Next() : rows < image_.rows.size()) && rows < kRows) {
+      Row(static_cast<int>(rows) + 1, image_.rows[rows]);
+      ++rows;
+    }
     // A layer colours the rows that the image leaves out as well.
     for (int r = static_cast<int>(rows) + 1; colours_ && !image_.failure && r <= kRows && !Ended();
          ++r)
@@ -220,6 +225,8 @@ class Converter {
   Make make_;
   // Where the lines go as they are made, or none: into result_.lines.
   SourceSink* sink_;
+  // Where the rows come from as they are converted, or none: the image's rows as they stand.
+  RowSupply* supply_;
   // The lines for the sink not yet handed on, each followed by CR LF; its room kept from row to
   // row.
   SourceBytes bytes_;
@@ -260,6 +267,13 @@ Conversion Convert(const Image& image, std::string_view output, const Options& o
                    Findings& findings, SourceSink& sink) {
   return Guarded(image, [&] {
     return Converter(image, output, options, findings, Make::kSource, &sink).Run();
+  });
+}
+
+Conversion Convert(const Image& image, RowSupply& supply, std::string_view output,
+                   const Options& options, Findings& findings, SourceSink& sink) {
+  return Guarded(image, [&] {
+    return Converter(image, output, options, findings, Make::kSource, &sink, &supply).Run();
   });
 }
 

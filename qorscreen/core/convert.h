@@ -52,6 +52,16 @@ class SourceSink {
   virtual void Put(std::string_view lines) = 0;
 };
 
+// Where a conversion takes its image's rows from as it goes, rather than from rows read whole
+// before it: each Next adds the image's next row to its rows and says true, or says false once
+// there is none, with the image's failure and what lies past its rows then set as a reading of
+// the whole image sets them. It is not asked again after a failure that ends the conversion.
+class RowSupply {
+ public:
+  virtual ~RowSupply() = default;
+  virtual bool Next() = 0;
+};
+
 // Converts the image's rows (only the first 25 count). output names the file the lines go to,
 // for error 6. Warnings that need the whole image (a cell painted otherwise, UTF-8 read as
 // bytes, text after a Ctrl-Z, rows after the 25th) come only from a conversion without failure.
@@ -61,5 +71,8 @@ Conversion Convert(const Image& image, std::string_view output, const Options& o
 // empty): sink gets every line Convert would give, in order, and on a failure those before it.
 Conversion Convert(const Image& image, std::string_view output, const Options& options,
                    Findings& findings, SourceSink& sink);
+// The same, the rows taken from supply as the conversion comes to them (image holds none yet).
+Conversion Convert(const Image& image, RowSupply& supply, std::string_view output,
+                   const Options& options, Findings& findings, SourceSink& sink);
 
 }  // namespace qorscreen

@@ -108,6 +108,13 @@ std::optional<ImageInput::Ends> ImageInput::PeekEnds(std::size_t head, std::size
 }
 
 ImageRead ImageInput::Read() {
+  ImageRead read = Begin();
+  while (NextRow(read.image)) {
+  }
+  return read;
+}
+
+ImageRead ImageInput::Begin() {
   // Set member by member: an aggregate initialised as a whole is cleared whole first (GCC), and
   // an image holds room for a colour layer's 2,000 cells.
   ImageRead read;
@@ -119,11 +126,18 @@ ImageRead ImageInput::Read() {
     image.failure = openFailure_;
     return read;
   }
+  image.rows.reserve(static_cast<std::size_t>(kRows));
+  return read;
+}
+
+bool ImageInput::NextRow(qorscreen::Image& image) {
+  if (!reader_) return false;
   LineReader& lines = *reader_;
-  while (image.rows.size() < static_cast<std::size_t>(kRows) && !lines.EndOfData()) {
-    std::optional<std::string> row = lines.ReadLine();
-    if (!row) break;
-    image.rows.push_back(std::move(*row));
+  if (image.rows.size() < static_cast<std::size_t>(kRows) && !lines.EndOfData()) {
+    if (std::optional<std::string> row = lines.ReadLine()) {
+      image.rows.push_back(std::move(*row));
+      return true;
+    }
   }
   image.failure = lines.Failed();
   image.lastRowEnded = lines.LineEndRead();
@@ -142,7 +156,7 @@ ImageRead ImageInput::Read() {
     image.endedAtCtrlZ = lines.EndedAtCtrlZ();
   }
   reader_.reset();
-  return read;
+  return false;
 }
 
 ImageRead ReadImage(const FileName& file) {

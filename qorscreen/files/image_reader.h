@@ -39,6 +39,12 @@ class ImageInput {
   // non-blank row after the 25th; a failing read there ends the look silently. A pipe or a
   // terminal is never read further than the rows need. Closes the file; read once.
   ImageRead Read();
+  // The same reading a row at a time, for a conversion that takes each row as it comes: Begin
+  // gives the image without its rows; each NextRow adds the next row to image.rows and says true,
+  // or, once there is none (25 read, the data's end, a failure), sets what Read sets after the
+  // rows, closes the file and says false.
+  ImageRead Begin();
+  bool NextRow(qorscreen::Image& image);
 
   // A regular image's first head bytes, its last tail bytes (none in a file shorter than that) and
   // its size, read where they lie without moving the reading on, before Read; nothing for another

@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "byte_scan.h"
 #include "colour_layer_file.h"
 #include "colour_layer_input.h"
 #include "column_unit.h"
@@ -30,6 +31,36 @@ class WrittenAsMade final : public SourceSink {
 
  private:
   seqfile::SourceOutput& output_;
+};
+
+// The image's rows read as the conversion comes to them. A row's text is given up once the
+// conversion has gone on past it where no place in it needs the text to be counted in the unit
+// asked for (every byte its own cell and column: no tab counted in cells, nothing but ASCII with
+// --utf8), so that a long image's rows are not all held at once; the reading's next row takes the
+// room given up.
+class RowsAsRead final : public RowSupply {
+ public:
+  RowsAsRead(seqfile::ImageInput& input, Image& image, const Options& options)
+      : input_(input),
+        image_(image),
+        tabsCounted_(options.columnUnit == ColumnUnit::kCell),
+        utf8_(options.utf8Image) {}
+
+  bool Next() override {
+    if (!image_.rows.empty()) {
+      std::string& last = image_.rows.back();
+      const bool counted = (tabsCounted_ && last.find('\t') != std::string::npos) ||
+                           (utf8_ && FindHigh(last) != last.size());
+      if (!counted) std::string().swap(last);
+    }
+    return input_.NextRow(image_);
+  }
+
+ private:
+  seqfile::ImageInput& input_;
+  Image& image_;
+  bool tabsCounted_;
+  bool utf8_;
 };
 
 }  // namespace
@@ -60,18 +91,21 @@ void ConvertImage(const FileName& ImageFile, const FileName& OutputFile, const O
   }
   seqfile::SourceOutput output(OutputFile, input.Id(), LeftBehind);
   if (output.OpenFailure()) return reporter.Fail(*output.OpenFailure());
+  // The lines go out as they are made where the output takes them so (a new file renamed over it
+  // only at the end, or a descriptor), so that the run never holds the whole source, and the rows
+  // are read as they are converted; an output written in place gets it whole, once the
+  // conversion has succeeded.
+  const bool streamed = output.Streams() && options.shape == Shape::kLines;
   // The image made in place, not moved out of what the reading gives.
-  seqfile::ImageRead read = input.Read();
+  seqfile::ImageRead read = streamed ? input.Begin() : input.Read();
   Image& image = read.image;
   if (layer) image.colours = std::move(layer->colours);
   layer.reset();
   ColumnsInUnit findings(image, options, reporter);
-  // The lines go out as they are made where the output takes them so (a new file renamed over it
-  // only at the end, or a descriptor), so that the run never holds the whole source; an output
-  // written in place gets it whole, once the conversion has succeeded.
-  if (output.Streams() && options.shape == Shape::kLines) {
+  if (streamed) {
     WrittenAsMade sink(output);
-    const Conversion conversion = Convert(image, OutputFile.name, options, findings, sink);
+    RowsAsRead rows(input, image, options);
+    const Conversion conversion = Convert(image, rows, OutputFile.name, options, findings, sink);
     if (conversion.failure) reporter.Fail(findings.Of(*conversion.failure));
     for (const Failure& failure : conversion.failure ? output.Abandon() : output.Commit())
       reporter.Fail(failure);
