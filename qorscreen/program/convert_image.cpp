@@ -35,22 +35,22 @@ class WrittenAsMade final : public SourceSink {
 
 // The image's rows read as the conversion comes to them. A row's text is given up once the
 // conversion has gone on past it where no place in it needs the text to be counted in the unit
-// asked for (every byte its own cell and column: no tab counted in cells, nothing but ASCII with
-// --utf8), so that a long image's rows are not all held at once; the reading's next row takes the
-// room given up.
+// asked for (each character its cell and its column: in cells, a row without a tab; in bytes, a
+// row read as bytes, or one of ASCII with --utf8), so that a long image's rows are not all held
+// at once; the reading's next row takes the room given up.
 class RowsAsRead final : public RowSupply {
  public:
   RowsAsRead(seqfile::ImageInput& input, Image& image, const Options& options)
       : input_(input),
         image_(image),
-        tabsCounted_(options.columnUnit == ColumnUnit::kCell),
+        cells_(options.columnUnit == ColumnUnit::kCell),
         utf8_(options.utf8Image) {}
 
   bool Next() override {
     if (!image_.rows.empty()) {
       std::string& last = image_.rows.back();
-      const bool counted = (tabsCounted_ && last.find('\t') != std::string::npos) ||
-                           (utf8_ && FindHigh(last) != last.size());
+      const bool counted =
+          cells_ ? last.find('\t') != std::string::npos : utf8_ && FindHigh(last) != last.size();
       if (!counted) std::string().swap(last);
     }
     return input_.NextRow(image_);
@@ -59,7 +59,7 @@ class RowsAsRead final : public RowSupply {
  private:
   seqfile::ImageInput& input_;
   Image& image_;
-  bool tabsCounted_;
+  bool cells_;
   bool utf8_;
 };
 
