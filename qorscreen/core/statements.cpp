@@ -125,17 +125,8 @@ SourceLines::SourceLines(const Options& options)
       numberSize_(static_cast<std::size_t>(
           std::to_chars(number_, number_ + sizeof number_, nextLineNumber_).ptr - number_)) {}
 
-void SourceLines::Advance() {
+void SourceLines::AdvanceCarrying() {
   const long before = nextLineNumber_;
-  // The usual step: the last digit takes it without a carry.
-  if (const long step = options_.lineNumberStep; before >= 0 && step >= 0 && step <= 9) {
-    char& last = number_[numberSize_ - 1];
-    if (last - '0' + step <= 9) {
-      last = static_cast<char>(last + step);
-      nextLineNumber_ = before + step;
-      return;
-    }
-  }
   nextLineNumber_ += options_.lineNumberStep;
   // The step added digit by digit from the last, as on paper, while it carries.
   long carry = options_.lineNumberStep;
@@ -296,8 +287,9 @@ std::size_t SourceLines::WholeLinesOf(std::string_view item, std::size_t run, Li
   std::size_t perLine = 0;    // its items
   std::size_t madeFor = 0;    // the digits of the number it was made for
   bool madeNegative = false;  // and whether that number was negative
+  const bool numbered = options_.lineNumbers;
   while (run > 1) {
-    if (options_.lineNumbers && nextLineNumber_ > kLastLineNumber) break;  // an error, said there
+    if (numbered && nextLineNumber_ > kLastLineNumber) break;  // an error, said there
     if (perLine == 0 || numberSize_ != madeFor || (nextLineNumber_ < 0) != madeNegative) {
       const std::size_t room = Room() - 1;  // the closing ";" kept aside
       constexpr std::string_view kPrint = "PRINT ";
@@ -316,7 +308,7 @@ std::size_t SourceLines::WholeLinesOf(std::string_view item, std::size_t run, Li
     if (run <= perLine) break;  // what follows the run may share the last line
     char* line = lines.Line(scratch);
     char* at = line;
-    if (options_.lineNumbers) {
+    if (numbered) {
       std::memcpy(at, number_, sizeof number_);  // the whole array: one move
       at += numberSize_;
       *at++ = ' ';

@@ -111,8 +111,21 @@ class SourceLines {
   std::size_t WholeLinesOf(std::string_view item, std::size_t run, LineList& lines, char* scratch);
   // The room for a statement in the next line.
   std::size_t Room() const;
-  // The next line's number on to the one after it.
-  void Advance();
+  // The next line's number on to the one after it. Inline for the usual step, which the last
+  // digit takes without a carry: it runs for every line.
+  void Advance() {
+    const long step = options_.lineNumberStep;
+    char& last = number_[numberSize_ - 1];
+    if (nextLineNumber_ >= 0 && step >= 0 && step <= 9 && last - '0' + step <= 9) {
+      last = static_cast<char>(last + step);
+      nextLineNumber_ += step;
+      return;
+    }
+    AdvanceCarrying();
+  }
+  // Advance for any other step: added digit by digit, the number made anew when it gains a
+  // digit or has a sign.
+  void AdvanceCarrying();
 
   Options options_;
   long nextLineNumber_;
