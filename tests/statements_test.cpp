@@ -50,6 +50,99 @@ TEST(Statements, LongestLineFitsOneMoreByteIsError5) {
   EXPECT_EQ(BuildPrintLine(std::string(5000, '"')), std::nullopt);
 }
 
+// The lines of a row of items packed as a reader would by hand: each item on the line so far
+// when "PRINT ", the items joined by ";" and the closing ";" stay within the line's room (255
+// with its number and a blank, 253 without), else on a new line; every line numbered from first
+// by step. Nothing, and error 6, when a line's number would pass 65529.
+struct Packed {
+  std::vector<std::string> lines;
+  std::optional<ErrorCode> error;
+  long next = 0;  // the number of the line after them, or the first past 65529
+};
+Packed PackedByHand(int row, const std::vector<std::string>& items, const Options& options) {
+  Packed packed;
+  long number = options.firstLineNumber;
+  const auto numbered = [&](const std::string& statement) {
+    if (!options.lineNumbers) return statement;
+    if (number > kLastLineNumber && !packed.error) {
+      packed.error = kOverflow;
+      packed.next = number;
+    }
+    const std::string line = std::to_string(number) + ' ' + statement;
+    number += options.lineNumberStep;
+    return line;
+  };
+  packed.lines.push_back(numbered("LOCATE  " + std::to_string(row) + ",1"));
+  std::string statement;
+  const auto room = [&] {
+    return options.lineNumbers ? 255 - (std::to_string(number).size() + 1) : 253;
+  };
+  for (const std::string& item : items) {
+    if (!statement.empty() && statement.size() + 1 + item.size() + 1 > room()) {
+      packed.lines.push_back(numbered(statement + ';'));
+      statement.clear();
+    }
+    statement += statement.empty() ? "PRINT " + item : ';' + item;
+  }
+  if (!statement.empty()) packed.lines.push_back(numbered(statement + ';'));
+  if (packed.error) packed.lines.clear();
+  if (!packed.error) packed.next = number;
+  return packed;
+}
+
+// Long runs of one byte that a literal cannot hold, one run after another and a short literal
+// after them, in lines numbered across the lengths at which the number gains a digit (and the
+// room shrinks) and past the last number: the same lines as packed by hand, in a list of lines
+// and in the source's bytes alike.
+TEST(Statements, RunsOfOneItemFillTheirLinesAsPackedByHand) {
+  const auto item = [](char byte) { return "CHR$(" + std::to_string(byte & 0xFF) + ")"; };
+  const std::vector<std::vector<std::pair<char, int>>> rows = {
+      {{'\x1C', 2000}},
+      {{'"', 1}, {'\x01', 700}, {'\x7F', 29}, {'"', 28}, {'a', 3}},
+      {{'\x1C', 27}, {'"', 26}, {'\x1C', 54}, {'\x1C', 0}, {'z', 1}},
+      {{'\x09', 1500}, {'x', 2}, {'\x1F', 333}},
+  };
+  const Options forms[] = {
+      {},
+      {.lineNumbers = true, .firstLineNumber = 0, .lineNumberStep = 1},
+      {.lineNumbers = true, .firstLineNumber = 95, .lineNumberStep = 1},
+      {.lineNumbers = true, .firstLineNumber = 9930, .lineNumberStep = 7},
+      {.lineNumbers = true, .firstLineNumber = 99, .lineNumberStep = 9},
+      {.lineNumbers = true, .firstLineNumber = 65500, .lineNumberStep = 1},
+      {.lineNumbers = true, .firstLineNumber = 64000, .lineNumberStep = 65529},
+  };
+  for (const Options& options : forms)
+    for (const auto& runs : rows) {
+      std::string text;
+      std::vector<std::string> items;
+      for (const auto& [byte, count] : runs) {
+        text.append(static_cast<std::size_t>(count), byte);
+        if (!NeedsChr(byte)) {
+          items.push_back('"' + std::string(static_cast<std::size_t>(count), byte) + '"');
+        } else {
+          for (int k = 0; k < count; ++k) items.push_back(item(byte));
+        }
+      }
+      const Packed expected = PackedByHand(3, items, options);
+      const std::string what =
+          text.substr(0, 8) + " from " + std::to_string(options.firstLineNumber);
+      std::vector<std::string> listed;
+      SourceLines list(options);
+      EXPECT_EQ(list.Append(SourceOfRow(3, text), listed), expected.error) << what;
+      EXPECT_EQ(listed, expected.lines) << what;
+      SourceBytes bytes;
+      SourceLines inBytes(options);
+      EXPECT_EQ(inBytes.Append(SourceOfRow(3, text), bytes), expected.error) << what;
+      std::string joined;
+      for (const std::string& line : expected.lines) joined += line + "\r\n";
+      EXPECT_EQ(bytes.View(), joined) << what;
+      if (options.lineNumbers) {
+        EXPECT_EQ(list.NextLineNumber(), expected.next) << what;
+        EXPECT_EQ(inBytes.NextLineNumber(), expected.next) << what;
+      }
+    }
+}
+
 }  // namespace
 }  // namespace qorscreen
 

@@ -125,7 +125,7 @@ SourceLines::SourceLines(const Options& options)
       numberSize_(static_cast<std::size_t>(
           std::to_chars(number_, number_ + sizeof number_, nextLineNumber_).ptr - number_)) {}
 
-void SourceLines::Advance() {
+void SourceLines::AdvanceCarrying() {
   const long before = nextLineNumber_;
   nextLineNumber_ += options_.lineNumberStep;
   // The step added digit by digit from the last, as on paper, while it carries.
@@ -234,6 +234,14 @@ std::optional<ErrorCode> SourceLines::PrintLines(RowView source, LineList& lines
         pattern += 1 + n;
       }
       while (run > 0 && !error) {
+        if (!empty && size + 1 + n > room) flush();  // the next item begins a line
+        // On a line of its own, the lines the run fills whole are the same but for their numbers.
+        if (empty && run > 1 && !error) {
+          const std::size_t left =
+              WholeLinesOf(std::string_view(item.data(), n), run, lines, scratch);
+          if (left != run) begin();  // the line begun is where those lines went
+          run = left;
+        }
         before(n);
         std::memcpy(statement + size, item.data(), item.size());  // the whole array: one move
         size += n;
@@ -266,6 +274,51 @@ std::optional<ErrorCode> SourceLines::PrintLines(RowView source, LineList& lines
   }
   if (!empty && !error) flush();
   return error;
+}
+
+// The line begun for the items is "PRINT " and as many of them, each but the first after a ";",
+// as its room takes, then the closing ";", and the next item begins the next line. A line so
+// filled is the same statement each time, the room staying while the number keeps its digits: it
+// is made once and copied, each copy after the line's number.
+std::size_t SourceLines::WholeLinesOf(std::string_view item, std::size_t run, LineList& lines,
+                                      char* scratch) {
+  char statement[LineList::kLineRoom];
+  std::size_t size = 0;       // the statement's bytes
+  std::size_t perLine = 0;    // its items
+  std::size_t madeFor = 0;    // the digits of the number it was made for
+  bool madeNegative = false;  // and whether that number was negative
+  const bool numbered = options_.lineNumbers;
+  while (run > 1) {
+    if (numbered && nextLineNumber_ > kLastLineNumber) break;  // an error, said there
+    if (perLine == 0 || numberSize_ != madeFor || (nextLineNumber_ < 0) != madeNegative) {
+      const std::size_t room = Room() - 1;  // the closing ";" kept aside
+      constexpr std::string_view kPrint = "PRINT ";
+      perLine = 1 + (room - std::min(room, kPrint.size() + item.size())) / (1 + item.size());
+      char* at = Put(statement, kPrint);
+      at = Put(at, item);
+      for (std::size_t k = 1; k < perLine; ++k) {
+        *at++ = ';';
+        at = Put(at, item);
+      }
+      *at++ = ';';
+      size = static_cast<std::size_t>(at - statement);
+      madeFor = numberSize_;
+      madeNegative = nextLineNumber_ < 0;
+    }
+    if (run <= perLine) break;  // what follows the run may share the last line
+    char* line = lines.Line(scratch);
+    char* at = line;
+    if (numbered) {
+      std::memcpy(at, number_, sizeof number_);  // the whole array: one move
+      at += numberSize_;
+      *at++ = ' ';
+      Advance();
+    }
+    std::memcpy(at, statement, size);
+    lines.AddLine(line, static_cast<std::size_t>(at - line) + size);
+    run -= perLine;
+  }
+  return run;
 }
 
 std::optional<ErrorCode> SourceLines::Numbered(std::string_view statement, LineList& lines) {

@@ -105,10 +105,27 @@ class SourceLines {
  private:
   std::optional<ErrorCode> Numbered(std::string_view statement, LineList& lines);
   std::optional<ErrorCode> PrintLines(RowView source, LineList& lines);
+  // The lines that a run of `run` of one item fills whole, from a line of its own, made while
+  // more of the run is left than a line holds; the run left. Stops short of a line number past
+  // the last, for the error to be said where the items are put one by one.
+  std::size_t WholeLinesOf(std::string_view item, std::size_t run, LineList& lines, char* scratch);
   // The room for a statement in the next line.
   std::size_t Room() const;
-  // The next line's number on to the one after it.
-  void Advance();
+  // The next line's number on to the one after it. Inline for the usual step, which the last
+  // digit takes without a carry: it runs for every line.
+  void Advance() {
+    const long step = options_.lineNumberStep;
+    char& last = number_[numberSize_ - 1];
+    if (nextLineNumber_ >= 0 && step >= 0 && step <= 9 && last - '0' + step <= 9) {
+      last = static_cast<char>(last + step);
+      nextLineNumber_ += step;
+      return;
+    }
+    AdvanceCarrying();
+  }
+  // Advance for any other step: added digit by digit, the number made anew when it gains a
+  // digit or has a sign.
+  void AdvanceCarrying();
 
   Options options_;
   long nextLineNumber_;

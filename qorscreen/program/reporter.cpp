@@ -33,13 +33,17 @@ void Reporter::Warn(const Warning& warning) {
 }
 
 void Reporter::WarnRun(const Warning& first, int count) {
-  // Past the last kept place, so are the places after it: the run is only counted.
-  if (first.row > 0 && count > 0 && warnings_.Passes(first.row, first.column)) {
-    warnings_.count += static_cast<std::size_t>(count);
-    order_ += static_cast<std::uint64_t>(count);
-    return;
+  // Each place as Warn takes it until one is past the last kept place: so are the places after
+  // it, and the rest of the run is only counted.
+  Warning each = first;
+  for (; count > 0; --count, ++each.column) {
+    if (each.row > 0 && warnings_.Passes(each.row, each.column)) {
+      warnings_.count += static_cast<std::size_t>(count);
+      order_ += static_cast<std::uint64_t>(count);
+      return;
+    }
+    Warn(each);
   }
-  Findings::WarnRun(first, count);
 }
 
 void Reporter::KeepWarning(const Warning& warning, std::uint64_t order) {
