@@ -181,9 +181,7 @@ class Converter {
 
   // The lines made so far to the sink once they fill a piece; the room kept for the rows after.
   void HandOnAPiece() {
-    if (bytes_.Size() < SourceSink::kPiece) return;
-    sink_->Put(bytes_.View());
-    bytes_.CutTo(0);
+    if (bytes_.Size() >= SourceSink::kPiece) HandOnTheRest();
   }
 
   // The image has ended without failure: what needs the whole of it.

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "byte_scan.h"
 #include "codes.h"
 #include "paint_check.h"
 #include "utf8.h"
@@ -164,6 +165,11 @@ int ColumnsInUnit::CountedColumn(int row, int cell) const {
   }
   if (at < shown_.size()) return shown_[at];
   return shown_.back() + static_cast<int>(at - (shown_.size() - 1));
+}
+
+bool ColumnsInUnit::NeedsText(std::string_view row) const {
+  if (options_.columnUnit == ColumnUnit::kCell) return row.find('\t') != std::string_view::npos;
+  return options_.utf8Image && FindHigh(row) != row.size();
 }
 
 void ColumnsInUnit::Warn(const Warning& warning) {

@@ -38,6 +38,11 @@ class ColumnsInUnit final : public Findings {
   // A failure with a place in the image, its column in the unit.
   Failure Of(const Failure& failure) const;
 
+  // Whether a place in a row of this text may need the text to be counted in the unit: false
+  // where each of its cells is its column (in cells, a row without a tab; in bytes, a row read as
+  // bytes, or one of ASCII with --utf8), so that the row's text may be let go once it is passed.
+  bool NeedsText(std::string_view row) const;
+
  private:
   // Whether a place is in the image: a name compared by where it is held first, since the
   // conversion's places all carry the image's own name.

@@ -3,7 +3,6 @@
 #include <memory>
 #include <vector>
 
-#include "byte_scan.h"
 #include "colour_layer_file.h"
 #include "colour_layer_input.h"
 #include "column_unit.h"
@@ -33,34 +32,24 @@ class WrittenAsMade final : public SourceSink {
   seqfile::SourceOutput& output_;
 };
 
-// The image's rows read as the conversion comes to them. A row's text is given up once the
-// conversion has gone on past it where no place in it needs the text to be counted in the unit
-// asked for (each character its cell and its column: in cells, a row without a tab; in bytes, a
-// row read as bytes, or one of ASCII with --utf8), so that a long image's rows are not all held
-// at once; the reading's next row takes the room given up.
+// The image's rows read as the conversion comes to them, each row's text let go once the
+// conversion has gone on past it where the findings' columns do not need it, so that a long
+// image's rows are not all held at once; the reading's next row takes the room let go.
 class RowsAsRead final : public RowSupply {
  public:
-  RowsAsRead(seqfile::ImageInput& input, Image& image, const Options& options)
-      : input_(input),
-        image_(image),
-        cells_(options.columnUnit == ColumnUnit::kCell),
-        utf8_(options.utf8Image) {}
+  RowsAsRead(seqfile::ImageInput& input, Image& image, const ColumnsInUnit& columns)
+      : input_(input), image_(image), columns_(columns) {}
 
   bool Next() override {
-    if (!image_.rows.empty()) {
-      std::string& last = image_.rows.back();
-      const bool counted =
-          cells_ ? last.find('\t') != std::string::npos : utf8_ && FindHigh(last) != last.size();
-      if (!counted) std::string().swap(last);
-    }
+    if (!image_.rows.empty() && !columns_.NeedsText(image_.rows.back()))
+      std::string().swap(image_.rows.back());
     return input_.NextRow(image_);
   }
 
  private:
   seqfile::ImageInput& input_;
   Image& image_;
-  bool cells_;
-  bool utf8_;
+  const ColumnsInUnit& columns_;
 };
 
 }  // namespace
@@ -104,7 +93,7 @@ void ConvertImage(const FileName& ImageFile, const FileName& OutputFile, const O
   ColumnsInUnit findings(image, options, reporter);
   if (streamed) {
     WrittenAsMade sink(output);
-    RowsAsRead rows(input, image, options);
+    RowsAsRead rows(input, image, findings);
     const Conversion conversion = Convert(image, rows, OutputFile.name, options, findings, sink);
     if (conversion.failure) reporter.Fail(findings.Of(*conversion.failure));
     for (const Failure& failure : conversion.failure ? output.Abandon() : output.Commit())
