@@ -7,7 +7,10 @@
 //     times the letters' source), bytes 28 (a warning each), bytes that are not UTF-8 with
 //     --utf8 (an error 13 each run of them), and the previews of letters and tabs, each against
 //     the letters converted: target at most 3.
-//  3. The peak memory of every run: under 8 MiB.
+//  3. For comparison, floor_convert copying a file as large as the quotes' source (over an
+//     output of that size, as the conversion writes over its own): what the file system alone
+//     takes for writing that many bytes, against the letters converted and against the quotes.
+//  4. The peak memory of every run: under 8 MiB.
 // Usage: long_rows_bench [RUNS] (default 100). A figure whose runs do not end as they should is
 // reported on standard error and the status is 1; the others still run.
 #include <unistd.h>
@@ -74,6 +77,18 @@ int main(int argc, char** argv) {
 #ifdef FLOOR_BIN
   const std::string floor = Copied(FLOOR_BIN, programs);
   commands.push_back({"floor_convert", {floor, "letters.txt", "floor.bas"}});
+  // The quotes' source made once, before the rounds, for the floor to copy.
+  Timed made;
+  bool copyable = Interleave({{"quotes' source",
+                               {qorscreen, "quotes.txt", "quotes-source.bas"},
+                               0,
+                               "/dev/null",
+                               "/dev/null"}},
+                             dir, 1, made);
+  const std::size_t copyIndex = commands.size();
+  if (copyable)
+    commands.push_back(
+        {"floor_convert copying the quotes' source", {floor, "quotes-source.bas", "copy.bas"}});
 #endif
   Timed t;
   bool done = Interleave(commands, dir, runs, t);
@@ -99,8 +114,18 @@ int main(int argc, char** argv) {
   }
   if (done) {
 #ifdef FLOOR_BIN
-    PrintFigure("25 rows of 32767 letters converted / floor_convert", t.seconds[0],
-                t.seconds.back(), "qorscreen", "floor", "<= 2");
+    PrintFigure("25 rows of 32767 letters converted / floor_convert", t.seconds[0], t.seconds[7],
+                "qorscreen", "floor", "<= 2");
+    if (copyable) {
+      const std::string size =
+          std::to_string(std::filesystem::file_size(in("quotes-source.bas"))) + " bytes";
+      const std::string share =
+          "floor_convert copying the quotes' source (" + size + ") / the letters converted";
+      PrintFigure(share.c_str(), t.seconds[copyIndex], t.seconds[0], "floor", "letters",
+                  "for comparison: the file system's share of the figures above");
+      PrintFigure("quotes converted / floor_convert copying their source", t.seconds[2],
+                  t.seconds[copyIndex], "quotes", "floor", "for comparison");
+    }
 #else
     PrintNoFigure("25 rows of 32767 letters converted / floor_convert (no floor in this build)");
 #endif
