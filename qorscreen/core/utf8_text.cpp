@@ -10,6 +10,7 @@
 #include "byte_scan.h"
 #include "cp437.h"
 #include "utf8.h"
+#include "utf8_blocks.h"
 
 namespace qorscreen {
 
@@ -119,7 +120,16 @@ void Cp437FromUtf8(std::string_view line, Cp437Line& result) {
   const char* from = line.data();
   const char* const end = from + line.size();
   bool inBadRun = false;  // the last column was bytes that are not UTF-8
+  // Well-formed text goes through in blocks; the steps below take what a block cannot, up to
+  // where the blocks said, the last bytes of the line among it.
+  const char* generalUntil = from;
   while (from < end) {
+    if (from >= generalUntil) {
+      const BlockRun run = Cp437FromUtf8Blocks(from, end, to);
+      if (run.from != from) inBadRun = false;
+      from = run.from, to = run.to, generalUntil = run.generalUntil;
+      if (from == end) break;
+    }
     const auto lead = static_cast<unsigned char>(*from);
     if (lead < 0x80) {
       // ASCII goes through as it is, eight bytes at a time: the word is copied whole and the place
