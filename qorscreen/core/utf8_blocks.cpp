@@ -6,14 +6,22 @@
 
 #include "cp437.h"
 
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// The blocks need AVX-512 VBMI2, asked of the C library, which has found the processor's features
+// as the program started: asking the processor itself costs microseconds in a virtual machine.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && \
+    __has_include(<sys/platform/x86.h>)
 #define QORSCREEN_UTF8_BLOCKS 1
 #include <immintrin.h>
+#include <sys/platform/x86.h>
+
+#include <bit>
 #endif
 
 namespace qorscreen {
 
 namespace {
+
+#if defined(QORSCREEN_UTF8_BLOCKS)
 
 // The characters that code page 437 has beyond ASCII are of two bytes (the lead C2, C3, C6, CE
 // or CF) or of three beginning with E2. Each is found in a row of 64 by its lead byte (two bytes)
@@ -60,9 +68,13 @@ constexpr Rows kRows = [] {
   std::array<bool, 128> used{};
   for (std::size_t b = 1; b < console::kCp437.size(); ++b)
     if (InBlocks(b)) used[RowKeyOf(console::kCp437[b])] = true;
+  // The rows used take the slots in order, two to a pair.
   std::size_t slot = 0;
-  for (std::size_t key = 0; key < used.size(); ++key, slot += used[key - 1])
-    if (used[key]) rows.where[key] = static_cast<std::uint8_t>((slot & 1) << 6 | slot / 2);
+  for (std::size_t key = 0; key < used.size(); ++key) {
+    if (!used[key]) continue;
+    rows.where[key] = static_cast<std::uint8_t>((slot & 1) << 6 | slot / 2);
+    ++slot;
+  }
   for (std::size_t b = 1; b < console::kCp437.size(); ++b) {
     if (!InBlocks(b)) continue;
     const char32_t cp = console::kCp437[b];
@@ -72,23 +84,19 @@ constexpr Rows kRows = [] {
   return rows;
 }();
 
-#if defined(QORSCREEN_UTF8_BLOCKS)
-
 constexpr std::ptrdiff_t kBlock = 64;
-// The bytes a block reads: its own and the two after its last, which a character beginning there
-// would take.
-constexpr std::ptrdiff_t kBlockReach = kBlock + 2;
+static_assert(kUtf8BlockReach == kBlock + 2);
 
 // Sixty-four bytes in the lanes of one vector: the tables are looked up and the characters'
 // bytes gathered to the front in one instruction each (AVX-512 VBMI and VBMI2, which the caller
 // makes sure of).
-__attribute__((target("avx512f,avx512bw,avx512vbmi,avx512vbmi2,bmi,bmi2,popcnt,lzcnt"))) BlockRun
-VectorBlocks(const char* from, const char* end, char* to) {
+__attribute__((target("avx512f,avx512bw,avx512vbmi,avx512vbmi2,bmi,popcnt"))) BlockRun VectorBlocks(
+    const char* from, const char* end, char* to) {
   const __m512i where = _mm512_loadu_si512(kRows.where.data());
   const __m512i whereHigh = _mm512_loadu_si512(kRows.where.data() + 64);
   const __m512i sixBits = _mm512_set1_epi8(0x3F), rowHalf = _mm512_set1_epi8(0x40),
                 pairBits = _mm512_set1_epi8(static_cast<char>(kNoRow | 0x3F));
-  while (end - from >= kBlockReach) {
+  while (end - from >= kUtf8BlockReach) {
     const __m512i v = _mm512_loadu_si512(from);
     const std::uint64_t high = _mm512_movepi8_mask(v);
     if (high == 0) {  // ASCII alone
@@ -110,8 +118,7 @@ VectorBlocks(const char* from, const char* end, char* to) {
     const std::uint64_t claimed = (lead & inside) << 1 | (e2 & inside) << 2;
     const std::uint64_t other = high & ~continuation & ~lead;
     const std::uint64_t wrong = (((continuation ^ claimed) | other) & inside) | (claimed & ~inside);
-    if (wrong != 0)
-      return {from, to, from + kBlock - static_cast<std::ptrdiff_t>(_lzcnt_u64(wrong))};
+    if (wrong != 0) return {from, to, from + kBlock - std::countl_zero(wrong)};
 
     // Each character's byte, in the lane of its first byte: ASCII as it is, the others from the
     // pair of rows that holds them, 0 where none does.
@@ -145,13 +152,22 @@ VectorBlocks(const char* from, const char* end, char* to) {
 
 }  // namespace
 
+bool Cp437BlocksAvailable() {
+#if defined(QORSCREEN_UTF8_BLOCKS)
+  return CPU_FEATURE_ACTIVE(AVX512F) && CPU_FEATURE_ACTIVE(AVX512BW) &&
+         CPU_FEATURE_ACTIVE(AVX512_VBMI) && CPU_FEATURE_ACTIVE(AVX512_VBMI2) &&
+         CPU_FEATURE_ACTIVE(BMI1) && CPU_FEATURE_ACTIVE(POPCNT);
+#else
+  return false;
+#endif
+}
+
 BlockRun Cp437FromUtf8Blocks(const char* from, const char* end, char* to) {
 #if defined(QORSCREEN_UTF8_BLOCKS)
-  if (__builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi") &&
-      __builtin_cpu_supports("avx512vbmi2"))
-    return VectorBlocks(from, end, to);
-#endif
+  return VectorBlocks(from, end, to);
+#else
   return {from, to, end};
+#endif
 }
 
 }  // namespace qorscreen

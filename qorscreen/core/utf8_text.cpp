@@ -120,9 +120,10 @@ void Cp437FromUtf8(std::string_view line, Cp437Line& result) {
   const char* from = line.data();
   const char* const end = from + line.size();
   bool inBadRun = false;  // the last column was bytes that are not UTF-8
-  // Well-formed text goes through in blocks; the steps below take what a block cannot, up to
-  // where the blocks said, the last bytes of the line among it.
-  const char* generalUntil = from;
+  // Well-formed text goes through in blocks where the processor can; the steps below take what a
+  // block cannot, up to where the blocks said, the last bytes of the line among it.
+  const char* generalUntil =
+      std::ssize(line) >= kUtf8BlockReach && Cp437BlocksAvailable() ? from : end;
   while (from < end) {
     if (from >= generalUntil) {
       const BlockRun run = Cp437FromUtf8Blocks(from, end, to);
