@@ -12,7 +12,14 @@
     __has_include(<sys/platform/x86.h>)
 #define QORSCREEN_UTF8_BLOCKS 1
 #include <immintrin.h>
+// glibc 2.36's header spells its functions' type as C's _Bool, which clang takes only in C.
+#if defined(__clang__)
+#define _Bool bool
 #include <sys/platform/x86.h>
+#undef _Bool
+#else
+#include <sys/platform/x86.h>
+#endif
 
 #include <bit>
 #endif
