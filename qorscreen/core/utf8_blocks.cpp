@@ -59,6 +59,7 @@ constexpr std::size_t kRowCount = [] {
 
 // Two rows make one table of 128 bytes, which one instruction looks up in every lane.
 constexpr std::size_t kPairs = (kRowCount + 1) / 2;
+static_assert(kPairs < 0x40, "a pair's number lies below the bit of its half");
 
 constexpr std::uint8_t kNoRow = 0x80;
 
@@ -101,8 +102,7 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi,avx512vbmi2,bmi,popcnt"))) Bl
     const char* from, const char* end, char* to) {
   const __m512i where = _mm512_loadu_si512(kRows.where.data());
   const __m512i whereHigh = _mm512_loadu_si512(kRows.where.data() + 64);
-  const __m512i sixBits = _mm512_set1_epi8(0x3F), rowHalf = _mm512_set1_epi8(0x40),
-                pairBits = _mm512_set1_epi8(static_cast<char>(kNoRow | 0x3F));
+  const __m512i sixBits = _mm512_set1_epi8(0x3F), rowHalf = _mm512_set1_epi8(0x40);
   while (end - from >= kUtf8BlockReach) {
     const __m512i v = _mm512_loadu_si512(from);
     const std::uint64_t high = _mm512_movepi8_mask(v);
@@ -135,15 +135,25 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi,avx512vbmi2,bmi,popcnt"))) Bl
     const __m512i found = _mm512_permutex2var_epi8(where, key, whereHigh);
     const __m512i column = _mm512_and_si512(_mm512_mask_blend_epi8(e2, next, after), sixBits);
     const __m512i index = _mm512_ternarylogic_epi32(column, found, rowHalf, 0xF8);  // a | b & c
-    const __m512i pair = _mm512_and_si512(found, pairBits);
-    __m512i bytes = _mm512_maskz_mov_epi8(~high, v);
-    for (std::size_t p = 0; p < kPairs; ++p) {
-      const std::uint64_t here =
-          _mm512_mask_cmpeq_epi8_mask(lead, pair, _mm512_set1_epi8(static_cast<char>(p)));
-      const __m512i table = _mm512_loadu_si512(kRows.bytes[p].data()),
-                    tableHigh = _mm512_loadu_si512(kRows.bytes[p].data() + 64);
-      bytes = _mm512_mask_mov_epi8(bytes, here, _mm512_permutex2var_epi8(table, index, tableHigh));
+    // Every pair looked up in every lane, then the lanes' own pairs chosen bit by bit of their
+    // number: after the choice by bit b, entry i (a multiple of 2^(b+1)) holds the bytes of the
+    // lanes whose pair is i to i + 2^(b+1) - 1.
+    std::array<__m512i, kPairs> looked;
+#pragma GCC unroll 16
+    for (std::size_t p = 0; p < kPairs; ++p)
+      looked[p] = _mm512_permutex2var_epi8(_mm512_loadu_si512(kRows.bytes[p].data()), index,
+                                           _mm512_loadu_si512(kRows.bytes[p].data() + 64));
+#pragma GCC unroll 4
+    for (std::size_t bit = 1; bit < kPairs; bit *= 2) {
+      const std::uint64_t set =
+          _mm512_test_epi8_mask(found, _mm512_set1_epi8(static_cast<char>(bit)));
+#pragma GCC unroll 8
+      for (std::size_t i = 0; i + bit < kPairs; i += 2 * bit)
+        looked[i] = _mm512_mask_blend_epi8(set, looked[i], looked[i + bit]);
     }
+    const std::uint64_t inRows = lead & ~static_cast<std::uint64_t>(_mm512_movepi8_mask(found));
+    const __m512i bytes =
+        _mm512_mask_blend_epi8(inRows, _mm512_maskz_mov_epi8(~high, v), looked[0]);
     const std::uint64_t starts = ~continuation & inside;
     // A character the code page lacks, U+25CB, or NUL: the general decoding takes the block.
     if ((_mm512_testn_epi8_mask(bytes, bytes) & starts) != 0)
