@@ -138,7 +138,7 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi,avx512vbmi2,bmi,popcnt"))) Bl
     // Every pair looked up in every lane, then the lanes' own pairs chosen bit by bit of their
     // number: after the choice by bit b, entry i (a multiple of 2^(b+1)) holds the bytes of the
     // lanes whose pair is i to i + 2^(b+1) - 1.
-    std::array<__m512i, kPairs> looked;
+    __m512i looked[kPairs];
 #pragma GCC unroll 16
     for (std::size_t p = 0; p < kPairs; ++p)
       looked[p] = _mm512_permutex2var_epi8(_mm512_loadu_si512(kRows.bytes[p].data()), index,
