@@ -1,7 +1,7 @@
 // Lines drawn in UTF-8 read into code page 437, held against a reading written here from the
 // rules alone, one byte at a time: random lines of ASCII, characters the code page has and has
 // not, and bytes that are not UTF-8, at every place of the eight-byte words that ASCII is copied
-// in.
+// in, and in long lines at every place of the 64-byte blocks that well-formed text goes through.
 #include "utf8_text.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +14,7 @@
 #include "byte_scan.h"
 #include "cp437.h"
 #include "utf8.h"
+#include "utf8_blocks.h"
 
 namespace qorscreen {
 namespace {
@@ -116,6 +117,138 @@ TEST(Utf8Text, RandomLinesReadAsTheRulesSay) {
     ASSERT_EQ(reused.text, expected.text) << ::testing::PrintToString(line);
     ASSERT_EQ(reused.faults, expected.faults) << ::testing::PrintToString(line);
     ASSERT_EQ(reused.tabGlyphs, expected.tabGlyphs) << ::testing::PrintToString(line);
+  }
+}
+
+// What a long line is drawn in: characters that the code page has, of one, two and three bytes,
+// the control bytes among them; and what breaks the blocks that such text goes through, each
+// where the general reading must take over: characters the code page lacks (of two, three and
+// four bytes), the glyph of a tab, NUL, stray and missing continuation bytes, overlong forms,
+// surrogates, values past U+10FFFF and bytes that begin nothing.
+struct LongLines {
+  std::vector<std::string> drawn;
+  std::vector<std::string> breaks = {
+      std::string(1, '\0'),
+      "\xE2\x97\x8B",  // U+25CB, the glyph of a tab
+      "\xC2\x80",
+      "\xDF\xBF",
+      "\xC4\x80",  // two bytes the code page lacks
+      "\xE2\x82\xAC",
+      "\xE2\x9C\x80",
+      "\xE2\xBF\xBF",
+      "\xE3\x81\x82",
+      "\xEF\xBF\xBD",
+      "\xE0\xA0\x80",
+      "\xED\x9F\xBF",
+      "\xE1\x80\x80",  // three bytes of other leads
+      "\xF0\x9F\x98\x80",
+      "\xF4\x8F\xBF\xBF",  // four bytes
+      "\x80",
+      "\xBF",
+      "\x80\x80\x80",  // stray continuation bytes
+      "\xC3",
+      "\xE2",
+      "\xE2\x94",
+      "\xF0\x9F\x98",  // cut before their end
+      "\xC0\x80",
+      "\xC1\xBF",
+      "\xE0\x80\x80",
+      "\xF0\x80\x80\x80",  // overlong
+      "\xED\xA0\x80",
+      "\xED\xBF\xBF",  // surrogates
+      "\xF4\x90\x80\x80",
+      "\xF5\x80\x80\x80",
+      "\xF8",
+      "\xFE",
+      "\xFF",
+  };
+  LongLines() {
+    for (int b = 1; b < 0x80; ++b) drawn.emplace_back(1, static_cast<char>(b));
+    for (int b = 1; b < 256; ++b)
+      if (b != '\t' && console::kCp437[b] >= 0x80)
+        drawn.push_back(console::Utf8(console::kCp437[b]));
+  }
+};
+
+// Random lines as long as several blocks, mostly drawn well and broken here and there, and lines
+// of one character over and over (whose blocks end at the same places each time) broken at every
+// place of the first blocks: the general reading must take over and hand back at each.
+TEST(Utf8Text, LongLinesReadAsTheRulesSayAtEveryPlaceOfTheBlocks) {
+  const LongLines kinds;
+  std::mt19937 random(6437);
+  std::vector<std::string> lines;
+  const std::string fillers[] = {"a", "\xC3\xA9", "\xE2\x95\x90", "\xC3\xA9\xE2\x95\x90z"};
+  for (const std::string& filler : fillers) {
+    for (std::size_t place = 0; place <= 200; ++place) {
+      const std::string& broken = kinds.breaks[random() % kinds.breaks.size()];
+      std::string line;
+      while (line.size() + filler.size() <= place) line += filler;
+      line.append(place - line.size(), 'b');
+      line += broken;
+      while (line.size() < place + 140) line += filler;
+      lines.push_back(line);
+      // The same break as the line's last bytes, and the line cut at every length near a block.
+      lines.push_back(line.substr(0, place) + broken);
+    }
+  }
+  for (int n = 0; n < 3000; ++n) {
+    std::string line;
+    const std::size_t size = 60 + random() % 400;
+    const int breaks = static_cast<int>(random() % 4);
+    while (line.size() < size) {
+      if (breaks > 0 && random() % (size / 8) < static_cast<unsigned>(breaks))
+        line += kinds.breaks[random() % kinds.breaks.size()];
+      else if (random() % 8 == 0)
+        line.append(1 + random() % 70, static_cast<char>(' ' + random() % 95));
+      else
+        line += kinds.drawn[random() % kinds.drawn.size()];
+    }
+    lines.push_back(line);
+  }
+  Cp437Line reused;
+  for (const std::string& line : lines) {
+    const Cp437Line expected = ByTheRules(line);
+    Cp437FromUtf8(line, reused);
+    ASSERT_EQ(reused.text, expected.text) << ::testing::PrintToString(line);
+    ASSERT_EQ(reused.faults, expected.faults) << ::testing::PrintToString(line);
+    ASSERT_EQ(reused.tabGlyphs, expected.tabGlyphs) << ::testing::PrintToString(line);
+  }
+}
+
+// The blocks alone, where the processor has them: they stop only at the first byte of a
+// character, what they wrote is what the rules make of the bytes they took, and on a line that
+// nothing breaks they go on to within a block of its end.
+TEST(Utf8Text, BlocksTakeWellFormedTextToNearItsEnd) {
+  if (!Cp437BlocksAvailable()) GTEST_SKIP() << "this processor converts no blocks";
+  const LongLines kinds;
+  std::mt19937 random(64);
+  for (int n = 0; n < 4000; ++n) {
+    std::string line;
+    const std::size_t size = kUtf8BlockReach + random() % 600;
+    const bool broken = n % 2 == 1;
+    while (line.size() < size) {
+      if (broken && random() % 40 == 0)
+        line += kinds.breaks[random() % kinds.breaks.size()];
+      else
+        line += kinds.drawn[random() % kinds.drawn.size()];
+    }
+    const char* const first = line.data();
+    std::string out(line.size(), '\x7F');
+    const BlockRun run = Cp437FromUtf8Blocks(first, first + line.size(), out.data());
+    const std::size_t taken = static_cast<std::size_t>(run.from - first);
+    const std::size_t written = static_cast<std::size_t>(run.to - out.data());
+    ASSERT_LE(taken, line.size());
+    ASSERT_GT(run.generalUntil, run.from) << ::testing::PrintToString(line);
+    const Cp437Line expected = ByTheRules(line.substr(0, taken));
+    EXPECT_TRUE(expected.faults.empty()) << ::testing::PrintToString(line);
+    EXPECT_TRUE(expected.tabGlyphs.empty()) << ::testing::PrintToString(line);
+    ASSERT_EQ(out.substr(0, written), expected.text) << ::testing::PrintToString(line);
+    // Stopped at the first byte of a character: the rules read the rest as they read the line.
+    const Cp437Line whole = ByTheRules(line), rest = ByTheRules(line.substr(taken));
+    ASSERT_EQ(whole.text, expected.text + rest.text) << ::testing::PrintToString(line);
+    if (!broken) {
+      EXPECT_LT(line.size() - taken, std::size_t{kUtf8BlockReach}) << taken;
+    }
   }
 }
 

@@ -10,6 +10,7 @@
 #include "byte_scan.h"
 #include "cp437.h"
 #include "utf8.h"
+#include "utf8_blocks.h"
 
 namespace qorscreen {
 
@@ -119,63 +120,85 @@ void Cp437FromUtf8(std::string_view line, Cp437Line& result) {
   const char* from = line.data();
   const char* const end = from + line.size();
   bool inBadRun = false;  // the last column was bytes that are not UTF-8
+  // Well-formed text goes through in blocks where the processor can; the steps below take what a
+  // block cannot, up to where the blocks said, the last bytes of the line among it. Where the
+  // blocks stop at once, time after time (a line of faults, or of U+25CB), the steps go on further
+  // each time before the blocks are tried again.
+  const char* generalUntil =
+      std::ssize(line) >= kUtf8BlockReach && Cp437BlocksAvailable() ? from : end;
+  std::ptrdiff_t stretch = 0;  // how far the steps go at least after blocks that took nothing
   while (from < end) {
-    const auto lead = static_cast<unsigned char>(*from);
-    if (lead < 0x80) {
-      // ASCII goes through as it is, eight bytes at a time: the word is copied whole and the place
-      // moves past its ASCII bytes, at least this one.
-      inBadRun = false;
-      if (end - from >= 8) {
-        const std::uint64_t word = byte_scan::Word(from);
-        std::memcpy(to, &word, sizeof word);
-        const std::size_t ascii = AsciiBytes(word);
-        from += ascii;
-        to += ascii;
+    if (from >= generalUntil) {
+      const BlockRun run = Cp437FromUtf8Blocks(from, end, to);
+      constexpr std::ptrdiff_t kLongestStretch = 4096;
+      if (run.from != from) {
+        inBadRun = false;
+        stretch = 0;
       } else {
-        *to++ = *from++;
+        stretch = std::min(2 * stretch + kUtf8BlockReach, kLongestStretch);
       }
-      continue;
+      from = run.from, to = run.to;
+      generalUntil = std::max(run.generalUntil, end - from > stretch ? from + stretch : end);
+      if (from == end) break;
     }
-    // A character of two bytes or more. Those that code page 437 has are two bytes, or three
-    // beginning with E2 (U+2000 to U+2FFF): with four bytes left, each is told apart by one mask
-    // of the word the bytes make and its byte taken from the table. Anything else, the faults
-    // and the last bytes of the line included, goes through the general decoding.
-    std::ptrdiff_t length = 0;
-    char32_t character = 0;
-    int b = 0;
-    const std::uint32_t word = end - from >= 4 ? LittleEndianWord(from) : 0;
-    if ((word & 0xC0C0FFu) == 0x8080E2u) {  // E2, then two continuation bytes
-      length = 3;
-      character = 0x2000u | (word >> 8 & 0x3Fu) << 6 | (word >> 16 & 0x3Fu);
-      b = character < console::kCp437GlyphsEnd ? console::Cp437GlyphBelowEnd(character) : 0;
-    } else if ((word & 0xC0E0u) == 0x80C0u && lead >= 0xC2) {  // C2-DF, a continuation byte
-      length = 2;
-      character = (lead & 0x1Fu) << 6 | (word >> 8 & 0x3Fu);
-      b = console::Cp437GlyphBelowEnd(character);
-    } else {
-      const Utf8Sequence sequence = DecodeSequence(from, end);
-      length = sequence.length;
-      character = sequence.character;
-      if (!sequence.complete) {
-        from += length;
-        // A run of such bytes is one fault in one column.
-        if (inBadRun) continue;
-        inBadRun = true;
-        result.faults.push_back({.column = static_cast<int>(to - first) + 1});
-        *to++ = kStandIn;
+    while (from < generalUntil) {
+      const auto lead = static_cast<unsigned char>(*from);
+      if (lead < 0x80) {
+        // ASCII goes through as it is, eight bytes at a time: the word is copied whole and the
+        // place moves past its ASCII bytes, at least this one.
+        inBadRun = false;
+        if (end - from >= 8) {
+          const std::uint64_t word = byte_scan::Word(from);
+          std::memcpy(to, &word, sizeof word);
+          const std::size_t ascii = AsciiBytes(word);
+          from += ascii;
+          to += ascii;
+        } else {
+          *to++ = *from++;
+        }
         continue;
       }
-      b = std::max(console::Cp437Glyph(character), 0);
+      // A character of two bytes or more. Those that code page 437 has are two bytes, or three
+      // beginning with E2 (U+2000 to U+2FFF): with four bytes left, each is told apart by one mask
+      // of the word the bytes make and its byte taken from the table. Anything else, the faults
+      // and the last bytes of the line included, goes through the general decoding.
+      std::ptrdiff_t length = 0;
+      char32_t character = 0;
+      int b = 0;
+      const std::uint32_t word = end - from >= 4 ? LittleEndianWord(from) : 0;
+      if ((word & 0xC0C0FFu) == 0x8080E2u) {  // E2, then two continuation bytes
+        length = 3;
+        character = 0x2000u | (word >> 8 & 0x3Fu) << 6 | (word >> 16 & 0x3Fu);
+        b = character < console::kCp437GlyphsEnd ? console::Cp437GlyphBelowEnd(character) : 0;
+      } else if ((word & 0xC0E0u) == 0x80C0u && lead >= 0xC2) {  // C2-DF, a continuation byte
+        length = 2;
+        character = (lead & 0x1Fu) << 6 | (word >> 8 & 0x3Fu);
+        b = console::Cp437GlyphBelowEnd(character);
+      } else {
+        const Utf8Sequence sequence = DecodeSequence(from, end);
+        length = sequence.length;
+        character = sequence.character;
+        if (!sequence.complete) {
+          from += length;
+          // A run of such bytes is one fault in one column.
+          if (inBadRun) continue;
+          inBadRun = true;
+          result.faults.push_back({.column = static_cast<int>(to - first) + 1});
+          *to++ = kStandIn;
+          continue;
+        }
+        b = std::max(console::Cp437Glyph(character), 0);
+      }
+      from += length;
+      inBadRun = false;
+      if (b > 0) {
+        if (b == '\t') result.tabGlyphs.push_back(static_cast<std::size_t>(to - first));
+        *to++ = static_cast<char>(b);
+        continue;
+      }
+      result.faults.push_back({.column = static_cast<int>(to - first) + 1, .character = character});
+      *to++ = kStandIn;
     }
-    from += length;
-    inBadRun = false;
-    if (b > 0) {
-      if (b == '\t') result.tabGlyphs.push_back(static_cast<std::size_t>(to - first));
-      *to++ = static_cast<char>(b);
-      continue;
-    }
-    result.faults.push_back({.column = static_cast<int>(to - first) + 1, .character = character});
-    *to++ = kStandIn;
   }
   out.resize(static_cast<std::size_t>(to - first));
 }

@@ -4,7 +4,8 @@
 //   first Ctrl-Z, NUL bytes are dropped and count only toward the 1 MiB limit of a raw line, not
 //   toward the 32767-byte limit of its text, and only the first 25 lines are rows;
 // - with --utf8, a decoder of its own: a BOM is dropped from the first row, and every character
-//   must be well-formed UTF-8 that code page 437 shows;
+//   must be well-formed UTF-8 that code page 437 shows; and each line's reading on its own, its
+//   faults and their columns, held against the decoder's;
 // - what must come of it: error 14 at the first row too long, error 13 at the first row that
 //   --utf8 cannot convert (the run going on to the end or to error 14, writing nothing), and
 //   error 6 only when the line numbers could run past 65529; else each non-blank row as its row,
@@ -38,6 +39,7 @@
 #include "cp437.h"
 #include "errors.h"
 #include "reporter.h"
+#include "utf8_text.h"
 
 namespace {
 
@@ -93,45 +95,67 @@ std::vector<std::string> SplitLines(std::string_view image) {
   return lines;
 }
 
-// Well-formed UTF-8 (no overlong form, no surrogate, nothing past U+10FFFF) to code page 437;
-// nothing when a byte belongs to no such character or a character is not in the code page.
-std::optional<std::string> Cp437Of(std::string_view s) {
-  std::string out;
+// A line of UTF-8 read as code page 437 by the rules: ASCII as it is; a well-formed character (no
+// overlong form, no surrogate, nothing past U+10FFFF) as its byte, or a fault naming it where the
+// code page lacks it; any other byte, with the continuation bytes that fit after it, bytes that
+// are not UTF-8, a run of such one fault. Each fault a "?" at its column.
+qorscreen::Cp437Line ReadUtf8(std::string_view s) {
+  qorscreen::Cp437Line read;
+  bool inBadRun = false;
   for (std::size_t i = 0; i < s.size();) {
     const auto at = [&](std::size_t k) {
       return i + k < s.size() ? static_cast<unsigned char>(s[i + k]) : 0u;
     };
     const unsigned b0 = at(0);
     if (b0 < 0x80) {
-      out += static_cast<char>(b0);
+      read.text += static_cast<char>(b0);
+      inBadRun = false;
       ++i;
       continue;
     }
-    std::size_t n;
+    std::size_t n = 0;
     unsigned lo = 0x80, hi = 0xBF;
-    char32_t cp;
+    char32_t cp = 0;
     if (b0 >= 0xC2 && b0 <= 0xDF) {
       n = 2, cp = b0 & 0x1F;
     } else if (b0 >= 0xE0 && b0 <= 0xEF) {
       n = 3, cp = b0 & 0x0F, lo = b0 == 0xE0 ? 0xA0 : 0x80, hi = b0 == 0xED ? 0x9F : 0xBF;
     } else if (b0 >= 0xF0 && b0 <= 0xF4) {
       n = 4, cp = b0 & 0x07, lo = b0 == 0xF0 ? 0x90 : 0x80, hi = b0 == 0xF4 ? 0x8F : 0xBF;
-    } else {
-      return std::nullopt;
     }
-    for (std::size_t k = 1; k < n; ++k) {
+    std::size_t k = 1;
+    for (; k < n && i + k < s.size(); ++k) {
       const unsigned b = at(k);
-      if (b < (k == 1 ? lo : 0x80) || b > (k == 1 ? hi : 0xBF)) return std::nullopt;
+      if (b < (k == 1 ? lo : 0x80) || b > (k == 1 ? hi : 0xBF)) break;
       cp = cp << 6 | (b & 0x3F);
     }
-    i += n;
+    i += k;
+    const int column = static_cast<int>(read.text.size()) + 1;
+    if (n == 0 || k < n) {
+      if (!inBadRun) {
+        read.faults.push_back({.column = column});
+        read.text += '?';
+      }
+      inBadRun = true;
+      continue;
+    }
+    inBadRun = false;
     int byte = -1;
     for (int c = 1; c < 256 && byte < 0; ++c)
       if (console::kCp437[static_cast<std::size_t>(c)] == cp) byte = c;
-    if (byte < 0) return std::nullopt;
-    out += static_cast<char>(byte);
+    if (byte < 0) read.faults.push_back({.column = column, .character = cp});
+    if (byte == '\t') read.tabGlyphs.push_back(read.text.size());
+    read.text += byte < 0 ? '?' : static_cast<char>(byte);
   }
-  return out;
+  return read;
+}
+
+// Well-formed UTF-8 to code page 437; nothing when a byte belongs to no such character or a
+// character is not in the code page.
+std::optional<std::string> Cp437Of(std::string_view s) {
+  qorscreen::Cp437Line read = ReadUtf8(s);
+  if (!read.faults.empty()) return std::nullopt;
+  return std::move(read.text);
 }
 
 bool NeedsChr(unsigned char b) {
@@ -369,6 +393,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string name = "/proc/self/fd/" + std::to_string(fd);
 
   const Expected want = Expect(image, options.lineNumbers, options.utf8Image);
+  if (options.utf8Image) {
+    // Each line's reading on its own, every fault, its column and each glyph of a tab included.
+    qorscreen::Cp437Line reused;
+    const std::vector<std::string> lines = SplitLines(image);
+    for (std::size_t r = 0; r < lines.size() && r < 25; ++r) {
+      const std::string& line = lines[r];
+      std::string text;
+      for (const char c : line)
+        if (c != '\0') text += c;
+      const qorscreen::Cp437Line read = ReadUtf8(text);
+      qorscreen::Cp437FromUtf8(text, reused);
+      Check(reused.text == read.text && reused.faults == read.faults &&
+                reused.tabGlyphs == read.tabGlyphs,
+            "each line read from UTF-8 as the rules read it");
+    }
+  }
   qorscreen::Reporter reporter;
   qorscreen::ConvertImage({name}, {output}, options, reporter);
   const int code = reporter.Status();
