@@ -123,6 +123,9 @@ class Converter {
     }
     std::optional<ErrorCode> error;
     if (sink_) {
+      // A row's lines take at most 11 bytes for each of its bytes (CHR$(127); and a numbered
+      // line's head).
+      bytes_.Expect(bytes_.Size() + 11 * trimmed.size() + LineList::kLineRoom + 2);
       error = lines_.Append(source, bytes_);
       if (!error) HandOnAPiece();
     } else {

@@ -31,13 +31,18 @@ class SourceBytes {
     std::memcpy(Room(bytes.size()), bytes.data(), bytes.size());
     size_ += bytes.size();
   }
+  // The most bytes there may be before they are next handed on (those of a row's lines): should
+  // the room grow past the long room, it takes all of that at once, rather than doubling through
+  // sizes whose pages would each be touched on the way.
+  void Expect(std::size_t most) { expected_ = most; }
   // Cuts the bytes back to their first size (at most Size()).
   void CutTo(std::size_t size) { size_ = size; }
 
  private:
   void Grow(std::size_t n) {
-    const std::size_t capacity =
+    const std::size_t wanted =
         std::max({capacity_ * 2, size_ + n, capacity_ == 0 ? kFirstRoom : kLongRoom});
+    const std::size_t capacity = wanted > kLongRoom ? std::max(wanted, expected_) : wanted;
     std::unique_ptr<char[]> data = std::make_unique_for_overwrite<char[]>(capacity);
     if (size_ > 0) std::memcpy(data.get(), data_.get(), size_);
     data_ = std::move(data);
@@ -54,6 +59,7 @@ class SourceBytes {
   std::unique_ptr<char[]> data_;
   std::size_t size_ = 0;
   std::size_t capacity_ = 0;
+  std::size_t expected_ = 0;
 };
 
 }  // namespace qorscreen
