@@ -76,6 +76,7 @@ int main(int argc, char** argv) {
   };
 #ifdef FLOOR_BIN
   const std::string floor = Copied(FLOOR_BIN, programs);
+  const std::size_t floorIndex = commands.size();
   commands.push_back({"floor_convert", {floor, "letters.txt", "floor.bas"}});
   // The quotes' source made once, before the rounds, for the floor to copy.
   Timed made;
@@ -114,8 +115,8 @@ int main(int argc, char** argv) {
   }
   if (done) {
 #ifdef FLOOR_BIN
-    PrintFigure("25 rows of 32767 letters converted / floor_convert", t.seconds[0], t.seconds[7],
-                "qorscreen", "floor", "<= 2");
+    PrintFigure("25 rows of 32767 letters converted / floor_convert", t.seconds[0],
+                t.seconds[floorIndex], "qorscreen", "floor", "<= 2");
     if (copyable) {
       const std::string size =
           std::to_string(std::filesystem::file_size(in("quotes-source.bas"))) + " bytes";

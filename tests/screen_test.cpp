@@ -335,26 +335,20 @@ TEST(ScreenModel, BlanksCounts) {
   EXPECT_THROW(Blanks(-1), Fault);
 }
 
-// Tells the model it wants each cell, so that the model paints byte by byte, and counts what it is
-// told.
-class EachCellSink final : public ScreenSink {
+// Counts the bells it is told, and tells the model whether it wants each cell (so that the model
+// paints byte by byte) or takes runs, as a sink that reads the model does.
+class CountingSink final : public ScreenSink {
  public:
+  explicit CountingSink(bool eachCell) : eachCell_(eachCell) {}
   void PutCell(int, int, Cell) override {}
   void ScrollUp(Attr) override {}
   void Clear(Attr) override {}
   void Ring() override { ++rings; }
+  bool WantsEachCell() const override { return eachCell_; }
   int rings = 0;
-};
 
-// Takes runs, as a sink that reads the model does.
-class RunSink final : public ScreenSink {
- public:
-  void PutCell(int, int, Cell) override {}
-  void ScrollUp(Attr) override {}
-  void Clear(Attr) override {}
-  void Ring() override { ++rings; }
-  bool WantsEachCell() const override { return false; }
-  int rings = 0;
+ private:
+  bool eachCell_;
 };
 
 // A model that paints runs at once (without a sink, and with one that takes runs) against the
@@ -376,8 +370,7 @@ TEST(ScreenModel, RunsPaintAsByteByByte) {
   };
   for (int round = 0; round < 400; ++round) {
     Screen each, alone, runs;
-    EachCellSink eachSink;
-    RunSink runSink;
+    CountingSink eachSink(true), runSink(false);
     each.SetSink(&eachSink);
     runs.SetSink(&runSink);
     const bool cleared = round % 4 != 0;  // some start on a screen never cleared
