@@ -1,0 +1,35 @@
+#!/bin/sh
+# The code that a common conversion runs is placed where qorscreen/hot_path.ld says: each of the
+# program's own functions that the script names is still in the link, inside the hot path, as the
+# link's map shows. A function renamed or gone since the script was made is said, with the way to
+# make it again; the C library's parts are not checked, as another C library names them otherwise.
+# Usage: hot_path.sh SCRIPT MAP
+set -u
+if [ $# -ne 2 ]; then
+  echo "usage: hot_path.sh SCRIPT MAP" >&2
+  exit 2
+fi
+script=$1
+map=$2
+# The input sections that the map places in the hot path.
+placed=$(awk '/^\.text\.hot_path[ \t]/ { in_hot = 1; next }
+              in_hot && /^\.[a-z]/ { exit }
+              in_hot && /^ \.text/ { print $1 }' "$map")
+if [ -z "$placed" ]; then
+  echo "hot_path: the link placed nothing in .text.hot_path ($map)"
+  exit 1
+fi
+missing=$(sed -n 's/^ *\*(\(\.text\.[^)]*\))$/\1/p' "$script" | while read -r section; do
+  printf '%s\n' "$placed" | grep -qxF "$section" || printf '%s\n' "$section"
+done)
+named=$(sed -n 's/^ *\*(\(\.text\.[^)]*\))$/\1/p' "$script" | wc -l)
+if [ "$named" -eq 0 ]; then
+  echo "hot_path: $script names none of the program's functions"
+  exit 1
+fi
+if [ -n "$missing" ]; then
+  echo "hot_path: not in the link's hot path any more (make it again: bash scripts/hot-path.sh):"
+  printf '  %s\n' $missing
+  exit 1
+fi
+echo "hot_path: all $named of the program's functions named are in the hot path"
