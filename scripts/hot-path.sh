@@ -115,3 +115,5 @@ with open(out_path, 'w') as out:
     out.write('  }\n}\nINSERT BEFORE .text;\n')
 print(f'hot-path: {len(lines_out)} sections, {size} bytes of code', file=sys.stderr)
 EOF
+# The program linked again with the script just made, so that its map is the one a test reads.
+cmake --build --preset release -j 6 --target qorscreen >/dev/null
