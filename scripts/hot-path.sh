@@ -30,7 +30,7 @@ import re, sys
 
 map_path, run_path, out_path = sys.argv[1:4]
 
-# The functions the run called, each once, in the order callgrind first names them.
+# The functions the run called, each once.
 called = []
 for line in open(run_path):
     m = re.match(r'^c?fn=(.+)$', line.rstrip('\n'))
@@ -98,13 +98,17 @@ for always in ('*rcrt1.o(.text)', '*libc.a:libc-start.o(.text)', '*libc.a:dl-obj
                '*libc.a:pthread_mutex_lock.o(.text)', '*libc.a:strcmp-*.o(.text.*)'):
     seen.add(always)
     lines_out.append(always)
+# Then the libraries' parts and the program's functions, each in the order of their names, so
+# that the script made again from the same code is the same.
+found = {}
 for function in called:
     for section in sections_of(function):
-        p = pattern(section)
-        if p not in seen:
-            seen.add(p)
-            lines_out.append(p)
-            size += section[2]
+        found.setdefault(pattern(section), section[2])
+for p in sorted(found, key=lambda p: (p.startswith('*(.text.'), p)):
+    if p not in seen:
+        seen.add(p)
+        lines_out.append(p)
+        size += found[p]
 
 with open(out_path, 'w') as out:
     out.write('/* Made by scripts/hot-path.sh: the code that converting the sample runs, placed at the start\n'
