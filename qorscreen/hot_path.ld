@@ -5,9 +5,13 @@ SECTIONS
   .text.hot_path :
   {
     *rcrt1.o(.text)
+    *crtbeginS.o(.text)
     *libc.a:libc-start.o(.text)
     *libc.a:dl-object.o(.text)
+    *libc.a:dl-setup_hash.o(.text)
+    *libc.a:dl-lookup.o(.text)
     *libc.a:pthread_mutex_lock.o(.text)
+    *libc.a:pthread_mutex_unlock.o(.text)
     *libc.a:strcmp-*.o(.text.*)
     *libc.a:_exit.o(.text)
     *libc.a:brk.o(.text)

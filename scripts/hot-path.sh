@@ -94,8 +94,10 @@ def pattern(section):
 lines_out, seen, size = [], set(), 0
 # The start-up code that runs before anything callgrind names, and what the C library runs on
 # the real processor but not under valgrind (found by the page faults of a real run).
-for always in ('*rcrt1.o(.text)', '*libc.a:libc-start.o(.text)', '*libc.a:dl-object.o(.text)',
-               '*libc.a:pthread_mutex_lock.o(.text)', '*libc.a:strcmp-*.o(.text.*)'):
+for always in ('*rcrt1.o(.text)', '*crtbeginS.o(.text)', '*libc.a:libc-start.o(.text)',
+               '*libc.a:dl-object.o(.text)', '*libc.a:dl-setup_hash.o(.text)',
+               '*libc.a:dl-lookup.o(.text)', '*libc.a:pthread_mutex_lock.o(.text)',
+               '*libc.a:pthread_mutex_unlock.o(.text)', '*libc.a:strcmp-*.o(.text.*)'):
     seen.add(always)
     lines_out.append(always)
 # Then the libraries' parts and the program's functions, each in the order of their names, so
