@@ -240,6 +240,7 @@ SECTIONS
     *(.text.unlikely._Znwm)
     *(.text.unlikely.__cxa_guard_acquire)
     *(.text.unlikely.main)
+    KEEP (*(SORT_NONE(.fini)))
   }
 }
 INSERT BEFORE .text;

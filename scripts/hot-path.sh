@@ -118,6 +118,9 @@ with open(out_path, 'w') as out:
     out.write('SECTIONS\n{\n  .text.hot_path :\n  {\n')
     for p in lines_out:
         out.write(f'    {p}\n')
+    # The code that runs at the exit, after everything else, beside the rest rather than alone
+    # past the end of the program's code.
+    out.write('    KEEP (*(SORT_NONE(.fini)))\n')
     out.write('  }\n}\nINSERT BEFORE .text;\n')
 print(f'hot-path: {len(lines_out)} sections, {size} bytes of code', file=sys.stderr)
 EOF
