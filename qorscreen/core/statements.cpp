@@ -1,5 +1,6 @@
 #include "statements.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstring>
@@ -306,6 +307,11 @@ std::size_t SourceLines::WholeLinesOf(std::string_view item, std::size_t run, Li
       madeNegative = nextLineNumber_ < 0;
     }
     if (run <= perLine) break;  // what follows the run may share the last line
+    if (const std::size_t made = LinesAtOnce(std::string_view(statement, size),
+                                             (run - 1) / perLine, lines)) {
+      run -= made * perLine;
+      continue;
+    }
     char* line = lines.Line(scratch);
     char* at = line;
     if (numbered) {
@@ -319,6 +325,58 @@ std::size_t SourceLines::WholeLinesOf(std::string_view item, std::size_t run, Li
     run -= perLine;
   }
   return run;
+}
+
+std::size_t SourceLines::LinesAtOnce(std::string_view statement, std::size_t most,
+                                     LineList& lines) {
+  const bool numbered = options_.lineNumbers;
+  const long step = options_.lineNumberStep;
+  const long first = nextLineNumber_;
+  if (most < 2 || (numbered && (first < 0 || step < 1 || first > kLastLineNumber))) return 0;
+  std::size_t count = most;
+  const std::size_t digits = numbered ? numberSize_ : 0;
+  if (numbered) {
+    long past = 1;  // the first number with a digit more
+    for (std::size_t d = 0; d < digits; ++d) past *= 10;
+    const long last = std::min(past - 1, static_cast<long>(kLastLineNumber));
+    count = std::min(count, static_cast<std::size_t>((last - first) / step) + 1);
+    if (count < 2) return 0;
+  }
+  const std::size_t head = numbered ? digits + 1 : 0;  // the number and its blank
+  const std::size_t size = head + statement.size() + 2;
+  char* const at = lines.Lines(count * size);
+  if (at == nullptr) return 0;
+  char* end = at;
+  if (numbered) {
+    end = Put(end, std::string_view(number_, digits));
+    *end++ = ' ';
+  }
+  end = Put(Put(end, statement), "\r\n");
+  for (std::size_t done = 1; done < count;) {
+    const std::size_t more = std::min(done, count - done);
+    std::memcpy(at + done * size, at, more * size);
+    done += more;
+  }
+  if (numbered) {
+    // Each copy's number: the one before it and the step, added digit by digit; the count keeps
+    // every one of them to the same digits.
+    char number[sizeof number_];
+    std::memcpy(number, number_, digits);
+    for (std::size_t line = 1; line < count; ++line) {
+      long carry = step;
+      for (std::size_t d = digits; carry > 0 && d > 0;) {
+        const long sum = number[--d] - '0' + carry;
+        number[d] = static_cast<char>('0' + sum % 10);
+        carry = sum / 10;
+      }
+      std::memcpy(at + line * size, number, digits);
+    }
+    nextLineNumber_ = first + static_cast<long>(count) * step;
+    numberSize_ = static_cast<std::size_t>(
+        std::to_chars(number_, number_ + sizeof number_, nextLineNumber_).ptr - number_);
+  }
+  lines.AddLines(count * size);
+  return count;
 }
 
 std::optional<ErrorCode> SourceLines::Numbered(std::string_view statement, LineList& lines) {

@@ -67,6 +67,11 @@ class LineList {
     }
     lines_->emplace_back(line, size);
   }
+  // Room for n bytes of whole lines, each with its CR LF, written at once in the source's bytes;
+  // nothing for a list of lines. Good until the next line is added.
+  char* Lines(std::size_t n) { return bytes_ ? bytes_->Room(n) : nullptr; }
+  // Adds the n bytes of lines written where Lines said.
+  void AddLines(std::size_t n) { bytes_->Added(n); }
   // Where the list stands now, and the list cut back to such a place.
   std::size_t Mark() const { return bytes_ ? bytes_->Size() : lines_->size(); }
   void Back(std::size_t mark) {
@@ -109,6 +114,11 @@ class SourceLines {
   // more of the run is left than a line holds; the run left. Stops short of a line number past
   // the last, for the error to be said where the items are put one by one.
   std::size_t WholeLinesOf(std::string_view item, std::size_t run, LineList& lines, char* scratch);
+  // Up to `most` lines of the statement, numbered on from the next line's number while it keeps
+  // its digits and does not pass the last, written at once into the source's bytes: the first
+  // line made, copied over the rest in doubling blocks, then each copy's number put in. How many
+  // lines; none where lines is a list or the numbers are not counted up from zero or more.
+  std::size_t LinesAtOnce(std::string_view statement, std::size_t most, LineList& lines);
   // The room for a statement in the next line.
   std::size_t Room() const;
   // The next line's number on to the one after it. Inline for the usual step, which the last
