@@ -1,5 +1,6 @@
 /* Made by scripts/hot-path.sh: the code that converting the sample runs, placed at the start
-   of the program's code. */
+   of the program's code. The names are those that this compiler gives:
+   compiler GNU 12.2.0 */
 SECTIONS
 {
   .text.hot_path :
@@ -163,7 +164,6 @@ SECTIONS
     *(.text._ZN9qorscreen12_GLOBAL__N_17Painter9StatementEv)
     *(.text._ZN9qorscreen12_GLOBAL__N_19Converter3RowEiSt17basic_string_viewIcSt11char_traitsIcEE)
     *(.text._ZN9qorscreen12_GLOBAL__N_19Converter4RowsEv)
-    *(.text._ZN9qorscreen12_GLOBAL__N_19PutSignedEPcl)
     *(.text._ZN9qorscreen13KindByContentESt17basic_string_viewIcSt11char_traitsIcEES3_m)
     *(.text._ZN9qorscreen14LooksLikeBasicESt17basic_string_viewIcSt11char_traitsIcEE)
     *(.text._ZN9qorscreen15ReadCommandLineEiPPc)
@@ -184,6 +184,7 @@ SECTIONS
     *(.text._ZNK9qorscreen13ColumnsInUnit9NeedsTextESt17basic_string_viewIcSt11char_traitsIcEE)
     *(.text._ZNK9qorscreen8Reporter4TextB5cxx11Ev)
     *(.text._ZNO7seqfile11Replacement6CommitERKNS_10SourceTextE)
+    *(.text._ZSt12__to_chars_iIlENSt9enable_ifIXsrSt5__or_IJS1_IJSt7is_sameINSt9remove_cvIT_E4typeEaES2_IS6_sES2_IS6_iES2_IS6_lES2_IS6_xEEES1_IJS2_IS6_hES2_IS6_tES2_IS6_jES2_IS6_mES2_IS6_yEEES2_IcS6_EEE5valueESt15to_chars_resultE4typeEPcSO_S4_i)
     *(.text._ZStplIcSt11char_traitsIcESaIcEENSt7__cxx1112basic_stringIT_T0_T1_EERKS8_PKS5_)
     *(.text._ZZN9qorscreen11SourceLines10PrintLinesENS_7RowViewERNS_8LineListEENKUlvE1_clEv)
     *(.text._ZZN9qorscreen7ConvertERKNS_5ImageERNS_9RowSupplyESt17basic_string_viewIcSt11char_traitsIcEERKNS_7OptionsERNS_8FindingsERNS_10SourceSinkEENKUlvE_clEv)

@@ -25,10 +25,13 @@ cp demo/customer.txt "$work/customer.txt"
   valgrind -q --tool=callgrind --demangle=no --compress-strings=no \
     --callgrind-out-file=run.callgrind ./qorscreen customer.txt out.bas)
 
-python3 - "$map" "$work/run.callgrind" "$root/qorscreen/hot_path.ld" <<'EOF'
+# The compiler whose names the script holds, as CMake found it: "GNU 12.2.0".
+compiler=$(sed -n 's/^set(CMAKE_CXX_COMPILER_\(ID\|VERSION\) "\(.*\)")$/\2/p' \
+  build-release/CMakeFiles/[0-9]*/CMakeCXXCompiler.cmake | tr '\n' ' ')
+python3 - "$map" "$work/run.callgrind" "$root/qorscreen/hot_path.ld" "$compiler" <<'EOF'
 import re, sys
 
-map_path, run_path, out_path = sys.argv[1:4]
+map_path, run_path, out_path, compiler = sys.argv[1:5]
 
 # The functions the run called, each once.
 called = []
@@ -114,7 +117,8 @@ for p in sorted(found, key=lambda p: (p.startswith('*(.text.'), p)):
 
 with open(out_path, 'w') as out:
     out.write('/* Made by scripts/hot-path.sh: the code that converting the sample runs, placed at the start\n'
-              '   of the program\'s code. */\n')
+              '   of the program\'s code. The names are those that this compiler gives:\n'
+              f'   compiler {compiler.strip()} */\n')
     out.write('SECTIONS\n{\n  .text.hot_path :\n  {\n')
     for p in lines_out:
         out.write(f'    {p}\n')

@@ -3,14 +3,21 @@
 # program's own functions that the script names is still in the link, inside the hot path, as the
 # link's map shows. A function renamed or gone since the script was made is said, with the way to
 # make it again; the C library's parts are not checked, as another C library names them otherwise.
-# Usage: hot_path.sh SCRIPT MAP
+# Another compiler than the one the script was made with names some functions otherwise (its
+# clones): the test is then skipped, with status 77.
+# Usage: hot_path.sh SCRIPT MAP COMPILER   (COMPILER as CMake has it: "GNU 12.2.0")
 set -u
-if [ $# -ne 2 ]; then
-  echo "usage: hot_path.sh SCRIPT MAP" >&2
+if [ $# -ne 3 ]; then
+  echo "usage: hot_path.sh SCRIPT MAP COMPILER" >&2
   exit 2
 fi
 script=$1
 map=$2
+made=$(sed -n 's/^ *compiler \(.*\) \*\/$/\1/p' "$script")
+if [ "$made" != "$3" ]; then
+  echo "hot_path: $script was made with ${made:-an unknown compiler}, this build uses $3: not checked"
+  exit 77
+fi
 # The input sections that the map places in the hot path.
 placed=$(awk '/^\.text\.hot_path[ \t]/ { in_hot = 1; next }
               in_hot && /^\.[a-z]/ { exit }
