@@ -82,6 +82,18 @@ char* PutLocate(char* at, int row) {
   return Put(PutSigned(Put(at, "LOCATE "), row), ",1");
 }
 
+// Adds step (not negative) to the decimal digits in place, from the last, as on paper, while it
+// carries; the carry left past the first digit.
+long AddToDigits(char* digits, std::size_t size, long step) {
+  long carry = step;
+  for (std::size_t at = size; carry > 0 && at > 0;) {
+    const long sum = digits[--at] - '0' + carry;
+    digits[at] = static_cast<char>('0' + sum % 10);
+    carry = sum / 10;
+  }
+  return carry;
+}
+
 // The digits of n (not negative), told by comparisons: a line's number is looked at for every
 // line.
 std::size_t Digits(long n) {
@@ -129,13 +141,7 @@ SourceLines::SourceLines(const Options& options)
 void SourceLines::AdvanceCarrying() {
   const long before = nextLineNumber_;
   nextLineNumber_ += options_.lineNumberStep;
-  // The step added digit by digit from the last, as on paper, while it carries.
-  long carry = options_.lineNumberStep;
-  for (std::size_t at = numberSize_; before >= 0 && carry > 0 && at > 0;) {
-    const long sum = number_[--at] - '0' + carry;
-    number_[at] = static_cast<char>('0' + sum % 10);
-    carry = sum / 10;
-  }
+  const long carry = before < 0 ? 0 : AddToDigits(number_, numberSize_, options_.lineNumberStep);
   if (before < 0 || carry != 0)  // a digit more, or a sign
     numberSize_ = static_cast<std::size_t>(
         std::to_chars(number_, number_ + sizeof number_, nextLineNumber_).ptr - number_);
@@ -346,12 +352,12 @@ std::size_t SourceLines::LinesAtOnce(std::string_view statement, std::size_t mos
   const std::size_t size = head + statement.size() + 2;
   char* const at = lines.Lines(count * size);
   if (at == nullptr) return 0;
-  char* end = at;
+  char* written = at;
   if (numbered) {
-    end = Put(end, std::string_view(number_, digits));
-    *end++ = ' ';
+    written = Put(written, std::string_view(number_, digits));
+    *written++ = ' ';
   }
-  end = Put(Put(end, statement), "\r\n");
+  Put(Put(written, statement), "\r\n");
   for (std::size_t done = 1; done < count;) {
     const std::size_t more = std::min(done, count - done);
     std::memcpy(at + done * size, at, more * size);
@@ -363,12 +369,7 @@ std::size_t SourceLines::LinesAtOnce(std::string_view statement, std::size_t mos
     char number[sizeof number_];
     std::memcpy(number, number_, digits);
     for (std::size_t line = 1; line < count; ++line) {
-      long carry = step;
-      for (std::size_t d = digits; carry > 0 && d > 0;) {
-        const long sum = number[--d] - '0' + carry;
-        number[d] = static_cast<char>('0' + sum % 10);
-        carry = sum / 10;
-      }
+      AddToDigits(number, digits, step);
       std::memcpy(at + line * size, number, digits);
     }
     nextLineNumber_ = first + static_cast<long>(count) * step;
