@@ -26,10 +26,10 @@ if [ -z "$placed" ]; then
   echo "hot_path: the link placed nothing in .text.hot_path ($map)"
   exit 1
 fi
-missing=$(sed -n 's/^ *\*(\(\.text\.[^)]*\))$/\1/p' "$script" | while read -r section; do
-  printf '%s\n' "$placed" | grep -qxF "$section" || printf '%s\n' "$section"
-done)
-named=$(sed -n 's/^ *\*(\(\.text\.[^)]*\))$/\1/p' "$script" | wc -l)
+# The program's own functions that the script names, each by its section.
+sections=$(sed -n 's/^ *\*(\(\.text\.[^)]*\))$/\1/p' "$script")
+named=$(printf '%s\n' "$sections" | grep -c .)
+missing=$(printf '%s\n' "$sections" | grep -vxF -e "$placed" || true)
 if [ "$named" -eq 0 ]; then
   echo "hot_path: $script names none of the program's functions"
   exit 1
